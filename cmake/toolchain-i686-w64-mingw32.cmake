@@ -1,0 +1,6 @@
+# Cross toolchain: Linux -> 32-bit Windows (mingw-w64). Built only: these
+# machines cannot execute 32-bit code, so no emulator is set.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86)
+set(MINGW_TRIPLE i686-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
