@@ -1,0 +1,33 @@
+// File name and file system routines on UTF-8 paths (Windows names: '\'
+// separates folders, '/' is accepted too, "C:" is a drive).
+//   ExtractFilePath, ExtractFileDir, ExtractFileName, ExtractFileExt, ChangeFileExt,
+//   IncludeTrailingPathDelimiter, ExcludeTrailingPathDelimiter
+//   FileExists, DirectoryExists, ForceDirectories, DeleteFile, RenameFile, FileSize
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace rtl {
+
+// "C:\dir\name.ext": path "C:\dir\", dir "C:\dir", name "name.ext", ext ".ext".
+std::string ExtractFilePath(std::string_view fileName);
+std::string ExtractFileDir(std::string_view fileName);
+std::string ExtractFileName(std::string_view fileName);
+std::string ExtractFileExt(std::string_view fileName);
+// Replaces (or adds, or with "" removes) the extension of the name part.
+std::string ChangeFileExt(std::string_view fileName, std::string_view extension);
+std::string IncludeTrailingPathDelimiter(std::string_view path);
+std::string ExcludeTrailingPathDelimiter(std::string_view path);
+
+bool FileExists(std::string_view fileName);        // a file, not a folder
+bool DirectoryExists(std::string_view dirName);
+// Creates the folder and its missing parents; true when it exists afterwards.
+bool ForceDirectories(std::string_view dirName);
+bool DeleteFile(std::string_view fileName);
+bool RenameFile(std::string_view oldName, std::string_view newName);
+// Size in bytes, or -1 when the file does not exist.
+std::int64_t FileSize(std::string_view fileName);
+
+}  // namespace rtl

@@ -1,0 +1,43 @@
+// The length-prefixed fixed-capacity string of record formats, string[N]:
+// one length byte, then N bytes of text in the Windows ANSI code page
+// (string[80] takes 81 bytes). Unused bytes are written as zeros.
+//   ShortStringSize
+//   ReadShortStringAnsi, WriteShortStringAnsi   raw code-page bytes
+//   ReadShortString, WriteShortString           UTF-8 text, converted at the field
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace rtl {
+
+class TStream;
+
+// Bytes a string[capacity] field takes (capacity must be 1..255).
+constexpr std::size_t ShortStringSize(std::size_t capacity) { return capacity + 1; }
+
+// Reads the field at the start of `field`. A length byte above `capacity` or
+// above the bytes the span holds is clamped; bytes past the span are never
+// read (an empty span gives ""). Throws EConvertError for a capacity of 0 or > 255.
+std::string ReadShortStringAnsi(std::span<const std::uint8_t> field, std::size_t capacity);
+// Writes the full field (ShortStringSize(capacity) bytes) at the start of
+// `field`: text longer than `capacity` is cut, the rest zero-filled. Throws
+// EWriteError when `field` is shorter than the field.
+void WriteShortStringAnsi(std::span<std::uint8_t> field, std::size_t capacity, std::string_view ansi);
+
+// Stream forms: read or write exactly ShortStringSize(capacity) bytes (a
+// short read throws EReadError), with the same clamping, cutting and zero fill.
+std::string ReadShortStringAnsi(TStream& stream, std::size_t capacity);
+void WriteShortStringAnsi(TStream& stream, std::size_t capacity, std::string_view ansi);
+
+// UTF-8 forms. Writing converts to the code page first (EConvertError naming
+// the text when a character has no code-page byte), then cuts to `capacity`.
+std::string ReadShortString(std::span<const std::uint8_t> field, std::size_t capacity);
+void WriteShortString(std::span<std::uint8_t> field, std::size_t capacity, std::string_view utf8);
+std::string ReadShortString(TStream& stream, std::size_t capacity);
+void WriteShortString(TStream& stream, std::size_t capacity, std::string_view utf8);
+
+}  // namespace rtl

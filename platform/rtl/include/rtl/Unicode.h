@@ -1,0 +1,21 @@
+// UTF-8 <-> wide text for the boundary with wide-character APIs.
+//   Utf8ToWide, WideToUtf8, Utf8Path, PathToUtf8
+// wchar_t is UTF-16 on Windows (surrogate pairs) and UTF-32 elsewhere.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace rtl {
+
+// Throws EConvertError naming the text when it is not valid UTF-8.
+std::wstring Utf8ToWide(std::string_view utf8);
+// Unpaired surrogates (possible in Windows file names) become U+FFFD.
+std::string WideToUtf8(std::wstring_view wide);
+
+// A filesystem path from UTF-8 text, correct on Windows for any character.
+std::filesystem::path Utf8Path(std::string_view utf8);
+std::string PathToUtf8(const std::filesystem::path& path);
+
+}  // namespace rtl
