@@ -15,6 +15,8 @@
 // Notification is called and, by default, passes the call on to each of its
 // components, so siblings can drop references to a component going away.
 // FreeNotification covers references across owners.
+// A component inserted by its constructor is announced (opInsert) before the
+// derived constructors have run: handlers may compare it, not use it.
 //
 // Destruction order: ~TComponent runs after the derived destructors. A derived
 // class whose owned components still need the derived part (a form whose
@@ -81,9 +83,10 @@ public:
     // Deletes the owned components, last inserted first.
     void DestroyComponents();
 
-    // Asks to be told (Notification(component, opRemove) on this) when
-    // `component` is destroyed, wherever it is owned. Both sides forget the
-    // link when either is destroyed.
+    // Links this component and `component` across owners: when either is
+    // destroyed, the other's Notification(destroyed, opRemove) is called
+    // (usual call: `referenced->FreeNotification(this)`). A sibling may then
+    // hear of a removal twice; handlers normally just clear a reference.
     void FreeNotification(TComponent* component);
     void RemoveFreeNotification(TComponent* component);
 
