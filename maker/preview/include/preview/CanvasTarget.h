@@ -1,0 +1,45 @@
+// CanvasTarget.h - what the renderer draws on.
+//   ICanvasTarget : the window (a device context and an off-screen bitmap) or,
+//                   in tests, a recording canvas
+//
+// All calls come from the renderer's thread, between BeginRun and EndRun.
+// Coordinates are relative to the drawing area, whose top-left corner is (0, 0).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "preview/Geometry.h"
+#include "preview/Transition.h"
+
+namespace preview {
+
+class ICanvasTarget {
+public:
+    virtual ~ICanvasTarget() = default;
+
+    // Before the first frame and after the last one, on the renderer's thread
+    // (the place to get and release the renderer's own device context).
+    virtual void BeginRun() {}
+    virtual void EndRun() {}
+
+    // Fills the rectangle of the window with the colour.
+    virtual void FillWindow(const Rect& rect, std::uint32_t color) = 0;
+
+    // Reads and decodes the picture file; its size in pixels, or nothing when
+    // the file cannot be read or decoded.
+    virtual std::optional<Size> LoadPicture(const std::string& path) = 0;
+
+    // Makes the back buffer of the area's size filled with the colour, and
+    // stretches the picture loaded last into picture when one is given.
+    virtual void ComposeBackBuffer(Size area, std::uint32_t color, const std::optional<Rect>& picture) = 0;
+
+    // Copies a block of the back buffer onto the window.
+    virtual void CopyFromBackBuffer(const BlockCopy& copy) = 0;
+
+    // Releases the picture and the back buffer of the frame.
+    virtual void EndFrame() = 0;
+};
+
+}  // namespace preview

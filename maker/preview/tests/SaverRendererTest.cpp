@@ -1,0 +1,217 @@
+// Whole frames on a small pixel canvas: composition and placement, the first
+// frame's background fill, undecodable pictures, no ticked transition, the
+// interval pause, and a renderer thread that stops during a long interval.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+
+#include "RecordingCanvas.h"
+#include "preview/RendererThread.h"
+#include "preview/SaverRenderer.h"
+
+namespace preview {
+namespace {
+
+using testing::RecordingPacer;
+
+// A canvas with real pixels. Each known picture is one solid colour; other
+// paths cannot be decoded.
+class PixelCanvas : public ICanvasTarget {
+public:
+    explicit PixelCanvas(Size area)
+        : area_(area), window_(Pixels(area, 0xDEAD)), back_(Pixels(area, 0xDEAD)) {}
+
+    void FillWindow(const Rect& r, std::uint32_t color) override {
+        ++windowFills;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) At(window_, x, y) = color;
+    }
+    std::optional<Size> LoadPicture(const std::string& path) override {
+        const auto it = pictures.find(path);
+        if (it == pictures.end()) {
+            loaded_.reset();
+            return std::nullopt;
+        }
+        loaded_ = it->second.second;
+        return it->second.first;
+    }
+    void ComposeBackBuffer(Size area, std::uint32_t color, const std::optional<Rect>& picture) override {
+        EXPECT_EQ(area, area_);
+        back_ = Pixels(area, color);
+        if (picture && loaded_)
+            for (int y = std::max(0, picture->top); y < std::min(area.height, picture->bottom); ++y)
+                for (int x = std::max(0, picture->left); x < std::min(area.width, picture->right); ++x)
+                    At(back_, x, y) = *loaded_;
+    }
+    void CopyFromBackBuffer(const BlockCopy& c) override {
+        ++copies;
+        for (int y = 0; y < c.dest.Height(); ++y)
+            for (int x = 0; x < c.dest.Width(); ++x)
+                At(window_, c.dest.left + x, c.dest.top + y) = At(back_, c.source.x + x, c.source.y + y);
+    }
+    void EndFrame() override { ++framesEnded; }
+
+    // The window shows colour inside r and background elsewhere.
+    bool WindowShows(const Rect& r, std::uint32_t color, std::uint32_t background) const {
+        for (int y = 0; y < area_.height; ++y)
+            for (int x = 0; x < area_.width; ++x)
+                if (At(window_, x, y) != (r.Contains(x, y) ? color : background)) return false;
+        return true;
+    }
+
+    std::map<std::string, std::pair<Size, std::uint32_t>> pictures;
+    int windowFills = 0;
+    int framesEnded = 0;
+    std::atomic<int> copies{0};
+
+private:
+    using Grid = std::vector<std::uint32_t>;
+    static Grid Pixels(Size s, std::uint32_t v) { return Grid(static_cast<std::size_t>(s.width * s.height), v); }
+    std::uint32_t& At(Grid& g, int x, int y) { return g[static_cast<std::size_t>(y * area_.width + x)]; }
+    std::uint32_t At(const Grid& g, int x, int y) const { return g[static_cast<std::size_t>(y * area_.width + x)]; }
+
+    Size area_;
+    Grid window_;
+    Grid back_;
+    std::optional<std::uint32_t> loaded_;
+};
+
+std::array<bool, kTransitionCount> AllTicked() {
+    std::array<bool, kTransitionCount> all{};
+    all.fill(true);
+    return all;
+}
+
+constexpr Size kArea{160, 120};
+constexpr std::uint32_t kBackground = 0x00123456;
+
+PreviewSettings ThreePictures() {
+    PreviewSettings s;
+    s.pictures = {"a.jpg", "b.bmp", "c.jpeg"};
+    s.inOrder = true;
+    s.originalSize = true;
+    s.backgroundColor = kBackground;
+    s.intervalSeconds = 5;
+    s.transitions = AllTicked();
+    return s;
+}
+
+TEST(SaverRenderer, EachFrameEndsOnThePlacedPictureOverTheBackground) {
+    PixelCanvas canvas(kArea);
+    canvas.pictures["a.jpg"] = {{80, 60}, 0xA};     // half the screen: centred
+    canvas.pictures["b.bmp"] = {{400, 30}, 0xB};    // wider than the screen: full width
+    canvas.pictures["c.jpeg"] = {{16, 12}, 0xC};
+    ClockRandomSource random(9);
+    RecordingPacer pacer;
+    SaverRenderer r(ThreePictures(), kArea, kArea, canvas, random, pacer);
+
+    const Rect want[] = {{40, 30, 120, 90}, {0, 45, 160, 75}, {72, 54, 88, 66}, {40, 30, 120, 90}};
+    const std::uint32_t colour[] = {0xA, 0xB, 0xC, 0xA};
+    for (int frame = 0; frame < 4; ++frame) {
+        ASSERT_TRUE(r.DrawFrame());
+        EXPECT_EQ(r.CurrentIndex(), frame % 3);
+        EXPECT_TRUE(canvas.WindowShows(want[frame], colour[frame], kBackground)) << "frame " << frame;
+        EXPECT_EQ(pacer.pauses.back(), 5000) << "the interval follows the transition";
+    }
+    EXPECT_EQ(canvas.windowFills, 1) << "only the first frame fills the window";
+    EXPECT_EQ(canvas.framesEnded, 4);
+}
+
+TEST(SaverRenderer, FitToScreenStretchesThePictureOverTheWholeArea) {
+    PixelCanvas canvas(kArea);
+    canvas.pictures["a.jpg"] = {{80, 60}, 0xA};
+    PreviewSettings s = ThreePictures();
+    s.pictures = {"a.jpg"};
+    s.originalSize = false;
+    ClockRandomSource random(9);
+    RecordingPacer pacer;
+    SaverRenderer r(s, kArea, kArea, canvas, random, pacer);
+    ASSERT_TRUE(r.DrawFrame());
+    EXPECT_TRUE(canvas.WindowShows({0, 0, 160, 120}, 0xA, kBackground));
+}
+
+// An undecodable picture shows the background for its turn, with the same
+// transition pauses and interval as a good picture.
+TEST(SaverRenderer, AnUndecodablePictureShowsTheBackgroundAndKeepsThePacing) {
+    PreviewSettings s = ThreePictures();
+    s.pictures = {"good.jpg", "broken.jpg"};
+    s.transitions = {};
+    s.transitions[static_cast<std::size_t>(Transition::WipeLeft)] = true;
+
+    PixelCanvas canvas(kArea);
+    canvas.pictures["good.jpg"] = {{160, 120}, 0xA};
+    ClockRandomSource random(9);
+    RecordingPacer pacer;
+    SaverRenderer r(s, kArea, kArea, canvas, random, pacer);
+
+    ASSERT_TRUE(r.DrawFrame());
+    const auto goodPauses = pacer.pauses;
+    pacer.pauses.clear();
+    ASSERT_TRUE(r.DrawFrame());
+    EXPECT_TRUE(canvas.WindowShows({}, 0, kBackground));
+    EXPECT_EQ(pacer.pauses, goodPauses);
+    EXPECT_EQ(goodPauses.back(), 5000);
+    ASSERT_TRUE(r.DrawFrame());
+    EXPECT_TRUE(canvas.WindowShows({0, 0, 160, 120}, 0xA, kBackground));
+}
+
+TEST(SaverRenderer, WithNoTransitionTickedThePicturesChangeAtOnce) {
+    PreviewSettings s = ThreePictures();
+    s.transitions = {};
+    s.intervalSeconds = 2;
+    PixelCanvas canvas(kArea);
+    canvas.pictures["a.jpg"] = {{160, 120}, 0xA};
+    ClockRandomSource random(9);
+    RecordingPacer pacer;
+    SaverRenderer r(s, kArea, kArea, canvas, random, pacer);
+    ASSERT_TRUE(r.DrawFrame());
+    EXPECT_EQ(canvas.copies, 1);
+    EXPECT_EQ(pacer.pauses, (std::vector<std::int64_t>{0, 2000}));
+    EXPECT_TRUE(canvas.WindowShows({0, 0, 160, 120}, 0xA, kBackground));
+}
+
+TEST(SaverRenderer, AStopDuringATransitionEndsTheFrameAndTheRun) {
+    PixelCanvas canvas(kArea);
+    ClockRandomSource random(9);
+    RecordingPacer pacer(10);  // stop after ten pauses, inside the first transition
+    SaverRenderer r(ThreePictures(), kArea, kArea, canvas, random, pacer);
+    r.Run();
+    EXPECT_EQ(pacer.pauses.size(), 10u);
+    EXPECT_EQ(canvas.framesEnded, 1);
+}
+
+TEST(SaverRenderer, IntervalPauseIsSixtyFourBitAndNeverNegative) {
+    EXPECT_EQ(IntervalMs(0), 0);
+    EXPECT_EQ(IntervalMs(-3), 0);
+    EXPECT_EQ(IntervalMs(5), 5000);
+    EXPECT_EQ(IntervalMs(3'000'000), 3'000'000'000LL);
+    EXPECT_GT(IntervalMs(std::numeric_limits<std::int64_t>::max()), 0);
+}
+
+// Stop ends an interval of years at once and waits for the thread, after which
+// the canvas is no longer used.
+TEST(RendererThread, StopEndsALongIntervalAndJoinsTheThread) {
+    PixelCanvas canvas(kArea);
+    PreviewSettings s = ThreePictures();
+    s.transitions = {};
+    s.intervalSeconds = 100'000'000;
+    RendererThread thread(s, kArea, kArea, canvas);
+    thread.Start();
+    while (canvas.copies.load() == 0) std::this_thread::yield();
+    thread.Stop();
+    EXPECT_EQ(canvas.framesEnded, 1);
+    EXPECT_EQ(thread.LastError(), "");
+    thread.Stop();
+}
+
+TEST(StopSignal, PauseReturnsFalseOnceStopped) {
+    StopSignal stop;
+    EXPECT_TRUE(stop.Pause(1));
+    stop.RequestStop();
+    EXPECT_FALSE(stop.Pause(std::numeric_limits<std::int64_t>::max()));
+    EXPECT_TRUE(stop.StopRequested());
+}
+
+}  // namespace
+}  // namespace preview
