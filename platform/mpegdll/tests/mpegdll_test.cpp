@@ -1,0 +1,344 @@
+// mpegdll.dll as a host sees it: bound by name at run time, driven through
+// its 19 exports, checked against decodings made by an independent decoder.
+#include "mpegdll/MpegDllApi.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace mpegdll;
+using namespace std::chrono_literals;
+
+std::wstring ExeFolder() {
+    wchar_t buf[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
+    std::wstring path(buf, n);
+    return path.substr(0, path.find_last_of(L'\\') + 1);
+}
+
+std::string DataPath(const char* name) { return std::string(LUMORA_TEST_DATA) + "/" + name; }
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::int16_t> ReadSamples(const std::string& path, std::size_t skip = 0) {
+    const auto bytes = ReadBytes(path);
+    std::vector<std::int16_t> s;
+    for (std::size_t i = skip; i + 1 < bytes.size(); i += 2)
+        s.push_back(static_cast<std::int16_t>(bytes[i] | (bytes[i + 1] << 8)));
+    return s;
+}
+
+std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+std::string TempFile(const char* name) {
+    char dir[MAX_PATH];
+    GetTempPathA(MAX_PATH, dir);
+    return std::string(dir) + name;
+}
+
+// The library, bound the way the player component binds it.
+struct Dll {
+    HMODULE module = nullptr;
+    MpegInitFn init{};
+    MpegDeinitFn deinit{};
+    MpegOpenFn open{};
+    MpegPauseFn pause{};
+    MpegRestartFn restart{};
+    MpegStopFn stop{};
+    MpegSetPriorityFn setPriority{};
+    MpegSetOutputDeviceFn setOutputDevice{};
+    MpegPlayFn play{};
+    MpegCloseFn close{};
+    MpegGetFrequencyFn getFrequency{};
+    MpegGetBitrateFn getBitrate{};
+    MpegGetLayerFn getLayer{};
+    MpegGetPlayerModeFn getPlayerMode{};
+    MpegGetCurrentPosFn getCurrentPos{};
+    MpegGetLengthFn getLength{};
+    MpegResetPlayerModeFn resetPlayerMode{};
+    MpegSeekFn seek{};
+    MpegLastErrorFn lastError{};
+
+    template <class T>
+    void Bind(T& fn, const char* name) {
+        fn = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+        ASSERT_NE(fn, nullptr) << name;
+    }
+
+    void Load() {
+        module = LoadLibraryW((ExeFolder() + L"mpegdll.dll").c_str());
+        ASSERT_NE(module, nullptr);
+        Bind(init, "init"), Bind(deinit, "deinit"), Bind(open, "Open"), Bind(pause, "Pause");
+        Bind(restart, "Restart"), Bind(stop, "Stop"), Bind(setPriority, "SetPriority");
+        Bind(setOutputDevice, "SetOutputDevice"), Bind(play, "Play"), Bind(close, "Close");
+        Bind(getFrequency, "GetFrequency"), Bind(getBitrate, "GetBitrate"), Bind(getLayer, "GetLayer");
+        Bind(getPlayerMode, "GetPlayerMode"), Bind(getCurrentPos, "GetCurrentPos"), Bind(getLength, "GetLength");
+        Bind(resetPlayerMode, "ResetPlayerMode"), Bind(seek, "Seek"), Bind(lastError, "LastError");
+        ASSERT_NE(init(), 0);
+    }
+
+    void OpenFile(const std::string& path) { open(path.c_str(), kModeFile, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); }
+};
+
+class MpegDll : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(dll.Load()); }
+    void TearDown() override {
+        if (dll.module) {
+            dll.deinit();
+            FreeLibrary(dll.module);
+        }
+    }
+
+    bool WaitEnd(std::chrono::milliseconds limit) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < until) {
+            if (endFlag.load()) return true;
+            std::this_thread::sleep_for(5ms);
+        }
+        return endFlag.load() != 0;
+    }
+
+    std::uint8_t* Flag() { return reinterpret_cast<std::uint8_t*>(&endFlag); }
+
+    Dll dll;
+    std::atomic<std::uint8_t> endFlag{0};
+};
+
+struct Fixture {
+    const char* mp3;
+    const char* reference;  // the same file decoded to raw 16-bit PCM by `lame --decode`
+    int rate;
+    int channels;
+    std::size_t frames;     // the sample frames of the encoded sound
+};
+
+const Fixture kFixtures[] = {
+    {"mp3_tone.mp3", "mp3_tone_ref.raw", 22050, 1, 33075},
+    {"mp3_stereo.mp3", "mp3_stereo_ref.raw", 44100, 2, 13230},
+};
+
+// Decoded and reference samples agree in count exactly and in value within a
+// few steps (decoders round their synthesis differently).
+void ExpectMatchesReference(const std::vector<std::int16_t>& got, const std::vector<std::int16_t>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) worst = std::max(worst, std::abs(got[i] - want[i]));
+    EXPECT_LE(worst, 4);
+}
+
+TEST_F(MpegDll, DecodesToPcmFileLikeTheReferenceDecoder) {
+    for (const Fixture& f : kFixtures) {
+        SCOPED_TRACE(f.mp3);
+        const std::string out = TempFile("mpegdll_decode.wav");
+        dll.OpenFile(DataPath(f.mp3));
+        ASSERT_EQ(dll.lastError(), kErrNone);
+        EXPECT_EQ(dll.getLength(), static_cast<int>(f.frames * 1000 / f.rate));
+        EXPECT_EQ(dll.getFrequency(), f.rate);
+        EXPECT_EQ(dll.getLayer(), 3);
+        EXPECT_GT(dll.getBitrate(), 0);
+        dll.setOutputDevice(kDevicePcmFile, out.c_str());
+        ASSERT_EQ(dll.lastError(), kErrNone);
+        ASSERT_EQ(dll.play(0, 0, Flag()), 0);
+        ASSERT_TRUE(WaitEnd(10s));
+        EXPECT_EQ(dll.getPlayerMode(), kPlayerEnded);
+        EXPECT_EQ(dll.getCurrentPos(), dll.getLength());
+        dll.close();
+        EXPECT_EQ(dll.getPlayerMode(), kPlayerClosed);
+
+        const auto wav = ReadBytes(out);
+        ASSERT_GE(wav.size(), 44u);
+        EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+        EXPECT_EQ(wav[22], f.channels);
+        EXPECT_EQ(Le32(wav, 24), static_cast<std::uint32_t>(f.rate));
+        EXPECT_EQ(Le32(wav, 40), wav.size() - 44);
+        ExpectMatchesReference(ReadSamples(out, 44), ReadSamples(DataPath(f.reference)));
+        DeleteFileA(out.c_str());
+    }
+}
+
+TEST_F(MpegDll, PlaysARangeAndRestartsItAfterTheEnd) {
+    const std::string out = TempFile("mpegdll_range.wav");
+    dll.OpenFile(DataPath("mp3_tone.mp3"));
+    dll.setOutputDevice(kDevicePcmFile, out.c_str());
+    ASSERT_EQ(dll.play(500, 1000, Flag()), 0);
+    ASSERT_TRUE(WaitEnd(10s));
+    EXPECT_EQ(dll.getCurrentPos(), 1000);
+    endFlag = 0;
+    dll.restart();
+    ASSERT_EQ(dll.lastError(), kErrNone);
+    ASSERT_TRUE(WaitEnd(10s));
+    dll.close();
+
+    // Two passes of 22050 Hz frames 11025..22050 of the reference, one after the other.
+    const auto ref = ReadSamples(DataPath("mp3_tone_ref.raw"));
+    std::vector<std::int16_t> want(ref.begin() + 11025, ref.begin() + 22050);
+    want.insert(want.end(), ref.begin() + 11025, ref.begin() + 22050);
+    ExpectMatchesReference(ReadSamples(out, 44), want);
+    DeleteFileA(out.c_str());
+}
+
+// A stream held by the caller, served through the six callbacks.
+struct MemoryStream {
+    std::vector<std::uint8_t> bytes;
+    std::size_t pos = 0;
+    bool nonseekable = false;
+    int opens = 0, closes = 0, restarts = 0;
+
+    static MemoryStream& Of(void* user) { return *static_cast<MemoryStream*>(user); }
+    static void MPEGDLL_CALL Open(void* user, std::uint8_t* nonseek, void** ctx) {
+        ++Of(user).opens;
+        *nonseek = Of(user).nonseekable;
+        *ctx = user;
+    }
+    static void MPEGDLL_CALL Close(void* user, void*) { ++Of(user).closes; }
+    static void MPEGDLL_CALL Restart(void* user, void*, std::uint8_t* res) {
+        ++Of(user).restarts;
+        Of(user).pos = 0;
+        *res = 1;
+    }
+    static void MPEGDLL_CALL Read(void* user, void*, void* buf, std::int32_t n, std::int32_t* got, std::uint8_t* res) {
+        MemoryStream& s = Of(user);
+        const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(n), s.bytes.size() - s.pos);
+        std::copy_n(s.bytes.begin() + static_cast<std::ptrdiff_t>(s.pos), k, static_cast<std::uint8_t*>(buf));
+        s.pos += k;
+        *got = static_cast<std::int32_t>(k);
+        *res = 1;
+    }
+    static void MPEGDLL_CALL Seek(void* user, void*, std::int32_t dist, std::int32_t method, std::int32_t* res) {
+        MemoryStream& s = Of(user);
+        const long long base = method == 0 ? 0 : method == 1 ? static_cast<long long>(s.pos) : static_cast<long long>(s.bytes.size());
+        const long long to = base + dist;
+        if (to < 0 || to > static_cast<long long>(s.bytes.size())) {
+            *res = -1;
+            return;
+        }
+        s.pos = static_cast<std::size_t>(to);
+        *res = static_cast<std::int32_t>(to);
+    }
+    static void MPEGDLL_CALL Size(void* user, void*, std::int32_t* res) { *res = static_cast<std::int32_t>(Of(user).bytes.size()); }
+};
+
+TEST_F(MpegDll, StreamModeDecodesThroughTheCallbacks) {
+    for (const bool nonseekable : {false, true}) {
+        SCOPED_TRACE(nonseekable ? "one-way stream" : "seekable stream");
+        MemoryStream stream{ReadBytes(DataPath("mp3_tone.mp3"))};
+        stream.nonseekable = nonseekable;
+        const std::string out = TempFile("mpegdll_stream.wav");
+        dll.open(nullptr, kModeStream, &MemoryStream::Open, &MemoryStream::Close, &MemoryStream::Restart,
+                 &MemoryStream::Read, &MemoryStream::Seek, &MemoryStream::Size, &stream);
+        ASSERT_EQ(dll.lastError(), kErrNone);
+        EXPECT_EQ(stream.opens, 1);
+        // A one-way stream has no length to tell; a seekable one has.
+        EXPECT_EQ(dll.getLength(), nonseekable ? 0 : 1500);
+        dll.setOutputDevice(kDevicePcmFile, out.c_str());
+        ASSERT_EQ(dll.play(0, 0, Flag()), 0);
+        if (nonseekable) {
+            dll.seek(100);
+            EXPECT_EQ(dll.lastError(), kErrNonSeekable);
+        }
+        ASSERT_TRUE(WaitEnd(10s));
+        endFlag = 0;
+        dll.restart();  // plays the whole stream a second time
+        ASSERT_EQ(dll.lastError(), kErrNone);
+        ASSERT_TRUE(WaitEnd(10s));
+        if (nonseekable) {
+            EXPECT_GE(stream.restarts, 1);
+        }
+        dll.close();
+        EXPECT_EQ(stream.closes, 1);
+
+        auto want = ReadSamples(DataPath("mp3_tone_ref.raw"));
+        const std::size_t once = want.size();
+        want.insert(want.end(), want.begin(), want.begin() + static_cast<std::ptrdiff_t>(once));
+        ExpectMatchesReference(ReadSamples(out, 44), want);
+        DeleteFileA(out.c_str());
+    }
+}
+
+TEST_F(MpegDll, ReportsFailuresThroughLastError) {
+    const std::string notMp3 = TempFile("mpegdll_not_mp3.bin");
+    {
+        std::ofstream f(notMp3, std::ios::binary);
+        f << std::string(4096, 'x');
+    }
+    struct Case {
+        const char* what;
+        void (*call)(Dll&, const std::string&);
+        std::int32_t code;
+    };
+    const Case cases[] = {
+        {"missing file", [](Dll& d, const std::string&) { d.OpenFile(DataPath("mp3_no_such_file.mp3")); }, kErrInput},
+        {"not MPEG audio", [](Dll& d, const std::string& p) { d.OpenFile(p); }, kErrInput},
+        {"stream mode without callbacks",
+         [](Dll& d, const std::string&) { d.open(nullptr, kModeStream, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); },
+         kErrInput},
+        {"pause with nothing open", [](Dll& d, const std::string&) { d.pause(0); }, kErrMode},
+        {"restart with nothing open", [](Dll& d, const std::string&) { d.restart(); }, kErrMode},
+        {"unknown device", [](Dll& d, const std::string&) { d.setOutputDevice(1, ""); }, kErrOutput},
+        {"PCM file without a name", [](Dll& d, const std::string&) { d.setOutputDevice(kDevicePcmFile, ""); }, kErrOutput},
+        {"close with nothing open", [](Dll& d, const std::string&) { d.close(); }, kErrNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.call(dll, notMp3);
+        EXPECT_EQ(dll.lastError(), c.code);
+    }
+    EXPECT_NE(dll.play(0, 0, Flag()), 0);  // nothing open
+    EXPECT_EQ(dll.lastError(), kErrMode);
+
+    dll.OpenFile(DataPath("mp3_tone.mp3"));
+    ASSERT_EQ(dll.lastError(), kErrNone);
+    dll.pause(0);  // opened, never played
+    EXPECT_EQ(dll.lastError(), kErrMode);
+    dll.restart();
+    EXPECT_EQ(dll.lastError(), kErrMode);
+    dll.setOutputDevice(kDevicePcmFile, "Z:\\no\\such\\folder\\out.wav");
+    EXPECT_NE(dll.play(0, 0, Flag()), 0);
+    EXPECT_EQ(dll.lastError(), kErrOutput);
+    EXPECT_EQ(endFlag.load(), 0);
+    DeleteFileA(notMp3.c_str());
+}
+
+// The test machine's sound device is a silent one; how fast it consumes
+// the sound is its own affair, so only the order of events is checked.
+TEST_F(MpegDll, PlaysThroughTheWaveMapperAndPauses) {
+    dll.OpenFile(DataPath("mp3_tone.mp3"));
+    dll.setPriority(THREAD_PRIORITY_LOWEST);
+    ASSERT_EQ(dll.lastError(), kErrNone);
+    dll.setOutputDevice(kDeviceWaveMapper, "");
+    ASSERT_EQ(dll.lastError(), kErrNone);
+    ASSERT_EQ(dll.play(0, 0, Flag()), 0) << "LastError " << dll.lastError();
+    EXPECT_EQ(dll.getPlayerMode(), kPlayerPlaying);
+    std::this_thread::sleep_for(300ms);
+    dll.pause(0);
+    ASSERT_EQ(dll.lastError(), kErrNone);
+    EXPECT_EQ(dll.getPlayerMode(), kPlayerPaused);
+    const int pausedAt = dll.getCurrentPos();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(dll.getCurrentPos(), pausedAt);
+    dll.pause(1);
+    ASSERT_EQ(dll.lastError(), kErrNone);
+    ASSERT_TRUE(WaitEnd(10s));
+    EXPECT_EQ(dll.getCurrentPos(), 1500);
+    dll.close();
+}
+
+}  // namespace
