@@ -1,0 +1,42 @@
+// UTF-8 <-> UTF-16 at the Win32 boundary, for the controls, dialogs and
+// media player. Invalid sequences become U+FFFD rather than failing.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace vcl::utf16 {
+
+inline std::wstring Widen(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
+inline std::string Narrow(std::wstring_view text)
+{
+    if (text.empty())
+        return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+// The text of a window (WM_GETTEXT), as UTF-8.
+inline std::string WindowText(HWND hwnd)
+{
+    int n = GetWindowTextLengthW(hwnd);
+    std::wstring buf(static_cast<size_t>(n) + 1, L'\0');
+    n = GetWindowTextW(hwnd, buf.data(), n + 1);
+    buf.resize(static_cast<size_t>(n > 0 ? n : 0));
+    return Narrow(buf);
+}
+
+} // namespace vcl::utf16

@@ -1,0 +1,158 @@
+// The MCI media player on the machine's sound device (a silent one in the
+// test harness): open, play with a completion notice, stop, close, errors,
+// and the sound-device count seam.
+#include "vcl/MPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace vcl;
+
+const char* const kTone = LUMORA_TEST_DATA "/vcl_tone.wav"; // 0.5 s, 22050 Hz mono
+
+// Runs the message loop until `done` holds or `limit` passes.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10))
+{
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        Sleep(5);
+    }
+    return true;
+}
+
+TEST(MediaPlayer, PlaysWaveAndNotifiesSuccess)
+{
+    TMediaPlayer player;
+    player.FileName = kTone;
+    player.Notify = false;
+    player.Open();
+    EXPECT_TRUE(player.IsOpen());
+    EXPECT_EQ(player.Mode(), TMPModes::mpStopped);
+    EXPECT_NEAR(static_cast<double>(player.Length()), 500.0, 5.0);
+
+    std::vector<TMPNotifyValues> notices;
+    std::vector<TMPModes> modes;
+    player.OnNotify = [&](rtl::TObject* sender) {
+        auto& p = dynamic_cast<TMediaPlayer&>(*sender);
+        notices.push_back(p.NotifyValue());
+        modes.push_back(p.Mode());
+    };
+    player.Notify = true;
+    player.Play();
+    ASSERT_TRUE(PumpUntil([&] { return !notices.empty(); }));
+    EXPECT_EQ(notices, std::vector<TMPNotifyValues>{TMPNotifyValues::nvSuccessful});
+    EXPECT_EQ(modes, std::vector<TMPModes>{TMPModes::mpStopped});
+    EXPECT_EQ(player.Error(), 0u);
+
+    player.Close();
+    EXPECT_FALSE(player.IsOpen());
+    EXPECT_EQ(player.Mode(), TMPModes::mpNotReady);
+}
+
+TEST(MediaPlayer, ReplaysFromTheStartAfterTheEnd)
+{
+    // A notify handler that plays again when a play ended normally loops the
+    // sound; every round must be a full play, not an instant end.
+    TMediaPlayer player;
+    player.FileName = kTone;
+    player.DeviceType = TMPDeviceTypes::dtWaveAudio;
+    player.Notify = false;
+    player.Open();
+    player.Notify = true;
+    int rounds = 0;
+    player.OnNotify = [&](rtl::TObject*) {
+        TMediaPlayer& p = player;
+        if (p.NotifyValue() == TMPNotifyValues::nvSuccessful && p.Mode() == TMPModes::mpStopped && ++rounds < 3)
+            p.Play();
+    };
+    player.Play();
+    ASSERT_TRUE(PumpUntil([&] { return rounds >= 3; }));
+    EXPECT_GE(player.Position(), player.Length());
+    player.Close();
+}
+
+TEST(MediaPlayer, StopAbortsThePendingPlay)
+{
+    TMediaPlayer player;
+    player.FileName = kTone;
+    player.Notify = false;
+    player.Open();
+    std::vector<TMPNotifyValues> notices;
+    player.OnNotify = [&](rtl::TObject*) { notices.push_back(player.NotifyValue()); };
+    player.Notify = true;
+    player.Play();
+    player.Notify = false;
+    player.Stop();
+    EXPECT_EQ(player.Mode(), TMPModes::mpStopped);
+    ASSERT_TRUE(PumpUntil([&] { return !notices.empty(); }));
+    EXPECT_EQ(notices.front(), TMPNotifyValues::nvAborted);
+    player.Close();
+}
+
+TEST(MediaPlayer, WaitPlaysToTheEndBeforeReturning)
+{
+    TMediaPlayer player;
+    player.FileName = kTone;
+    player.Notify = false;
+    player.Wait = true;
+    player.Open();
+    player.Play();
+    EXPECT_EQ(player.Mode(), TMPModes::mpStopped);
+    EXPECT_GE(player.Position(), player.Length());
+}
+
+TEST(MediaPlayer, MissingFileRaisesWithMciMessage)
+{
+    TMediaPlayer player;
+    player.FileName = "C:\\no such folder\\missing.wav";
+    player.DeviceType = TMPDeviceTypes::dtWaveAudio;
+    try {
+        player.Open();
+        FAIL() << "opening a missing file succeeded";
+    } catch (const EMCIDeviceError& e) {
+        EXPECT_NE(player.Error(), 0u);
+        EXPECT_FALSE(player.ErrorMessage().empty());
+        EXPECT_EQ(std::string(e.what()), player.ErrorMessage());
+    }
+    EXPECT_FALSE(player.IsOpen());
+    EXPECT_EQ(player.Mode(), TMPModes::mpNotReady);
+}
+
+TEST(MediaPlayer, CommandsOnAClosedPlayerRaise)
+{
+    TMediaPlayer player;
+    EXPECT_THROW(player.Play(), EMCIDeviceError);
+    EXPECT_THROW(player.Stop(), EMCIDeviceError);
+    EXPECT_NO_THROW(player.Close());
+}
+
+unsigned NoSoundCard() { return 0; }
+
+TEST(SoundDeviceCount, SeamReplacesAndRestoresTheSystemCount)
+{
+    const unsigned system = WaveOutDeviceCount();
+    EXPECT_EQ(system, waveOutGetNumDevs());
+    EXPECT_GE(system, 1u) << "the test harness provides a silent sound device";
+
+    TWaveOutDeviceCountFunc old = SetWaveOutDeviceCountFunc(&NoSoundCard);
+    EXPECT_EQ(WaveOutDeviceCount(), 0u);
+    SetWaveOutDeviceCountFunc(old);
+    EXPECT_EQ(WaveOutDeviceCount(), system);
+}
+
+} // namespace
