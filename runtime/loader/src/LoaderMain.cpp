@@ -1,0 +1,538 @@
+// The self-extracting loader: finds setup.1 behind its own program bytes (or
+// beside its file), unpacks every entry into a fresh folder in the temporary
+// directory and starts the first one, the setup program, without waiting.
+//
+// The stub is kept small and plain: no C++ run-time library, no exceptions,
+// no start-up code of the C library (the process starts at LoaderEntry).
+// Every step returns false with its message in `error_`; Run shows that
+// message in one place and ends with exit code 1.
+#include "LoaderArchive.h"
+#include "LoaderText.h"
+#include "LoaderWindow.h"
+
+#ifndef MAKER_BUILD
+#define MAKER_BUILD 0
+#endif
+#ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
+#define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
+#endif
+
+extern "C" __declspec(dllimport) BOOLEAN WINAPI SystemFunction036(PVOID buffer, ULONG length);
+
+namespace loader {
+
+namespace {
+
+// The maker's build writes files.inf and will not run without its trailer.
+constexpr bool MakerBuild = MAKER_BUILD != 0;
+// The most entries of setup.1 accepted: the setup program and 49 presetup files.
+constexpr int MaxFiles = 50;
+constexpr long long MinimumFreeSpace = 8000000;
+
+const wchar_t ErrorCaption[] = L"There was an error when trying to load the installation program";
+const char BrokenText[] = "The file was broken, please download again";
+const char CrashedText[] = "LOADER: The selfextracting file is crashed !!!";
+
+// The first parameter of the loader's command line, split the way the
+// programs' run-time library splits it: blanks and control characters
+// separate parameters, double quotes group and are removed wherever they are.
+void FirstParameter(const wchar_t* commandLine, WideText& parameter)
+{
+    const wchar_t* p = commandLine;
+    for (int index = 0; index < 2; ++index) {
+        parameter.Clear();
+        for (;;) {
+            while (*p && *p <= L' ')
+                ++p;
+            if (p[0] == L'"' && p[1] == L'"')
+                p += 2;
+            else
+                break;
+        }
+        while (*p > L' ') {
+            if (*p == L'"') {
+                ++p;
+                while (*p && *p != L'"')
+                    parameter.Append(*p++);
+                if (*p)
+                    ++p;
+            } else {
+                parameter.Append(*p++);
+            }
+        }
+    }
+}
+
+bool FileExists(const wchar_t* path)
+{
+    DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+int RoundedPercent(long long part, long long whole)
+{
+    if (whole <= 0)
+        return 0;
+    double percent = static_cast<double>(part) / static_cast<double>(whole) * 100.0;
+    int low = static_cast<int>(percent);
+    double rest = percent - low;
+    // Halves go to the even neighbour.
+    return rest > 0.5 || (rest == 0.5 && low % 2 == 1) ? low + 1 : low;
+}
+
+void AppendHex(WideText& out, const unsigned char* bytes, int count)
+{
+    static const wchar_t digits[] = L"0123456789abcdef";
+    for (int i = 0; i < count; ++i) {
+        out.Append(digits[bytes[i] >> 4]);
+        out.Append(digits[bytes[i] & 15]);
+    }
+}
+
+class Loader {
+public:
+    Loader(HINSTANCE instance, int showMode) : instance_(instance), showMode_(showMode) {}
+    ~Loader() { HeapPut(rows_); }
+    Loader(const Loader&) = delete;
+    Loader& operator=(const Loader&) = delete;
+
+    int Run();
+
+private:
+    bool Fail(const char* text) { error_.Clear(); error_.Append(text); return false; }
+    bool ReadSelfExtractTrailer();
+    bool TrailerUsable() const;
+    bool WriteFilesInf();
+    bool ExecuteLoader();
+    bool OpenArchive();
+    bool MakeFreshFolder();
+    bool CheckFreeSpace();
+    bool ReadArchiveDirectory();
+    bool ExtractAllFiles();
+    bool StartSetupProgram();
+    static void UpdateLoaderProgress(void* self, DWORD bytes);
+
+    HINSTANCE instance_;
+    int showMode_;
+    bool quiet_ = false;
+    bool toDisk_ = false;
+    LoaderWindow window_;
+    WideText error_;
+    WideText ownPath_;      // the program's own file
+    WideText ownFolder_;    // D: its folder, no trailing backslash
+    WideText ownName_;      // E: its name without the folder
+    Trailer trailer_{};
+    long long ownSize_ = 0;
+    bool trailerValid_ = false;
+    FileHandle archiveFile_;
+    ArchiveSource archive_;
+    WideText tempFolder_;   // F: the fresh folder, no trailing backslash
+    EntryRow* rows_ = static_cast<EntryRow*>(HeapGet(sizeof(EntryRow) * MaxFiles));
+    int rowCount_ = 0;
+    long long written_ = 0;
+    long long total_ = 0;
+};
+
+int Loader::Run()
+{
+    // The progress bar's class lives in comctl32, loaded from the system
+    // folder by its full path: never a copy planted beside the download.
+    wchar_t system[MAX_PATH + 1];
+    UINT systemLength = GetSystemDirectoryW(system, MAX_PATH - 16);
+    if (systemLength > 0 && systemLength < MAX_PATH - 16) {
+        WideText comctl;
+        comctl.Append(system).Append("\\comctl32.dll");
+        if (HMODULE module = LoadLibraryW(comctl.Data())) {
+            using InitFn = void(WINAPI*)();
+            if (auto init = reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(module, "InitCommonControls"))))
+                init();
+        }
+    }
+
+    WideText parameter;
+    FirstParameter(GetCommandLineW(), parameter);
+    if (parameter.Size() > 1 && parameter.Data()[0] == L'*') {
+        quiet_ = AsciiEqualNoCase(parameter.Data() + 1, parameter.Size() - 1, "QUIET");
+        toDisk_ = AsciiEqualNoCase(parameter.Data() + 1, parameter.Size() - 1, "TODISK");
+    }
+    if (!quiet_)
+        window_.Create(instance_);
+
+    bool ok = ReadSelfExtractTrailer();
+    // files.inf goes into the system folder, so it is written only for a file
+    // whose trailer has proved sound; otherwise ExecuteLoader reports it.
+    if (ok && MakerBuild && TrailerUsable())
+        ok = WriteFilesInf();
+    if (ok) {
+        window_.Show(showMode_);
+        ok = ExecuteLoader();
+    }
+    if (ok)
+        return 0;
+    MessageBoxW(window_.Handle(), error_.Data(), ErrorCaption, MB_OK | MB_ICONERROR);
+    return 1;
+}
+
+bool Loader::ReadSelfExtractTrailer()
+{
+    for (DWORD size = MAX_PATH;; size *= 2) {
+        ownPath_.Clear();
+        for (DWORD i = 0; i < size; ++i)
+            ownPath_.Append(L' ');
+        DWORD got = GetModuleFileNameW(nullptr, ownPath_.MutableData(), size);
+        if (got == 0)
+            return Fail("LOADER: Could not find the executable, ");
+        if (got < size) {
+            ownPath_.Truncate(got);
+            break;
+        }
+    }
+    const wchar_t* path = ownPath_.Data();
+    std::size_t slash = 0;
+    for (std::size_t i = 0; i < ownPath_.Size(); ++i)
+        if (path[i] == L'\\' || path[i] == L'/')
+            slash = i;
+    ownFolder_.Append(path, slash);
+    ownName_.Append(path + slash + 1, ownPath_.Size() - slash - 1);
+
+    if (!FileExists(path)) {
+        error_.Append("LOADER: Could not find the executable, ").Append(ownPath_);
+        return false;
+    }
+    FileHandle file(OpenForReading(path));
+    if (!file.Valid()) {
+        error_.Append("The file ").Append(ownPath_).Append(" could not be opened for reading");
+        return false;
+    }
+    ReadTrailer(file.Get(), trailer_, ownSize_);
+    trailerValid_ = trailer_.SignatureValid();
+    return true;
+}
+
+// A valid signature whose setup.1 lies between the loader's bytes and the
+// trailer (and, in the maker's build, a title fit for a file name).
+bool Loader::TrailerUsable() const
+{
+    if (!trailerValid_)
+        return false;
+    long long first = trailer_.SetupFirst();
+    long long last = trailer_.SetupLast();
+    if (first <= 0 || last < first || last >= ownSize_ - Trailer::Size)
+        return false;
+    if (MakerBuild) {
+        std::size_t length = 0;
+        const char* title = trailer_.Title(length);
+        return TitleUsable(title, length);
+    }
+    return true;
+}
+
+bool Loader::WriteFilesInf()
+{
+    wchar_t system[MAX_PATH + 1];
+    UINT length = GetSystemDirectoryW(system, MAX_PATH + 1);
+    if (length == 0 || length > MAX_PATH)
+        return Fail("Could not retrieve the system directroy from windows");
+    WideText path;
+    path.Append(system, length).Append("\\files.inf");
+
+    std::size_t titleLength = 0;
+    const char* title = trailer_.Title(titleLength);
+    static const char folder[] = "C:\\Lumora\\Work\\";
+    static const char uninstaller[] = "C:\\Lumora\\Work\\\\uninstall.exe\r\n";
+    const std::size_t folderLength = sizeof folder - 1;
+    std::size_t size = 2 * (folderLength + titleLength + 6) + sizeof uninstaller - 1;
+    auto* text = static_cast<char*>(HeapGet(size));
+    char* p = text;
+    static const char* const endings[] = {".scr\r\n", ".smf\r\n"};
+    for (const char* ending : endings) {
+        __builtin_memcpy(p, folder, folderLength);
+        p += folderLength;
+        __builtin_memcpy(p, title, titleLength);
+        p += titleLength;
+        __builtin_memcpy(p, ending, 6);
+        p += 6;
+    }
+    __builtin_memcpy(p, uninstaller, sizeof uninstaller - 1);
+
+    FileHandle file(CreateFileW(path.Data(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    bool ok = file.Valid() && WriteFile(file.Get(), text, static_cast<DWORD>(size), &written, nullptr) &&
+              written == size;
+    HeapPut(text);
+    if (ok)
+        return true;
+    // The system's own wording of the input/output error.
+    wchar_t* message = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, GetLastError(), 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+    error_.Clear();
+    if (message)
+        error_.Append(message);
+    else
+        error_.Append("I/O error");
+    LocalFree(message);
+    return false;
+}
+
+bool Loader::ExecuteLoader()
+{
+    return OpenArchive() && MakeFreshFolder() && CheckFreeSpace() && ReadArchiveDirectory() && ExtractAllFiles() &&
+           StartSetupProgram();
+}
+
+bool Loader::OpenArchive()
+{
+    WideText path;
+    if (trailerValid_) {
+        path.Append(ownPath_);
+        if (!FileExists(path.Data())) {
+            error_.Append("LOADER: Could not open the file, ").Append(path);
+            return false;
+        }
+    } else if (!MakerBuild) {
+        path.Append(ownFolder_).Append("\\setup.1");
+        if (!FileExists(path.Data()))
+            return Fail(BrokenText);
+    } else {
+        return Fail(CrashedText);
+    }
+    archiveFile_.Reset(OpenForReading(path.Data()));
+    if (!archiveFile_.Valid()) {
+        error_.Append("The file ").Append(path).Append(" could not be opened for reading");
+        return false;
+    }
+    archive_.file = archiveFile_.Get();
+    if (trailerValid_) {
+        // Positions in the trailer come from the downloaded file: setup.1
+        // must lie between the loader's bytes and the trailer.
+        if (!TrailerUsable())
+            return Fail(MakerBuild ? CrashedText : BrokenText);
+        archive_.start = trailer_.SetupFirst();
+        archive_.end = static_cast<long long>(trailer_.SetupLast()) + 1;
+    } else {
+        LARGE_INTEGER size;
+        if (!GetFileSizeEx(archive_.file, &size))
+            return Fail(BrokenText);
+        archive_.start = 0;
+        archive_.end = size.QuadPart;
+    }
+    return true;
+}
+
+bool Loader::MakeFreshFolder()
+{
+    wchar_t temp[MAX_PATH + 1];
+    DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+    if (length == 0 || length > MAX_PATH)
+        return Fail("LOADER: Could not find the temporary directory on this computer");
+    // A new folder with an unpredictable name: nothing of another program's
+    // (or planted there in advance) is ever replaced or run.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        unsigned char random[8];
+        if (!SystemFunction036(random, sizeof random))
+            break;
+        tempFolder_.Clear();
+        tempFolder_.Append(temp, length);
+        if (tempFolder_.Data()[length - 1] != L'\\')
+            tempFolder_.Append(L'\\');
+        tempFolder_.Append("tvl");
+        AppendHex(tempFolder_, random, sizeof random);
+        if (CreateDirectoryW(tempFolder_.Data(), nullptr))
+            return true;
+        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    error_.Append("LOADER: Could not create a new folder in the temporary directory, ").Append(temp, length);
+    return false;
+}
+
+bool Loader::CheckFreeSpace()
+{
+    ULARGE_INTEGER available;
+    if (!GetDiskFreeSpaceExW(tempFolder_.Data(), &available, nullptr, nullptr))
+        return true;   // unknown: the test is skipped
+    if (available.QuadPart >= static_cast<unsigned long long>(MinimumFreeSpace))
+        return true;
+    error_.Append("You should have at least ")
+        .AppendNumber(static_cast<unsigned>(MinimumFreeSpace))
+        .Append(" bytes free on the disk where your temporary directory, ")
+        .Append(tempFolder_)
+        .Append(", is located. Please clear off some space and then run the install again");
+    return false;
+}
+
+bool Loader::ReadArchiveDirectory()
+{
+    unsigned char head[4];
+    DWORD got = 0;
+    if (!archive_.Read(0, head, 4, got) || got < 4)
+        return Fail("LOADER: Could not read the number of files in the archive from SETUP.1");
+    std::int32_t count = GetInt32(head);
+    if (count > MaxFiles)
+        return Fail("LOADER: Sorry... You can only have 49 files in the PresetupFiles property of the TInstall. "
+                    "If you want to have more you can modify the MaxFiles constant in the TarvelLoadProgram "
+                    "project in the Tarvel directory");
+    if (!archive_.Read(4, head, 1, got) || got < 1)
+        return Fail("LOADER: Could not read the multi-partition flag in the archive file from SETUP.1");
+
+    unsigned char header[EntryRow::ReadSize];
+    long long position = 5;
+    for (rowCount_ = 0; rowCount_ < count; ++rowCount_) {
+        if (!archive_.Read(position, header, EntryRow::ReadSize, got) || got < EntryRow::ReadSize)
+            return Fail("LOADER: Cannot read a file header in the archive file from SETUP.1");
+        EntryRow& row = rows_[rowCount_];
+        DecodeEntryRow(header, row);
+        position = row.NextHeader;
+    }
+    if (rowCount_ == 0)
+        return Fail("There are no files in the archive in SETUP.1. There should at least be your installation "
+                    "project executable");
+
+    // Every entry is checked before the first file is written.
+    WideText name;
+    for (int i = 0; i < rowCount_; ++i) {
+        if (!archive_.EntryInside(rows_[i]))
+            return Fail(BrokenText);
+        if (!BareFileName(rows_[i], name))
+            return Fail("LOADER: A file name in the archive in SETUP.1 cannot be used. "
+                        "The file was broken, please download again");
+    }
+    return true;
+}
+
+void Loader::UpdateLoaderProgress(void* self, DWORD bytes)
+{
+    auto* loader = static_cast<Loader*>(self);
+    loader->written_ += bytes;
+    loader->window_.SetProgress(RoundedPercent(loader->written_, loader->total_));
+}
+
+bool Loader::ExtractAllFiles()
+{
+    written_ = 0;
+    total_ = 0;
+    for (int i = 0; i < rowCount_; ++i)
+        total_ += rows_[i].OriginalSize;
+    ProgressFn progress = window_.HasProgressBar() ? UpdateLoaderProgress : nullptr;
+
+    WideText name;
+    WideText path;
+    for (int i = 0; i < rowCount_; ++i) {
+        const EntryRow& row = rows_[i];
+        BareFileName(row, name);
+        path.Clear();
+        path.Append(tempFolder_).Append(L'\\').Append(name);
+        FileHandle out(CreateFileW(path.Data(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                   nullptr));
+        if (!out.Valid()) {
+            error_.Append("LOADER: Could not create the following file, ").Append(path);
+            return false;
+        }
+        switch (InflateEntry(archive_, row, out.Get(), progress, this)) {
+        case InflateResult::Ok:
+            break;
+        case InflateResult::ReadFailed:
+            return Fail("LOADER: Could not read from this disk. The disk is probably defective. Please use another "
+                        "disk when you build the distributable files");
+        case InflateResult::WriteFailed:
+            error_.Append("LOADER: Could not write to the file ")
+                .Append(path)
+                .Append(". This probably means that your disk is full");
+            return false;
+        case InflateResult::ZlibFailed:
+            return Fail("error");
+        case InflateResult::Damaged:
+            error_.Append("LOADER: The file ")
+                .Append(path)
+                .Append(" could not be unpacked completely. The file was broken, please download again");
+            return false;
+        }
+        SetFileDateFrom(out.Get(), row.FileDate);
+    }
+    return true;
+}
+
+bool Loader::StartSetupProgram()
+{
+    WideText program;
+    WideText name;
+    BareFileName(rows_[0], name);
+    program.Append(tempFolder_).Append(L'\\').Append(name);
+    if (!FileExists(program.Data())) {
+        error_.Append("LOADER: Cannot find the installation executable file in the temporary directory: ")
+            .Append(program);
+        return false;
+    }
+    // No path here can hold a double quote, so quoting each token is enough;
+    // the line has no length limit of its own.
+    WideText commandLine;
+    commandLine.Append(L'"').Append(program).Append("\" -c");
+    if (toDisk_)
+        commandLine.Append(" -f \"-e").Append(ownName_).Append("\" -s\"").Append(ownFolder_).Append(L'"');
+    else if (trailerValid_)
+        commandLine.Append(" \"-e").Append(ownName_).Append("\" \"-s").Append(ownFolder_).Append(L'"');
+    else
+        commandLine.Append(" \"-s").Append(ownFolder_).Append(L'"');
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOW;
+    PROCESS_INFORMATION process{};
+    if (CreateProcessW(program.Data(), commandLine.MutableData(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                       &startup, &process)) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return true;
+    }
+    // Reported with the codes and texts of the classic program start.
+    DWORD code = GetLastError();
+    int value = code == ERROR_BAD_EXE_FORMAT ? 11 : code < 32 ? static_cast<int>(code) : 0;
+    const char* reason = value == 2    ? "The specified file was not found"
+                            : value == 3  ? "The specified path was not found"
+                            : value == 11 ? "The .EXE file is invalid"
+                                          : "Unknown";
+    error_.Append("LOADER: Could not run the installation executable file ")
+        .Append(commandLine)
+        .Append(". The WinExec return was ")
+        .AppendNumber(static_cast<unsigned>(value))
+        .Append(" - ")
+        .Append(reason);
+    return false;
+}
+
+} // namespace
+
+} // namespace loader
+
+// zlib's inflate needs crc32 only for gzip streams, which an inflateInit
+// stream never accepts; defining it here keeps zlib's CRC tables (8 KB and
+// more) out of the stub. Should it ever be called, the process stops rather
+// than accept unchecked data.
+extern "C" unsigned long crc32(unsigned long, const unsigned char*, unsigned int)
+{
+    __builtin_trap();
+}
+
+// The process starts here (no C library start-up code).
+extern "C" void LoaderEntry()
+{
+    // Before any other module is loaded: DLLs come from the system folder
+    // only, never from the folder of a downloaded setup file.
+    using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+    if (auto restrict = reinterpret_cast<SetDefaultDllDirectoriesFn>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories"))))
+        restrict(LOAD_LIBRARY_SEARCH_SYSTEM32);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    GetStartupInfoW(&startup);
+    int showMode = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWDEFAULT;
+    int code;
+    {
+        loader::Loader program(GetModuleHandleW(nullptr), showMode);
+        code = program.Run();
+    }
+    ExitProcess(static_cast<UINT>(code));
+}

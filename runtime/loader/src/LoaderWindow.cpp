@@ -1,0 +1,104 @@
+#include "LoaderWindow.h"
+
+#include <commctrl.h>
+
+namespace loader {
+
+namespace {
+
+const wchar_t ClassName[] = L"Setup";
+
+} // namespace
+
+int HalfRounded(int twice)
+{
+    int low = twice >= 0 ? twice / 2 : -((1 - twice) / 2);
+    if (twice - 2 * low == 0)
+        return low;
+    return low % 2 == 0 ? low : low + 1;
+}
+
+LRESULT CALLBACK LoaderWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_NCCREATE: {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        break;
+    }
+    case WM_PAINT: {
+        auto bitmap = reinterpret_cast<HBITMAP>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (bitmap) {
+            RECT client;
+            GetClientRect(hwnd, &client);
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            HDC memory = CreateCompatibleDC(dc);
+            HGDIOBJ old = SelectObject(memory, bitmap);
+            BitBlt(dc, 10, HalfRounded(client.bottom - 32), 32, 32, memory, 0, 0, SRCCOPY);
+            SelectObject(memory, old);
+            DeleteDC(memory);
+            EndPaint(hwnd, &ps);
+        }
+        break;
+    }
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+bool LoaderWindow::Create(HINSTANCE instance)
+{
+    bitmap_ = LoadBitmapW(instance, L"BITMAP1");
+    WNDCLASSW wc{};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = WndProc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconW(instance, L"MAINICON");
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_MENU + 1);
+    wc.lpszClassName = ClassName;
+    if (!RegisterClassW(&wc))
+        return false;
+
+    // Centred on the area a maximised window would cover.
+    int left = HalfRounded(GetSystemMetrics(SM_CXMAXIMIZED) - 400);
+    int top = HalfRounded(GetSystemMetrics(SM_CYMAXIMIZED) - 90);
+    window_ = CreateWindowExW(0, ClassName, L"Initializing...", WS_OVERLAPPED | WS_BORDER, left, top, 400, 90,
+                              nullptr, nullptr, instance, bitmap_);
+    if (!window_)
+        return false;
+
+    RECT client;
+    GetClientRect(window_, &client);
+    progress_ = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_CLIPSIBLINGS, 52,
+                                HalfRounded(client.bottom - 20), client.right - 62, 20, window_, nullptr, instance,
+                                nullptr);
+    if (progress_) {
+        SendMessageW(progress_, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+        SendMessageW(progress_, PBM_SETSTEP, 10, 0);
+        ShowWindow(progress_, SW_SHOW);
+        UpdateWindow(progress_);
+    }
+    return true;
+}
+
+void LoaderWindow::Show(int showMode)
+{
+    if (!window_)
+        return;
+    ShowWindow(window_, showMode);
+    UpdateWindow(window_);
+}
+
+void LoaderWindow::SetProgress(int percent)
+{
+    if (progress_)
+        SendMessageW(progress_, PBM_SETPOS, static_cast<WPARAM>(percent), 0);
+}
+
+} // namespace loader

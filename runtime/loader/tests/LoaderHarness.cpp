@@ -1,0 +1,216 @@
+#include "LoaderHarness.h"
+
+#include "testsupport/Process.h"
+
+#include <chrono>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace loadertest {
+
+namespace {
+
+void DeleteTree(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            std::wstring path = folder + L"\\" + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                DeleteTree(path);
+            else
+                DeleteFileW(path.c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+void CollectFiles(const std::wstring& folder, const std::wstring& relative, std::vector<std::wstring>& out)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            CollectFiles(folder + L"\\" + name, relative + name + L"\\", out);
+        else
+            out.push_back(relative + name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+std::wstring Widen(const std::string& text)
+{
+    int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
+} // namespace
+
+std::string Narrow(const std::wstring& text)
+{
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::vector<std::wstring> ListFiles(const std::wstring& folder)
+{
+    std::vector<std::wstring> out;
+    CollectFiles(folder, L"", out);
+    return out;
+}
+
+void LoaderFixture::SetUp()
+{
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, temp);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root_ = std::wstring(temp) + L"lumora loader " + std::to_wstring(GetCurrentProcessId()) + L" " +
+            Widen(info->name());
+    for (auto& c : root_)
+        if (c == L'/')
+            c = L'_';
+    DeleteTree(root_);
+    tmp_ = root_ + L"\\tmp";
+    dist_ = root_ + L"\\dist folder";
+    record_ = root_ + L"\\record.txt";
+    ASSERT_TRUE(CreateDirectoryW(root_.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(tmp_.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(dist_.c_str(), nullptr));
+    // The loader (and the stub it starts) inherit these.
+    SetEnvironmentVariableW(L"TMP", (tmp_ + L"\\").c_str());
+    SetEnvironmentVariableW(L"TEMP", (tmp_ + L"\\").c_str());
+    SetEnvironmentVariableW(L"LUMORA_LOADER_STUB_RECORD", record_.c_str());
+}
+
+void LoaderFixture::TearDown()
+{
+    DeleteTree(root_);
+}
+
+std::wstring LoaderFixture::StandardLoader()
+{
+    return testsupport::BuiltProgram(L"TarvelLoadProgram.exe");
+}
+
+std::wstring LoaderFixture::MakerLoader()
+{
+    return testsupport::BuiltProgram(L"TarvelLoadProgramMaker.exe");
+}
+
+Bytes LoaderFixture::StubProgram()
+{
+    return ReadWholeFile(testsupport::BuiltProgram(L"loader_test_stub.exe"));
+}
+
+std::wstring LoaderFixture::WriteSetupFile(const std::wstring& loader, const Bytes& archive, const Bytes& trailer,
+                                           const std::wstring& name)
+{
+    Bytes file = ReadWholeFile(loader);
+    file.insert(file.end(), archive.begin(), archive.end());
+    file.insert(file.end(), trailer.begin(), trailer.end());
+    std::wstring path = dist_ + L"\\" + name;
+    WriteWholeFile(path, file);
+    return path;
+}
+
+std::wstring LoaderFixture::WriteSelfExtracting(const std::wstring& loader, const Bytes& archive,
+                                                const std::string& title, const std::wstring& name)
+{
+    auto first = static_cast<std::int32_t>(ReadWholeFile(loader).size());
+    auto last = static_cast<std::int32_t>(first + archive.size() - 1);
+    return WriteSetupFile(loader, archive, BuildTrailer(first, last, 0, 0, title), name);
+}
+
+LoaderRun LoaderFixture::Run(const std::wstring& program, const std::wstring& args)
+{
+    LoaderRun run;
+    testsupport::ChildProcess loader(program, args);
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < end) {
+        if (auto code = loader.Wait(50ms)) {
+            run.exitCode = code;
+            return run;
+        }
+        HWND box = testsupport::FindWindowWait(loader.Id(), L"#32770", 0ms);
+        if (!box)
+            continue;
+        run.boxShown = true;
+        run.boxCaption = testsupport::WindowText(box);
+        // The message text is the box's static control with the id 0xFFFF.
+        if (HWND text = GetDlgItem(box, 0xFFFF))
+            run.boxText = testsupport::WindowText(text);
+        if (HWND owner = GetWindow(box, GW_OWNER)) {
+            wchar_t cls[64] = {};
+            GetClassNameW(owner, cls, 64);
+            run.ownerClass = cls;
+            run.ownerCaption = testsupport::WindowText(owner);
+            run.ownerHasProgressBar = FindWindowExW(owner, nullptr, L"msctls_progress32", nullptr) != nullptr;
+        }
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        run.exitCode = loader.Wait(30s);
+        return run;
+    }
+    return run;
+}
+
+std::optional<StubRecord> LoaderFixture::WaitForStub()
+{
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < end) {
+        if (GetFileAttributesW(record_.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            Bytes b = ReadWholeFile(record_);
+            std::wstring text = Widen(std::string(b.begin(), b.end()));
+            StubRecord r;
+            std::size_t a = text.find(L'\n');
+            std::size_t c = text.find(L'\n', a + 1);
+            r.commandLine = text.substr(0, a);
+            r.programPath = text.substr(a + 1, c - a - 1);
+            r.workingFolder = text.substr(c + 1, text.find(L'\n', c + 1) - c - 1);
+            return r;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+}
+
+std::vector<std::wstring> LoaderFixture::TempFolders() const
+{
+    std::vector<std::wstring> out;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((tmp_ + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return out;
+    do {
+        std::wstring name = found.cFileName;
+        if (name != L"." && name != L".." && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            out.push_back(tmp_ + L"\\" + name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return out;
+}
+
+std::vector<std::wstring> LoaderFixture::FilesOutsideDist() const
+{
+    std::vector<std::wstring> out;
+    for (const auto& f : ListFiles(root_))
+        if (f.rfind(L"dist folder\\", 0) != 0)
+            out.push_back(f);
+    return out;
+}
+
+} // namespace loadertest

@@ -1,0 +1,74 @@
+// Runs the real loader under Wine inside a private folder tree and reports
+// what a user would see:
+//   LoaderRun       exit code, the error box's caption and text, its owner window
+//   LoaderFixture   a fresh root folder per test with "tmp" (the loader's
+//                   temporary directory, through TMP/TEMP) and "dist" (where
+//                   the setup file lies); helpers to build and run setups
+// The error box is read the way a user reads it: the test finds the dialog
+// window of the loader's process, reads its text and presses OK. The loader
+// needs no test seam for that.
+#pragma once
+
+#include "SetupFileBuilder.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace loadertest {
+
+struct LoaderRun {
+    std::optional<DWORD> exitCode;
+    bool boxShown = false;
+    std::wstring boxCaption;
+    std::wstring boxText;
+    std::wstring ownerClass;      // class of the window owning the box; empty when none
+    std::wstring ownerCaption;
+    bool ownerHasProgressBar = false;
+};
+
+struct StubRecord {
+    std::wstring commandLine;
+    std::wstring programPath;
+    std::wstring workingFolder;
+};
+
+class LoaderFixture : public ::testing::Test {
+public:
+    static std::wstring StandardLoader();
+    static std::wstring MakerLoader();
+    static Bytes StubProgram();
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Loader bytes, then the archive, then (unless `trailer` is empty) the trailer.
+    std::wstring WriteSetupFile(const std::wstring& loader, const Bytes& archive, const Bytes& trailer,
+                                const std::wstring& name = L"Setup Test.exe");
+    // As above with a correct trailer for the archive and `title`.
+    std::wstring WriteSelfExtracting(const std::wstring& loader, const Bytes& archive, const std::string& title = "",
+                                     const std::wstring& name = L"Setup Test.exe");
+
+    LoaderRun Run(const std::wstring& program, const std::wstring& args);
+    // What the stub recorded, waiting for it to appear.
+    std::optional<StubRecord> WaitForStub();
+    // The folders the loader made in its temporary directory.
+    std::vector<std::wstring> TempFolders() const;
+    // Every file below the root other than those in `dist`, relative to the root.
+    std::vector<std::wstring> FilesOutsideDist() const;
+
+    std::wstring root_;
+    std::wstring tmp_;
+    std::wstring dist_;
+    std::wstring record_;
+};
+
+std::string Narrow(const std::wstring& text);
+std::vector<std::wstring> ListFiles(const std::wstring& folder);
+
+} // namespace loadertest

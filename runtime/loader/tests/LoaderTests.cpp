@@ -1,0 +1,365 @@
+// The self-extracting loader, run for real under Wine on setup files that the
+// tests assemble themselves: what it unpacks, what it starts and with which
+// command line, and what it tells the user when a file is broken.
+#include "LoaderHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+using namespace loadertest;
+
+namespace {
+
+using SelfExtractingLoader = LoaderFixture;
+
+const wchar_t Caption[] = L"There was an error when trying to load the installation program";
+const wchar_t Broken[] = L"The file was broken, please download again";
+const wchar_t BadName[] = L"LOADER: A file name in the archive in SETUP.1 cannot be used. "
+                          L"The file was broken, please download again";
+const wchar_t Crashed[] = L"LOADER: The selfextracting file is crashed !!!";
+
+Bytes Text(const char* s)
+{
+    return Bytes(s, s + std::strlen(s));
+}
+
+Bytes Noise(std::size_t size, unsigned seed)
+{
+    // Half predictable, half noise: compresses, but not to nothing.
+    Bytes b(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        b[i] = (i & 64) ? static_cast<unsigned char>(seed >> 16) : static_cast<unsigned char>(i % 7 + 'a');
+    }
+    return b;
+}
+
+PackedEntry Entry(std::string path, Bytes content, double date = DateTimeValue(2021, 3, 4, 5, 6, 8))
+{
+    PackedEntry e;
+    e.sourcePath = std::move(path);
+    e.content = std::move(content);
+    e.fileDate = date;
+    return e;
+}
+
+PackedEntry SetupProgram()
+{
+    return Entry("C:\\Build\\Output\\SETUP.EXE", LoaderFixture::StubProgram());
+}
+
+std::wstring FolderOf(const std::wstring& path)
+{
+    return path.substr(0, path.find_last_of(L'\\'));
+}
+
+SYSTEMTIME LocalWriteTime(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+    FILETIME local;
+    FileTimeToLocalFileTime(&data.ftLastWriteTime, &local);
+    SYSTEMTIME t{};
+    FileTimeToSystemTime(&local, &t);
+    return t;
+}
+
+std::wstring Quoted(const std::wstring& s)
+{
+    return L"\"" + s + L"\"";
+}
+
+} // namespace
+
+TEST_F(SelfExtractingLoader, UnpacksEveryFileWithItsDateAndStartsTheSetupProgram)
+{
+    std::vector<PackedEntry> entries{
+        SetupProgram(),
+        Entry("C:\\Build\\readme.txt", Text("Read me first.\r\n"), DateTimeValue(2020, 6, 15, 12, 34, 56)),
+        Entry("D:/media/data.bin", Noise(300000, 7), DateTimeValue(1999, 12, 31, 23, 59, 58)),
+        Entry("C:\\Build\\empty.dat", {}, DateTimeValue(2001, 2, 3, 4, 5, 6)),
+    };
+    std::wstring setup = WriteSelfExtracting(StandardLoader(), BuildArchive(entries));
+
+    LoaderRun run = Run(setup, L"*QuIeT");
+    EXPECT_FALSE(run.boxShown) << Narrow(run.boxText);
+    ASSERT_EQ(run.exitCode, 0u);
+    auto stub = WaitForStub();
+    ASSERT_TRUE(stub) << "the setup program was not started";
+
+    std::wstring folder = FolderOf(stub->programPath);
+    EXPECT_EQ(FolderOf(folder), tmp_);
+    std::wstring name = folder.substr(folder.find_last_of(L'\\') + 1);
+    EXPECT_EQ(name.rfind(L"tvl", 0), 0u);
+    EXPECT_EQ(name.size(), 19u) << "an unpredictable name: tvl and 16 hex digits";
+    EXPECT_EQ(stub->commandLine, Quoted(folder + L"\\SETUP.EXE") + L" -c \"-eSetup Test.exe\" \"-s" + dist_ + L"\"");
+
+    const std::pair<const wchar_t*, std::size_t> files[] = {
+        {L"SETUP.EXE", 0}, {L"readme.txt", 1}, {L"data.bin", 2}, {L"empty.dat", 3}};
+    for (auto [file, index] : files) {
+        std::wstring path = folder + L"\\" + file;
+        EXPECT_EQ(ReadWholeFile(path), entries[index].content) << Narrow(file);
+    }
+    SYSTEMTIME t = LocalWriteTime(folder + L"\\readme.txt");
+    EXPECT_EQ(std::make_tuple(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond),
+              std::make_tuple(2020, 6, 15, 12, 34, 56));
+    t = LocalWriteTime(folder + L"\\data.bin");
+    EXPECT_EQ(std::make_tuple(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond),
+              std::make_tuple(1999, 12, 31, 23, 59, 58));
+    t = LocalWriteTime(folder + L"\\empty.dat");
+    EXPECT_EQ(std::make_tuple(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond),
+              std::make_tuple(2001, 2, 3, 4, 5, 6));
+}
+
+TEST_F(SelfExtractingLoader, ToDiskInAnyCaseAddsTheFloppySwitchAndShowsTheWindow)
+{
+    std::wstring setup = WriteSelfExtracting(StandardLoader(), BuildArchive({SetupProgram()}));
+    LoaderRun run = Run(setup, L"*toDISK");
+    ASSERT_EQ(run.exitCode, 0u) << Narrow(run.boxText);
+    auto stub = WaitForStub();
+    ASSERT_TRUE(stub);
+    EXPECT_EQ(stub->commandLine,
+              Quoted(stub->programPath) + L" -c -f \"-eSetup Test.exe\" -s\"" + dist_ + L"\"");
+}
+
+TEST_F(SelfExtractingLoader, PlainLoaderRunsTheSetupOneBesideIt)
+{
+    // The standard build without a trailer: the kit's plain "setup.exe" with
+    // "setup.1" in the same folder.
+    WriteSetupFile(StandardLoader(), {}, {}, L"setup.exe");
+    WriteWholeFile(dist_ + L"\\setup.1", BuildArchive({SetupProgram()}));
+
+    LoaderRun run = Run(dist_ + L"\\setup.exe", L"");
+    ASSERT_EQ(run.exitCode, 0u) << Narrow(run.boxText);
+    auto stub = WaitForStub();
+    ASSERT_TRUE(stub);
+    EXPECT_EQ(stub->commandLine, Quoted(stub->programPath) + L" -c \"-s" + dist_ + L"\"");
+
+    DeleteFileW(record_.c_str());
+    run = Run(dist_ + L"\\setup.exe", L"*TODISK");
+    ASSERT_EQ(run.exitCode, 0u) << Narrow(run.boxText);
+    stub = WaitForStub();
+    ASSERT_TRUE(stub);
+    EXPECT_EQ(stub->commandLine, Quoted(stub->programPath) + L" -c -f \"-esetup.exe\" -s\"" + dist_ + L"\"");
+    EXPECT_EQ(TempFolders().size(), 2u) << "every run unpacks into a folder of its own";
+}
+
+TEST_F(SelfExtractingLoader, ShowsItsWindowUnlessTheFirstParameterIsStarQuiet)
+{
+    // A plain loader without setup.1: the error box shows what window is up.
+    WriteSetupFile(StandardLoader(), {}, {}, L"setup.exe");
+    const std::pair<const wchar_t*, bool> cases[] = {
+        {L"", true}, {L"QUIET", true}, {L"other *QUIET", true}, {L"*quiet", false}, {L"*QuIeT extra", false},
+        {L"\"*QUIET\"", false}};
+    for (auto [args, window] : cases) {
+        SCOPED_TRACE(Narrow(args));
+        LoaderRun run = Run(dist_ + L"\\setup.exe", args);
+        EXPECT_TRUE(run.boxShown);
+        EXPECT_EQ(run.boxCaption, Caption);
+        EXPECT_EQ(run.boxText, Broken);
+        EXPECT_EQ(run.exitCode, 1u);
+        if (window) {
+            EXPECT_EQ(run.ownerClass, L"Setup");
+            EXPECT_EQ(run.ownerCaption, L"Initializing...");
+            EXPECT_TRUE(run.ownerHasProgressBar);
+        } else {
+            EXPECT_EQ(run.ownerClass, L"");
+        }
+    }
+}
+
+TEST_F(SelfExtractingLoader, AcceptsFiftyEntriesAndRefusesFiftyOne)
+{
+    std::vector<PackedEntry> entries{SetupProgram()};
+    for (int i = 1; i < 50; ++i)
+        entries.push_back(Entry("C:\\presetup\\file" + std::to_string(i) + ".txt", Text("presetup")));
+    std::wstring setup = WriteSelfExtracting(StandardLoader(), BuildArchive(entries), "", L"fifty.exe");
+    LoaderRun run = Run(setup, L"*QUIET");
+    ASSERT_EQ(run.exitCode, 0u) << Narrow(run.boxText);
+    auto stub = WaitForStub();
+    ASSERT_TRUE(stub);
+    EXPECT_EQ(ListFiles(FolderOf(stub->programPath)).size(), 50u);
+
+    entries.push_back(Entry("C:\\presetup\\file50.txt", Text("one too many")));
+    setup = WriteSelfExtracting(StandardLoader(), BuildArchive(entries), "", L"fifty-one.exe");
+    DeleteFileW(record_.c_str());
+    run = Run(setup, L"*QUIET");
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_EQ(run.boxText, L"LOADER: Sorry... You can only have 49 files in the PresetupFiles property of the "
+                           L"TInstall. If you want to have more you can modify the MaxFiles constant in the "
+                           L"TarvelLoadProgram project in the Tarvel directory");
+    EXPECT_EQ(FilesOutsideDist().size(), 50u) << "the first run's files only: the second wrote nothing";
+}
+
+TEST_F(SelfExtractingLoader, BrokenSetupFilesGiveTheirMessageAndExitCodeOne)
+{
+    auto data = [] { return Entry("C:\\Build\\data.bin", Noise(200000, 3)); };
+    auto spoiled = [&](auto change) {
+        PackedEntry e = data();
+        change(e);
+        return BuildArchive({SetupProgram(), e});
+    };
+    const Bytes good = BuildArchive({SetupProgram(), data()});
+    const auto loaderSize = static_cast<std::int32_t>(ReadWholeFile(StandardLoader()).size());
+    const auto goodLast = static_cast<std::int32_t>(loaderSize + good.size() - 1);
+    const std::wstring damaged = L" could not be unpacked completely. The file was broken, please download again";
+
+    struct Case {
+        const char* what;
+        Bytes archive;
+        Bytes trailer;            // empty: a correct one
+        std::wstring text;        // "*" stands for the fresh folder
+    };
+    const Case cases[] = {
+        {"trailer ends beyond the file", good, BuildTrailer(loaderSize, goodLast + 1000, 0, 0, ""), Broken},
+        {"trailer starts inside the trailer", good, BuildTrailer(goodLast + 10, goodLast + 20, 0, 0, ""), Broken},
+        {"trailer starts at zero", good, BuildTrailer(0, goodLast, 0, 0, ""), Broken},
+        {"truncated setup file", Bytes(good.begin(), good.begin() + 2000), BuildTrailer(loaderSize, goodLast, 0, 0, ""),
+         Broken},
+        {"entry ends beyond the archive", spoiled([](PackedEntry& e) { e.lastByteOverride = 0x7FFFFF00; }), {}, Broken},
+        {"stream cut short", spoiled([](PackedEntry& e) { e.cutStreamBy = 40; }), {}, L"LOADER: The file *\\data.bin" + damaged},
+        {"size larger than the stream", spoiled([](PackedEntry& e) { e.originalSizeOverride = 200001; }), {},
+         L"LOADER: The file *\\data.bin" + damaged},
+        {"size smaller than the stream", spoiled([](PackedEntry& e) { e.originalSizeOverride = 199999; }), {},
+         L"LOADER: The file *\\data.bin" + damaged},
+        {"corrupt deflate data", spoiled([](PackedEntry& e) { e.flipStreamByte = true; }), {}, L"error"},
+        {"no entries", BuildArchive({}), {},
+         L"There are no files in the archive in SETUP.1. There should at least be your installation project executable"},
+        {"header missing", BuildArchive({SetupProgram()}, 2), {},
+         L"LOADER: Cannot read a file header in the archive file from SETUP.1"},
+        {"head cut after the count", Bytes{1, 0, 0, 0}, {},
+         L"LOADER: Could not read the multi-partition flag in the archive file from SETUP.1"},
+        {"head cut inside the count", Bytes{1, 0}, {},
+         L"LOADER: Could not read the number of files in the archive from SETUP.1"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::wstring name = L"broken" + std::to_wstring(++n) + L".exe";
+        std::wstring setup = c.trailer.empty() ? WriteSelfExtracting(StandardLoader(), c.archive, "", name)
+                                               : WriteSetupFile(StandardLoader(), c.archive, c.trailer, name);
+        auto before = TempFolders();
+        LoaderRun run = Run(setup, L"*QUIET");
+        EXPECT_EQ(run.exitCode, 1u);
+        EXPECT_EQ(run.boxCaption, Caption);
+        std::wstring expected = c.text;
+        if (auto star = expected.find(L'*'); star != std::wstring::npos) {
+            auto after = TempFolders();
+            std::wstring fresh;
+            for (auto& f : after)
+                if (std::find(before.begin(), before.end(), f) == before.end())
+                    fresh = f;
+            expected.replace(star, 1, fresh);
+        }
+        EXPECT_EQ(run.boxText, expected);
+    }
+    EXPECT_EQ(GetFileAttributesW(record_.c_str()), INVALID_FILE_ATTRIBUTES) << "no broken setup ran its program";
+}
+
+TEST_F(SelfExtractingLoader, MemberPathsEndUpAsBareNamesInsideTheFreshFolder)
+{
+    std::vector<PackedEntry> entries{SetupProgram(),
+                                     Entry("..\\..\\evil1.txt", Text("1")),
+                                     Entry("a/../../evil2.txt", Text("2")),
+                                     Entry("C:evil3.txt", Text("3")),
+                                     Entry("\\\\server\\share\\evil4.txt", Text("4")),
+                                     Entry("C:\\dir\\..\\evil5.txt", Text("5"))};
+    std::wstring setup = WriteSelfExtracting(StandardLoader(), BuildArchive(entries));
+    LoaderRun run = Run(setup, L"*QUIET");
+    ASSERT_EQ(run.exitCode, 0u) << Narrow(run.boxText);
+    auto stub = WaitForStub();
+    ASSERT_TRUE(stub);
+    std::wstring folder = FolderOf(stub->programPath);
+    std::wstring rel = folder.substr(root_.size() + 1) + L"\\";
+    std::vector<std::wstring> expected{rel + L"SETUP.EXE", rel + L"evil1.txt", rel + L"evil2.txt",
+                                       rel + L"evil3.txt", rel + L"evil4.txt", rel + L"evil5.txt", L"record.txt"};
+    auto files = FilesOutsideDist();
+    std::sort(files.begin(), files.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files, expected);
+}
+
+TEST_F(SelfExtractingLoader, RefusesUnusableMemberNamesBeforeWritingAnything)
+{
+    const char* names[] = {"..", "C:\\x\\..", ".", "", "C:\\dir\\", "a/", "x:", "CON", "c:\\dir\\nul.txt",
+                           "COM1.log", "lpt9", "aux .txt", "CONOUT$", "bad\x01name.txt", "tab\tname.txt"};
+    int n = 0;
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        std::wstring setup = WriteSelfExtracting(
+            StandardLoader(), BuildArchive({SetupProgram(), Entry(name, Text("x"))}), "",
+            L"hostile" + std::to_wstring(++n) + L".exe");
+        LoaderRun run = Run(setup, L"*QUIET");
+        EXPECT_EQ(run.exitCode, 1u);
+        EXPECT_EQ(run.boxText, BadName);
+    }
+    EXPECT_TRUE(FilesOutsideDist().empty()) << "nothing may be written for a refused archive";
+}
+
+namespace {
+
+// files.inf lies in the Windows system folder; the tests remove it again.
+std::wstring FilesInfPath()
+{
+    wchar_t system[MAX_PATH + 1] = {};
+    GetSystemDirectoryW(system, MAX_PATH + 1);
+    return std::wstring(system) + L"\\files.inf";
+}
+
+class MakerBuildLoader : public LoaderFixture {
+protected:
+    void SetUp() override
+    {
+        LoaderFixture::SetUp();
+        DeleteFileW(FilesInfPath().c_str());
+    }
+    void TearDown() override
+    {
+        DeleteFileW(FilesInfPath().c_str());
+        LoaderFixture::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(MakerBuildLoader, WritesFilesInfFromTheTitleAndStartsTheSetupProgram)
+{
+    std::wstring setup = WriteSelfExtracting(MakerLoader(), BuildArchive({SetupProgram()}),
+                                             "Sunset Screen Saver \t  ", L"Setup.exe");
+    LoaderRun run = Run(setup, L"");
+    ASSERT_EQ(run.exitCode, 0u) << Narrow(run.boxText);
+    Bytes inf = ReadWholeFile(FilesInfPath());
+    EXPECT_EQ(std::string(inf.begin(), inf.end()),
+              "C:\\Lumora\\Work\\Sunset Screen Saver.scr\r\n"
+              "C:\\Lumora\\Work\\Sunset Screen Saver.smf\r\n"
+              "C:\\Lumora\\Work\\\\uninstall.exe\r\n");
+    auto stub = WaitForStub();
+    ASSERT_TRUE(stub);
+    EXPECT_EQ(stub->commandLine, Quoted(stub->programPath) + L" -c \"-eSetup.exe\" \"-s" + dist_ + L"\"");
+}
+
+TEST_F(MakerBuildLoader, RefusesAFileWithoutTrailerOrWithAnUnsafeTitleAndWritesNoFilesInf)
+{
+    const auto archive = BuildArchive({SetupProgram()});
+    struct Case {
+        const char* what;
+        std::wstring setup;
+    };
+    const Case cases[] = {
+        {"no trailer", WriteSetupFile(MakerLoader(), {}, {}, L"plain.exe")},
+        {"title with a backslash", WriteSelfExtracting(MakerLoader(), archive, "..\\..\\Windows\\evil", L"t1.exe")},
+        {"title with a slash", WriteSelfExtracting(MakerLoader(), archive, "a/b", L"t2.exe")},
+        {"title with a colon", WriteSelfExtracting(MakerLoader(), archive, "C:evil", L"t3.exe")},
+        {"title with a control character", WriteSelfExtracting(MakerLoader(), archive, "a\x02z", L"t4.exe")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoaderRun run = Run(c.setup, L"*QUIET");
+        EXPECT_EQ(run.exitCode, 1u);
+        EXPECT_EQ(run.boxText, Crashed);
+        EXPECT_EQ(GetFileAttributesW(FilesInfPath().c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+    EXPECT_TRUE(TempFolders().empty());
+}
