@@ -32,9 +32,10 @@ std::string UnsignedToDigits(std::uint64_t v, int base) {
 
 // Pads `digits` with zeros to at least `precision` characters.
 std::string MinDigits(std::string digits, int precision) {
-    if (precision > 0 && static_cast<int>(digits.size()) < precision)
-        digits.insert(0, static_cast<std::size_t>(precision) - digits.size(), '0');
-    return digits;
+    if (precision <= 0 || static_cast<int>(digits.size()) >= precision) return digits;
+    std::string padded(static_cast<std::size_t>(precision) - digits.size(), '0');
+    padded += digits;
+    return padded;
 }
 
 std::string FixedText(double v, int decimals) {
@@ -62,8 +63,11 @@ std::string ScientificText(double v, int precision) {
     std::string mant = s.substr(0, e);
     int exp = std::atoi(s.c_str() + e + 1);
     std::string ed = std::to_string(std::abs(exp));
-    while (ed.size() < 3) ed.insert(0, "0");
-    return mant + "E" + (exp < 0 ? "-" : "+") + ed;
+    std::string out = mant;
+    out += exp < 0 ? "E-" : "E+";
+    out.append(ed.size() < 3 ? 3 - ed.size() : 0, '0');
+    out += ed;
+    return out;
 }
 
 std::string GeneralText(double v, int precision) {
@@ -174,7 +178,10 @@ std::string Format(std::string_view tmpl, std::initializer_list<FormatArg> argLi
         case 'd':
             needInteger();
             if (a.kind() == K::Signed && a.signedValue() < 0)
-                text = "-" + MinDigits(UnsignedToDigits(0 - static_cast<std::uint64_t>(a.signedValue()), 10), precision);
+            {
+                text = "-";
+                text += MinDigits(UnsignedToDigits(0 - static_cast<std::uint64_t>(a.signedValue()), 10), precision);
+            }
             else
                 text = MinDigits(UnsignedToDigits(a.kind() == K::Signed ? static_cast<std::uint64_t>(a.signedValue()) : a.unsignedValue(), 10), precision);
             break;

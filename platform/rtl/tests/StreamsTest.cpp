@@ -64,7 +64,8 @@ TEST(Streams, LittleEndianFieldsHaveExactBytes) {
     EXPECT_EQ(rec[6], 0xFE);
     EXPECT_EQ(rec[7], 0xFF);
     EXPECT_THROW(rtl::LoadLE32(rec, 5), rtl::EReadError);
-    EXPECT_THROW(rtl::LoadLE16(rec, SIZE_MAX), rtl::EReadError);
+    const volatile std::size_t farOffset = SIZE_MAX;  // wraps around if added unchecked
+    EXPECT_THROW(rtl::LoadLE16(rec, farOffset), rtl::EReadError);
     EXPECT_THROW(rtl::StoreLE64(rec, 1, 0), rtl::EWriteError);
 }
 
