@@ -1,0 +1,129 @@
+// The application object: message loop, main form and exception display.
+//   TApplication   Initialize, CreateForm, Run, ProcessMessages, HandleMessage,
+//                  Terminate/Terminated, ExeName, Title, MainForm, Handle,
+//                  OnException, HandleException, ShowException
+//   Application    the one application object of the program
+//
+// A program's entry point:
+//
+//   int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+//       vcl::Application->Initialize();
+//       TMainForm* mainForm = nullptr;
+//       vcl::Application->CreateForm(mainForm);   // the first form is the main form
+//       vcl::Application->Run();                  // until the main form closes
+//       return 0;
+//   }
+//
+// The message loop gives keyboard messages to the form first: KeyPreview,
+// menu shortcuts, then dialog navigation (Tab and the arrow keys move the
+// focus in tab order, Enter clicks the Default button, Esc the Cancel button).
+#pragma once
+
+#include <rtl/Component.h>
+#include <rtl/Event.h>
+
+#include <windows.h>
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace vcl {
+
+class TForm;
+
+// OnException(Sender, E): replaces the standard display of unhandled errors.
+using TExceptionEvent = rtl::Event<rtl::TObject*, const std::exception&>;
+
+class TApplication : public rtl::TComponent {
+public:
+    TApplication();
+    ~TApplication() override;
+
+    // Prepares the common controls. Safe to call more than once.
+    void Initialize();
+
+    // Creates a form of type T owned by the application, built in code (see
+    // TForm), stores it in `reference` and makes the first one the main form.
+    template <typename T, typename... Args>
+    void CreateForm(T*& reference, Args&&... args);
+
+    // Shows the main form (unless ShowMainForm is false) and processes
+    // messages until Terminate is called or the main form closes.
+    void Run();
+    // Processes every waiting message and returns.
+    void ProcessMessages();
+    // Waits for one message and processes it (the modal loops use this).
+    void HandleMessage();
+    // Processes one waiting message; false when there was none.
+    bool ProcessMessage();
+
+    // Ends Run and the modal loops (posts WM_QUIT); Terminated is true from now on.
+    void Terminate();
+    bool Terminated() const noexcept { return terminated_; }
+
+    // Full path of the running program, UTF-8.
+    std::string ExeName() const;
+    // The title used by message boxes of kind mtCustom and ShowException;
+    // by default the program's file name without extension.
+    std::string Title() const;
+    void SetTitle(std::string_view title) { title_ = std::string(title); }
+
+    TForm* MainForm() const noexcept { return mainForm_; }
+    // Normally set by the first CreateForm; programs and tests may set it.
+    void SetMainForm(TForm* form) noexcept { mainForm_ = form; }
+    bool ShowMainForm = true;
+
+    // A hidden top-level window of the application (owner of message boxes
+    // when no form is active).
+    HWND Handle();
+
+    // Unhandled errors: called inside a catch block with the sender of the
+    // event that failed. EAbort is ignored; otherwise OnException runs when
+    // assigned, else ShowException. Never throws.
+    void HandleException(rtl::TObject* sender) noexcept;
+    // The standard display: the message (a period added when it ends in
+    // another character) in an error box titled with Title.
+    void ShowException(const std::exception& e);
+    TExceptionEvent OnException;
+
+    // Called by TForm: the number of modal loops running now.
+    int ModalLevel() const noexcept { return modalLevel_; }
+
+    // Internal: a form is going away.
+    void FormDestroyed(TForm* form) noexcept;
+    // Internal: the modal loops count themselves.
+    void EnterModal() noexcept { ++modalLevel_; }
+    void LeaveModal() noexcept { --modalLevel_; }
+
+private:
+    bool IsKeyMessage(MSG& msg);
+    bool IsDialogNavigation(MSG& msg);
+
+    bool terminated_ = false;
+    bool initialized_ = false;
+    TForm* mainForm_ = nullptr;
+    std::string title_;
+    HWND handle_ = nullptr;
+    int modalLevel_ = 0;
+};
+
+// The program's application object (lives for the whole run).
+extern TApplication* const Application;
+
+} // namespace vcl
+
+#include <vcl/Forms.h>
+
+namespace vcl {
+
+template <typename T, typename... Args>
+void TApplication::CreateForm(T*& reference, Args&&... args)
+{
+    T* form = MakeForm<T>(this, std::forward<Args>(args)...);
+    reference = form;
+    if (!mainForm_)
+        mainForm_ = form;
+}
+
+} // namespace vcl
