@@ -7,6 +7,13 @@ if(LUMORA_SANITIZE AND NOT WIN32)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(LUMORA_FUZZ AND NOT WIN32)
+  # Libraries get the coverage hooks and sanitizers too, or the fuzzers
+  # would be blind inside the code they exist to test.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 if(WIN32)
   # Unicode Win32 entry points everywhere; Windows 7 is the oldest target.
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
