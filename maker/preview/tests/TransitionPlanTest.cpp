@@ -8,6 +8,7 @@
 #include <string>
 
 #include "RecordingCanvas.h"
+#include "preview/PreviewSettings.h"
 #include "preview/SaverRenderer.h"
 #include "preview/Transition.h"
 
@@ -247,6 +248,14 @@ TEST(TransitionPlan, FlagOrderOfTheFilesMapsToTransitionNumbers) {
     }
     EXPECT_EQ(TransitionName(TransitionAtFlagIndex(0)), "BlindHorizental");
     EXPECT_EQ(TransitionName(TransitionAtFlagIndex(15)), "WipeRight");
+
+    std::array<bool, kTransitionCount> fileFlags{};
+    fileFlags[2] = true;   // DissolveLarge
+    fileFlags[10] = true;  // SlideLeft
+    std::array<bool, kTransitionCount> byNumber{};
+    byNumber[static_cast<std::size_t>(Transition::DissolveLarge)] = true;
+    byNumber[static_cast<std::size_t>(Transition::SlideLeft)] = true;
+    EXPECT_EQ(PreviewSettings::TransitionsFromFlagOrder(fileFlags), byNumber);
 }
 
 TEST(TransitionPlan, NoTransitionTickedIsOneWholeCopy) {

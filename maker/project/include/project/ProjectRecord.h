@@ -3,7 +3,7 @@
 //   ProjectReadResult  : a decoded project and how complete the bytes were
 //   EncodeProject      : the file's bytes (header, then one record per picture)
 //   DecodeProject      : a project from the file's bytes
-//   DecodeProjectHeader, DecodeImageRecord : the same, piece by piece (for streams)
+//   DecodeProjectHeader, DecodeImageRecord : the header and one record alone (for streams)
 //
 // Layout: a 1352-byte header, then one 96-byte record per picture, nothing
 // else, no signature. Integers are 32-bit little-endian; a string[N] is a
