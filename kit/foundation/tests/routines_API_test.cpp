@@ -91,3 +91,42 @@ TEST(KitRoutinesAPI, ShortPathOfAnExistingFolderAndOfAMissingFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The production query, run in a helper program that Wine shows an older
+// Windows through its per-program "Version" setting.
+int ProbeWith(const wchar_t* version) {
+  const std::wstring key = L"Software\\Wine\\AppDefaults\\kit_platform_probe.exe";
+  HKEY h;
+  RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &h, nullptr);
+  RegSetValueExW(h, L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version),
+                 static_cast<DWORD>((wcslen(version) + 1) * sizeof(wchar_t)));
+  RegCloseKey(h);
+
+  wchar_t self[MAX_PATH + 1];
+  GetModuleFileNameW(nullptr, self, MAX_PATH + 1);
+  std::wstring command = L"\"" + (fs::path(self).parent_path() / L"kit_platform_probe.exe").wstring() + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  DWORD code = 999;
+  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    WaitForSingleObject(pi.hProcess, 60000);
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+  RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+  return static_cast<int>(code);
+}
+
+TEST(KitRoutinesAPI, PlatformCodesOfOlderWindowsVersions) {
+  const struct {
+    const wchar_t* version;
+    int code;
+  } cases[] = {{L"nt351", 3}, {L"nt40", 2}, {L"win95", 1}, {L"win10", 2}};
+  for (const auto& c : cases) EXPECT_EQ(ProbeWith(c.version), c.code) << rtl::WideToUtf8(c.version);
+}
+
+}  // namespace

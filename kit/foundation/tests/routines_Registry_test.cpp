@@ -58,6 +58,7 @@ TEST(KitRoutinesRegistry, WritesLandUnderTheRootOfTheirIndex) {
     std::string key;
   } cases[] = {
       {0, HKEY_CLASSES_ROOT, "\\LumoraKitTest.Roots"},
+      {1, HKEY_CURRENT_CONFIG, kBase + "Roots"},
       {2, HKEY_CURRENT_USER, kBase + "Roots"},
       {4, HKEY_LOCAL_MACHINE, kBase + "Roots"},
       {5, HKEY_USERS, "\\.DEFAULT" + kBase + "Roots"},
@@ -71,7 +72,7 @@ TEST(KitRoutinesRegistry, WritesLandUnderTheRootOfTheirIndex) {
     kit::RegDeleteKeyTree(c.index, c.key);
     EXPECT_FALSE(RawKeyExists(c.root, c.key)) << c.index;
   }
-  kit::RegDeleteKeyTree(2, "\\Software\\LumoraKitTest");
+  kit::RegDeleteKeyTree(1, "\\Software\\LumoraKitTest");
   kit::RegDeleteKeyTree(4, "\\Software\\LumoraKitTest");
   kit::RegDeleteKeyTree(5, "\\.DEFAULT\\Software\\LumoraKitTest");
 }
