@@ -1,5 +1,6 @@
 #include "preview/SaverRenderer.h"
 
+#include <exception>
 #include <limits>
 #include <utility>
 
@@ -52,7 +53,15 @@ SaverRenderer::SaverRenderer(PreviewSettings settings, Size area, Size screen, I
 bool SaverRenderer::DrawFrame() {
     const int index = pictures_.NextImageIndex();
     std::optional<Size> picture;
-    if (index >= 0) picture = canvas_.LoadPicture(settings_.pictures[static_cast<std::size_t>(index)]);
+    if (index >= 0) {
+        // A decoder error counts as a picture that cannot be read: its turn
+        // shows the background and the show goes on.
+        try {
+            picture = canvas_.LoadPicture(settings_.pictures[static_cast<std::size_t>(index)]);
+        } catch (const std::exception&) {
+            picture.reset();
+        }
+    }
 
     AtScopeEnd endFrame([this] { canvas_.EndFrame(); });
     const Rect whole{0, 0, area_.width, area_.height};

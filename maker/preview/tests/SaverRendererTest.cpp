@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <map>
+#include <stdexcept>
 
 #include "RecordingCanvas.h"
 #include "preview/RendererThread.h"
@@ -28,6 +29,7 @@ public:
             for (int x = r.left; x < r.right; ++x) At(window_, x, y) = color;
     }
     std::optional<Size> LoadPicture(const std::string& path) override {
+        if (path == "throws.jpg") throw std::runtime_error("corrupt JPEG data");
         const auto it = pictures.find(path);
         if (it == pictures.end()) {
             loaded_.reset();
@@ -154,6 +156,18 @@ TEST(SaverRenderer, AnUndecodablePictureShowsTheBackgroundAndKeepsThePacing) {
     EXPECT_EQ(goodPauses.back(), 5000);
     ASSERT_TRUE(r.DrawFrame());
     EXPECT_TRUE(canvas.WindowShows({0, 0, 160, 120}, 0xA, kBackground));
+}
+
+TEST(SaverRenderer, ADecoderErrorCountsAsAnUndecodablePicture) {
+    PreviewSettings s = ThreePictures();
+    s.pictures = {"throws.jpg"};
+    PixelCanvas canvas(kArea);
+    ClockRandomSource random(9);
+    RecordingPacer pacer;
+    SaverRenderer r(s, kArea, kArea, canvas, random, pacer);
+    ASSERT_TRUE(r.DrawFrame());
+    EXPECT_TRUE(canvas.WindowShows({}, 0, kBackground));
+    EXPECT_EQ(pacer.pauses.back(), 5000);
 }
 
 TEST(SaverRenderer, WithNoTransitionTickedThePicturesChangeAtOnce) {

@@ -28,7 +28,7 @@ public:
     virtual void FillWindow(const Rect& rect, std::uint32_t color) = 0;
 
     // Reads and decodes the picture file; its size in pixels, or nothing when
-    // the file cannot be read or decoded.
+    // the file cannot be read or decoded (an exception counts the same).
     virtual std::optional<Size> LoadPicture(const std::string& path) = 0;
 
     // Makes the back buffer of the area's size filled with the colour, and
