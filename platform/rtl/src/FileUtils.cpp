@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#undef DeleteFile
+
 #include "rtl/Unicode.h"
 
 namespace rtl {

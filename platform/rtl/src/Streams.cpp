@@ -206,7 +206,8 @@ std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
 
 std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
     int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET : (origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END);
-    if (origin == TSeekOrigin::soCurrent && offset == 0 && lastOp_ == LastOp::None) return TellFile(file_.get());
+    // Asking for the position needs no seek (a seek would flush the buffer).
+    if (origin == TSeekOrigin::soCurrent && offset == 0) return TellFile(file_.get());
     if (SeekFile(file_.get(), offset, whence) != 0)
         throw EStreamError("Cannot seek in file \"%s\"", {fileName_});
     lastOp_ = LastOp::None;

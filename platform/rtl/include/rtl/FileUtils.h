@@ -25,7 +25,14 @@ bool FileExists(std::string_view fileName);        // a file, not a folder
 bool DirectoryExists(std::string_view dirName);
 // Creates the folder and its missing parents; true when it exists afterwards.
 bool ForceDirectories(std::string_view dirName);
+// <windows.h> defines DeleteFile as a macro (DeleteFileW or DeleteFileA);
+// whichever name the macro gives at the call site, this function is meant.
+#pragma push_macro("DeleteFile")
+#undef DeleteFile
 bool DeleteFile(std::string_view fileName);
+inline bool DeleteFileW(std::string_view fileName) { return DeleteFile(fileName); }
+inline bool DeleteFileA(std::string_view fileName) { return DeleteFile(fileName); }
+#pragma pop_macro("DeleteFile")
 bool RenameFile(std::string_view oldName, std::string_view newName);
 // Size in bytes, or -1 when the file does not exist.
 std::int64_t FileSize(std::string_view fileName);
