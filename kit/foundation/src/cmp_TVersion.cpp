@@ -33,6 +33,21 @@ std::optional<std::string> QueryString(const std::vector<BYTE>& block, const std
   return rtl::WideToUtf8(text);
 }
 
+// An open file that closes itself.
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE handle) : handle_(handle) {}
+  ~FileHandle() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  HANDLE Get() const noexcept { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
 // The file facts of the decisions, read from disk through VersionReader.
 class DiskFacts : public TOverwriteFacts {
  public:
@@ -161,15 +176,13 @@ std::optional<rtl::TDateTime> FileDateStamp(const std::string& FileName) {
   } catch (const rtl::EConvertError&) {
     return std::nullopt;
   }
-  const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  const FileHandle file(CreateFileW(name.c_str(), GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.Get() == INVALID_HANDLE_VALUE) return std::nullopt;
   FILETIME written{}, local{};
-  const BOOL got = GetFileTime(file, nullptr, nullptr, &written);
-  CloseHandle(file);
   WORD dosDate = 0, dosTime = 0;
-  if (!got || !FileTimeToLocalFileTime(&written, &local) ||
+  if (!GetFileTime(file.Get(), nullptr, nullptr, &written) || !FileTimeToLocalFileTime(&written, &local) ||
       !FileTimeToDosDateTime(&local, &dosDate, &dosTime))
     return std::nullopt;
   return rtl::TryFileDateToDateTime((static_cast<std::uint32_t>(dosDate) << 16) | dosTime);

@@ -121,6 +121,19 @@ TEST(KitVersionResource, FilesWithoutAResourceLeaveEverythingEmpty) {
   }
 }
 
+TEST(KitVersionResource, PathsBeyondTheAnsiCodePage) {
+  const fs::path dir = fs::temp_directory_path() / L"kit_v\u00e9rsion_\u65e5\u672c";
+  fs::create_directories(dir);
+  fs::copy_file(rtl::Utf8Path(Fixture("ver_us.dll")), dir / L"\u00fc.dll", fs::copy_options::overwrite_existing);
+  const std::string file = rtl::PathToUtf8(dir / L"\u00fc.dll");
+  kit::TVersionResource reader(nullptr);
+  reader.SetFileName(file);
+  EXPECT_EQ(reader.VersionInfo().FileVersion, "1.2.3.4");
+  EXPECT_EQ(kit::TVersionResource::CompareForOverwrite("1.2.3.4", file, kit::owVersion, 0), kit::odEqual);
+  EXPECT_TRUE(kit::FileDateStamp(file).has_value());
+  fs::remove_all(dir);
+}
+
 TEST(KitVersionResource, StartsWithTheProgramsOwnFile) {
   wchar_t self[MAX_PATH + 1];
   GetModuleFileNameW(nullptr, self, MAX_PATH + 1);
