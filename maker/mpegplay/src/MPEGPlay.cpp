@@ -192,6 +192,10 @@ struct TMPEGPlayer::Library {
 TMPEGPlayer::TMPEGPlayer(rtl::TComponent* owner) : rtl::TComponent(owner) {}
 
 TMPEGPlayer::~TMPEGPlayer() {
+    if (pollTimer_) {
+        pollTimer_->SetEnabled(false);
+        pollTimer_->OnTimer.Clear();
+    }
     // The library's thread holds the address of EndFlag while a stream is open.
     if (lib_ && opened_) {
         try {

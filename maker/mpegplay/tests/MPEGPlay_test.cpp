@@ -453,6 +453,26 @@ TEST_F(RealPlayer, StreamModeReadsThroughTheFileStreamEvents) {
     EXPECT_EQ(std::string(e.what()), "Input stream error");
 }
 
+TEST_F(RealPlayer, PlaysFilesWhoseNamesHoldAnyCharacters) {
+    const std::wstring dir = rtl::Utf8ToWide(TempFile(""));
+    const std::wstring in = dir + L"T\u00f6ne \u266a \u4e2d.mp3";
+    const std::wstring out = dir + L"\u00c9coute \u266a.wav";
+    ASSERT_TRUE(CopyFileW(rtl::Utf8ToWide(DataPath("mp3_tone.mp3")).c_str(), in.c_str(), FALSE));
+    player.SetStreamName(rtl::WideToUtf8(in));
+    player.OutFilename = rtl::WideToUtf8(out);
+    player.SetOutputDevice(TOutputDevice::pcmfile);
+    bool ended = false;
+    player.OnPlayEnd = [&](rtl::TObject*) { ended = true; };
+    player.Play();
+    ASSERT_TRUE(PumpUntil([&] { return ended; }, 10s));
+    player.Close();
+    WIN32_FILE_ATTRIBUTE_DATA info{};
+    ASSERT_TRUE(GetFileAttributesExW(out.c_str(), GetFileExInfoStandard, &info));
+    EXPECT_EQ(info.nFileSizeLow, 44u + 33075u * 2u);
+    DeleteFileW(in.c_str());
+    DeleteFileW(out.c_str());
+}
+
 TEST_F(RealPlayer, DestroyingWhilePlayingStopsTheLibrary) {
     auto owned = std::make_unique<TMPEGPlayer>();
     owned->PathToDLL = BinFolder();

@@ -336,6 +336,13 @@ TEST_F(MpegDll, PlaysThroughTheWaveMapperAndPauses) {
     EXPECT_EQ(dll.getCurrentPos(), pausedAt);
     dll.pause(1);
     ASSERT_EQ(dll.lastError(), kErrNone);
+    EXPECT_EQ(dll.getPlayerMode(), kPlayerPlaying);
+    // Restarting a paused pass plays it from its start, unpaused.
+    dll.pause(0);
+    dll.restart();
+    ASSERT_EQ(dll.lastError(), kErrNone);
+    EXPECT_EQ(dll.getPlayerMode(), kPlayerPlaying);
+    EXPECT_LT(dll.getCurrentPos(), pausedAt);
     ASSERT_TRUE(WaitEnd(10s));
     EXPECT_EQ(dll.getCurrentPos(), 1500);
     dll.close();
