@@ -5,7 +5,7 @@
 
 #include "rtl/Exception.h"
 
-namespace kit {
+namespace kit::version {
 
 std::uint16_t LanguageCode(TLanguage Language) {
   const auto ordinal = static_cast<unsigned>(Language);
@@ -88,4 +88,4 @@ std::string VersionText(std::uint32_t MostSignificant, std::uint32_t LeastSignif
          std::to_string(LeastSignificant & 0xFFFF);
 }
 
-}  // namespace kit
+}  // namespace kit::version

@@ -114,15 +114,15 @@ void TVersionResource::ReadVersion() {
     return;
   VS_FIXEDFILEINFO fixed;
   std::memcpy(&fixed, fixedValue, sizeof fixed);
-  info_.FileVersion = VersionText(fixed.dwFileVersionMS, fixed.dwFileVersionLS);
-  info_.ProductVersion = VersionText(fixed.dwProductVersionMS, fixed.dwProductVersionLS);
-  info_.FileOS = FileOSText(fixed.dwFileOS);
-  info_.FileType = FileTypeText(fixed.dwFileType);
-  info_.FileSubType = FileSubTypeText(fixed.dwFileType, fixed.dwFileSubtype);
+  info_.FileVersion = version::VersionText(fixed.dwFileVersionMS, fixed.dwFileVersionLS);
+  info_.ProductVersion = version::VersionText(fixed.dwProductVersionMS, fixed.dwProductVersionLS);
+  info_.FileOS = version::FileOSText(fixed.dwFileOS);
+  info_.FileType = version::FileTypeText(fixed.dwFileType);
+  info_.FileSubType = version::FileSubTypeText(fixed.dwFileType, fixed.dwFileSubtype);
 
   // Only the one language and character set chosen is read; the enumerations
   // cannot hold other values, so the path is always formed.
-  const std::wstring table = rtl::Utf8ToWide(StringTablePath(language_, characterSet_));
+  const std::wstring table = rtl::Utf8ToWide(version::StringTablePath(language_, characterSet_));
   const struct {
     const wchar_t* key;
     std::string TVersionInfo::*field;

@@ -6,8 +6,9 @@
 
 namespace {
 
-using kit::TCharacterSet;
-using kit::TLanguage;
+using kit::version::TCharacterSet;
+using kit::version::TLanguage;
+namespace version = kit::version;
 
 TEST(KitVersionTables, LanguageCodes) {
   const struct {
@@ -24,12 +25,12 @@ TEST(KitVersionTables, LanguageCodes) {
       {TLanguage::lnCanadianFrench, 0x0C0C}, {TLanguage::lnSwissFrench, 0x100C},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(kit::LanguageCode(c.language), c.code) << static_cast<int>(c.language);
+    EXPECT_EQ(version::LanguageCode(c.language), c.code) << static_cast<int>(c.language);
   // Every ordinal of the first block maps one to one.
   for (int i = 0; i <= static_cast<int>(TLanguage::lnBahasa); ++i)
-    EXPECT_EQ(kit::LanguageCode(static_cast<TLanguage>(i)), 0x0401 + i);
+    EXPECT_EQ(version::LanguageCode(static_cast<TLanguage>(i)), 0x0401 + i);
   try {
-    kit::LanguageCode(static_cast<TLanguage>(45));
+    version::LanguageCode(static_cast<TLanguage>(45));
     ADD_FAILURE() << "no exception";
   } catch (const rtl::Exception& e) {
     EXPECT_EQ(e.Message(), "");
@@ -39,17 +40,17 @@ TEST(KitVersionTables, LanguageCodes) {
 TEST(KitVersionTables, CharacterSetCodes) {
   const unsigned expected[] = {0, 932, 949, 950, 1200, 1250, 1251, 1252, 1253, 1254, 1255, 1256};
   for (int i = 0; i < 12; ++i)
-    EXPECT_EQ(kit::CharacterSetCode(static_cast<TCharacterSet>(i)), expected[i]) << i;
-  EXPECT_EQ(kit::CharacterSetCode(TCharacterSet::csMultilingual), 1252);
-  EXPECT_THROW(kit::CharacterSetCode(static_cast<TCharacterSet>(12)), rtl::Exception);
+    EXPECT_EQ(version::CharacterSetCode(static_cast<TCharacterSet>(i)), expected[i]) << i;
+  EXPECT_EQ(version::CharacterSetCode(TCharacterSet::csMultilingual), 1252);
+  EXPECT_THROW(version::CharacterSetCode(static_cast<TCharacterSet>(12)), rtl::Exception);
 }
 
 TEST(KitVersionTables, StringTablePath) {
-  EXPECT_EQ(kit::StringTablePath(TLanguage::lnUSEnglish, TCharacterSet::csMultilingual),
+  EXPECT_EQ(version::StringTablePath(TLanguage::lnUSEnglish, TCharacterSet::csMultilingual),
             "\\StringFileInfo\\040904E4\\");
-  EXPECT_EQ(kit::StringTablePath(TLanguage::lnGerman, TCharacterSet::csUnicode),
+  EXPECT_EQ(version::StringTablePath(TLanguage::lnGerman, TCharacterSet::csUnicode),
             "\\StringFileInfo\\040704B0\\");
-  EXPECT_EQ(kit::StringTablePath(TLanguage::lnSwissFrench, TCharacterSet::csASCII),
+  EXPECT_EQ(version::StringTablePath(TLanguage::lnSwissFrench, TCharacterSet::csASCII),
             "\\StringFileInfo\\100C0000\\");
 }
 
@@ -63,16 +64,16 @@ TEST(KitVersionTables, FileOSTexts) {
       {0x40000, "Windows NT"}, {0x40004, "Windows NT with 32 bit Windows"},
       {0, "Unknown"}, {0x5, "Unknown"}, {0x50000, "Unknown"},
   };
-  for (const auto& c : cases) EXPECT_EQ(kit::FileOSText(c.os), c.text) << std::hex << c.os;
+  for (const auto& c : cases) EXPECT_EQ(version::FileOSText(c.os), c.text) << std::hex << c.os;
 }
 
 TEST(KitVersionTables, FileTypeAndSubTypeTexts) {
-  EXPECT_EQ(kit::FileTypeText(1), "Application");
-  EXPECT_EQ(kit::FileTypeText(2), "Dynamic-Link Library");
-  EXPECT_EQ(kit::FileTypeText(5), "Virtual Device Driver");
-  EXPECT_EQ(kit::FileTypeText(6), "Unknown");
-  EXPECT_EQ(kit::FileTypeText(7), "Static-Link Library");
-  EXPECT_EQ(kit::FileTypeText(0), "Unknown");
+  EXPECT_EQ(version::FileTypeText(1), "Application");
+  EXPECT_EQ(version::FileTypeText(2), "Dynamic-Link Library");
+  EXPECT_EQ(version::FileTypeText(5), "Virtual Device Driver");
+  EXPECT_EQ(version::FileTypeText(6), "Unknown");
+  EXPECT_EQ(version::FileTypeText(7), "Static-Link Library");
+  EXPECT_EQ(version::FileTypeText(0), "Unknown");
   const struct {
     std::uint32_t type, sub;
     const char* text;
@@ -82,12 +83,12 @@ TEST(KitVersionTables, FileTypeAndSubTypeTexts) {
       {1, 1, ""}, {2, 3, ""}, {0, 0, ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(kit::FileSubTypeText(c.type, c.sub), c.text) << c.type << "/" << c.sub;
+    EXPECT_EQ(version::FileSubTypeText(c.type, c.sub), c.text) << c.type << "/" << c.sub;
 }
 
 TEST(KitVersionTables, VersionText) {
-  EXPECT_EQ(kit::VersionText(0x00010002, 0x00030004), "1.2.3.4");
-  EXPECT_EQ(kit::VersionText(0xFFFF0000, 0x0000FFFF), "65535.0.0.65535");
+  EXPECT_EQ(version::VersionText(0x00010002, 0x00030004), "1.2.3.4");
+  EXPECT_EQ(version::VersionText(0xFFFF0000, 0x0000FFFF), "65535.0.0.65535");
 }
 
 }  // namespace

@@ -99,9 +99,9 @@ TEST(KitVersionResource, LanguageAndCharacterSetChooseTheTable) {
   kit::TVersionResource reader(nullptr);
   reader.SetFileName(Fixture("ver_de.dll"));
   EXPECT_EQ(reader.VersionInfo().CompanyName, "");
-  reader.SetLanguage(kit::TLanguage::lnGerman);
+  reader.SetLanguage(kit::TVersionResource::TLanguage::lnGerman);
   EXPECT_EQ(reader.VersionInfo().CompanyName, "");  // 040704E4: still not the pair
-  reader.SetCharacterSet(kit::TCharacterSet::csUnicode);
+  reader.SetCharacterSet(kit::TVersionResource::TCharacterSet::csUnicode);
   EXPECT_EQ(reader.VersionInfo().CompanyName, "Lumora Beispiele");
   EXPECT_EQ(reader.VersionInfo().ProductName, "Beispiel");
   reader.SetFileName(Fixture("ver_us.dll"));

@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <string>
 
-namespace kit {
+// In a namespace of their own: the translator's language class is also
+// called TLanguage.
+namespace kit::version {
 
 // The language half of a string table, each standing for a Windows language
 // identifier (LanguageCode). Not the translator's language list.
@@ -52,4 +54,4 @@ std::string FileSubTypeText(std::uint32_t FileType, std::uint32_t FileSubType);
 // "a.b.c.d" from the two double words of a version, most significant first.
 std::string VersionText(std::uint32_t MostSignificant, std::uint32_t LeastSignificant);
 
-}  // namespace kit
+}  // namespace kit::version

@@ -40,6 +40,9 @@ struct TVersionInfo {
 
 class TVersionResource : public rtl::TComponent {
  public:
+  using TLanguage = version::TLanguage;
+  using TCharacterSet = version::TCharacterSet;
+
   // Reads the program's own file.
   explicit TVersionResource(rtl::TComponent* Owner);
 
