@@ -283,9 +283,18 @@ TEST_F(StubPlayer, PollReportsPositionAndEndsPlaying) {
 }
 
 TEST_F(StubPlayer, StreamModeHandsTheCallbacksToTheLibrary) {
+    // The stand-in calls each callback once during Open and records the answers.
     player.FromStream = true;
-    player.Open();  // no name needed
-    EXPECT_EQ(Calls(), "Open(<null>,1,callbacks);GetLength();");
+    player.Open();  // no name needed; unassigned events give the defaults
+    EXPECT_EQ(Calls(), "Open(<null>,1,callbacks);[open 0,null; read 0,0,; seek -1; size -1; restart 0; close]"
+                       "GetLength();");
+
+    // The maker's file-stream events: a seekable file stream on StreamName.
+    AssignFileStreamEvents(player);
+    player.SetStreamName(DataPath("mp3_tone.mp3"));  // closes the open stream
+    player.Open();
+    EXPECT_EQ(Calls(), "Close();Open(<null>,1,callbacks);[open 0,ctx; read 4,1,\xFF\xF3\x80\xC4; seek 2; size 12746; "
+                       "restart 1; close]GetLength();");
 }
 
 TEST_F(StubPlayer, NotLoadedOperationsAndUnload) {

@@ -69,6 +69,24 @@ void MPEGDLL_CALL Open(const char* name, std::int32_t mode, MpegStreamOpenProc o
                        void* user) {
     const bool callbacks = o && c && r && rd && s && z && user;
     Record("Open", Text(name) + "," + std::to_string(mode) + (callbacks ? ",callbacks" : ""));
+    if (!callbacks) return;
+    // Try each callback once, as a decoder would, and record the answers.
+    std::uint8_t nonseekable = 7, ok = 7;
+    void* ctx = reinterpret_cast<void*>(1);
+    o(user, &nonseekable, &ctx);
+    char buf[4] = {};
+    std::int32_t got = -7, pos = -7, size = -7;
+    rd(user, ctx, buf, 4, &got, &ok);
+    const std::string read = std::to_string(got) + "," + std::to_string(ok) + "," + std::string(buf, got > 0 ? got : 0);
+    s(user, ctx, 2, 0, &pos);
+    z(user, ctx, &size);
+    std::uint8_t restarted = 7;
+    r(user, ctx, &restarted);
+    c(user, ctx);
+    std::lock_guard lock(g_mutex);
+    g_log += "[open " + std::to_string(nonseekable) + (ctx ? ",ctx" : ",null") + "; read " + read + "; seek " +
+             std::to_string(pos) + "; size " + std::to_string(size) + "; restart " + std::to_string(restarted) +
+             "; close]";
 }
 void MPEGDLL_CALL Pause(std::int32_t resume) { Record("Pause", std::to_string(resume)); }
 void MPEGDLL_CALL Restart() {
