@@ -393,7 +393,9 @@ int TMPEGPlayer::GetLength() {
 void TMPEGPlayer::StartTimer() {
     if (UseTimer && pollTimer_ && pollTimer_->Interval() != 0) {
         pollTimer_->SetEnabled(true);
-        TimerTick();
+        // A restart from inside OnPlayEnd leaves the first poll to the timer:
+        // a pass that ends at once would otherwise nest restarts without bound.
+        if (!inPlayEnd_) TimerTick();
     }
 }
 
@@ -410,7 +412,14 @@ void TMPEGPlayer::TimerTick() {
         playing_ = false;
         if (OnPlayEnd) {
             endFlag_.store(0, std::memory_order_release);
-            OnPlayEnd(this);
+            inPlayEnd_ = true;
+            try {
+                OnPlayEnd(this);
+            } catch (...) {
+                inPlayEnd_ = false;
+                throw;
+            }
+            inPlayEnd_ = false;
         }
     }
 }

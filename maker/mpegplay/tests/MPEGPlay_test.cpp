@@ -174,6 +174,22 @@ TEST_F(StubPlayer, SecondPlayAfterTheEndRestarts) {
     EXPECT_TRUE(player.Playing());
 }
 
+TEST_F(StubPlayer, RestartLoopOnAPassThatEndsAtOnceWaitsForTheTimer) {
+    set("endNow", 1);
+    int ends = 0;
+    player.OnPlayEnd = [&](rtl::TObject*) {
+        ++ends;
+        player.Restart();
+    };
+    player.SetStreamName("a.mp3");
+    player.Play();  // the first poll sees the end at once: one restart, then the timer's turn
+    EXPECT_EQ(ends, 1);
+    PumpFor(300ms);
+    EXPECT_GE(ends, 3);
+    EXPECT_LE(ends, 1 + 300 / 20 + 2);  // one per tick at most
+    EXPECT_TRUE(player.Playing());
+}
+
 TEST_F(StubPlayer, PauseWhileStoppedIsAnIncorrectMode) {
     const TMPEGError e = RaisedBy([&] { player.Pause(true); });
     EXPECT_EQ(std::string(e.what()), "Incorrect mode");

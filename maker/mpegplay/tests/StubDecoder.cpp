@@ -23,6 +23,7 @@ std::int32_t g_length = 1500;
 std::int32_t g_pos = 0;
 std::int32_t g_endAfterMs = 0;  // >0: the "playing thread" sets the end flag after this
 std::int32_t g_initResult = 1;
+bool g_endNow = false;  // Play and Restart end the pass before they return
 std::uint8_t* g_flag = nullptr;
 std::thread g_player;
 std::atomic<bool> g_cancel{false};
@@ -42,6 +43,10 @@ void StopPlayer() {
 
 void StartPlayer() {
     StopPlayer();
+    if (g_endNow && g_flag) {
+        std::atomic_ref<std::uint8_t>(*g_flag).store(1);
+        return;
+    }
     if (g_endAfterMs <= 0 || !g_flag) return;
     g_player = std::thread([flag = g_flag, ms = g_endAfterMs] {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -139,6 +144,7 @@ void MPEGDLL_CALL StubReset() {
     g_pos = 0;
     g_endAfterMs = 0;
     g_initResult = 1;
+    g_endNow = false;
     g_flag = nullptr;
 }
 void MPEGDLL_CALL StubFail(const char* entry, std::int32_t code) {
@@ -151,6 +157,7 @@ void MPEGDLL_CALL StubSet(const char* key, std::int32_t value) {
     else if (k == "pos") g_pos = value;
     else if (k == "endAfter") g_endAfterMs = value;
     else if (k == "init") g_initResult = value;
+    else if (k == "endNow") g_endNow = value != 0;
 }
 
 }  // extern "C"

@@ -163,6 +163,7 @@ private:
     std::int32_t deviceValue_ = 0;
     std::int32_t streamLength_ = 0;
     std::int32_t lastErrorCode_ = 0;
+    bool inPlayEnd_ = false;  // OnPlayEnd is running
     int playedXTimes_ = 0;
     int timerFreq_ = 500;
     std::string streamName_;
