@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <psapi.h>
-
 #include <filesystem>
 #include <vector>
 
@@ -165,26 +163,38 @@ TEST(Jpeg, CorruptOrTruncatedDataIsRefusedWithTheReason)
     DeleteFileA(path.c_str());
 }
 
+// Committed memory of the process outside its modules: the heaps and the
+// bitmaps' sections. (The process counters of the system do not follow heap
+// growth under every Windows implementation; this walk does.)
+std::int64_t CommittedBytes()
+{
+    std::int64_t total = 0;
+    MEMORY_BASIC_INFORMATION info;
+    const char* at = nullptr;
+    while (VirtualQuery(at, &info, sizeof info) == sizeof info) {
+        if (info.State == MEM_COMMIT && info.Type != MEM_IMAGE)
+            total += static_cast<std::int64_t>(info.RegionSize);
+        const char* next = static_cast<const char*>(info.BaseAddress) + info.RegionSize;
+        if (next <= at)
+            break;
+        at = next;
+    }
+    return total;
+}
+
 TEST(Jpeg, FailedDecodesLeakNoMemory)
 {
-    // Each failed decode of the 800 x 600 picture has a 1.4 MB bitmap and the
-    // decoder's buffers in hand when it fails; 150 of them would leave
-    // hundreds of MB behind if any of it leaked.
+    // Each failed decode of the 800 x 600 picture fails with a 1.4 MB bitmap
+    // and about 50 KB of decoder state in hand; 400 of them would leave at
+    // least 20 MB behind if either leaked.
     const std::vector<std::uint8_t> large = FileBytes("img_large.jpg");
     const std::vector<std::uint8_t> cut(large.begin(), large.begin() + large.size() * 9 / 10);
-    auto privateBytes = [] {
-        PROCESS_MEMORY_COUNTERS_EX counters{};
-        counters.cb = sizeof counters;
-        GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                             sizeof counters);
-        return static_cast<std::int64_t>(counters.PrivateUsage);
-    };
     EXPECT_NE(JpegError(cut), "(decoded)");  // warm up the allocators
-    const std::int64_t before = privateBytes();
-    for (int i = 0; i < 150; ++i)
+    const std::int64_t before = CommittedBytes();
+    for (int i = 0; i < 400; ++i)
         ASSERT_NE(JpegError(cut), "(decoded)");
-    const std::int64_t grown = privateBytes() - before;
-    EXPECT_LT(grown, 32LL * 1024 * 1024) << "grew by " << grown << " bytes";
+    const std::int64_t grown = CommittedBytes() - before;
+    EXPECT_LT(grown, 8LL * 1024 * 1024) << "grew by " << grown << " bytes";
 }
 
 TEST(Picture, LoadsByContentWhateverTheExtension)
