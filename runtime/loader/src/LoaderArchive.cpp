@@ -6,8 +6,10 @@ namespace loader {
 
 namespace {
 
+// Large buffers on both sides: each write to the output file costs a system
+// call, and with 4 KB blocks those calls take longer than inflating.
 constexpr DWORD InputBufferSize = 65536;
-constexpr DWORD OutputBufferSize = 4096;
+constexpr DWORD OutputBufferSize = 65536;
 
 voidpf ZAlloc(voidpf, uInt items, uInt size)
 {

@@ -135,28 +135,30 @@ private:
 
 int Loader::Run()
 {
-    // The progress bar's class lives in comctl32, loaded from the system
-    // folder by its full path: never a copy planted beside the download.
-    wchar_t system[MAX_PATH + 1];
-    UINT systemLength = GetSystemDirectoryW(system, MAX_PATH - 16);
-    if (systemLength > 0 && systemLength < MAX_PATH - 16) {
-        WideText comctl;
-        comctl.Append(system).Append("\\comctl32.dll");
-        if (HMODULE module = LoadLibraryW(comctl.Data())) {
-            using InitFn = void(WINAPI*)();
-            if (auto init = reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(module, "InitCommonControls"))))
-                init();
-        }
-    }
-
     WideText parameter;
     FirstParameter(GetCommandLineW(), parameter);
     if (parameter.Size() > 1 && parameter.Data()[0] == L'*') {
         quiet_ = AsciiEqualNoCase(parameter.Data() + 1, parameter.Size() - 1, "QUIET");
         toDisk_ = AsciiEqualNoCase(parameter.Data() + 1, parameter.Size() - 1, "TODISK");
     }
-    if (!quiet_)
+    if (!quiet_) {
+        // Only the window needs the common controls (its progress bar).
+        // comctl32 is loaded from the system folder by its full path: never
+        // a copy planted beside the downloaded setup.
+        wchar_t system[MAX_PATH + 1];
+        UINT systemLength = GetSystemDirectoryW(system, MAX_PATH - 16);
+        if (systemLength > 0 && systemLength < MAX_PATH - 16) {
+            WideText comctl;
+            comctl.Append(system).Append("\\comctl32.dll");
+            if (HMODULE module = LoadLibraryW(comctl.Data())) {
+                using InitFn = void(WINAPI*)();
+                if (auto init = reinterpret_cast<InitFn>(
+                        reinterpret_cast<void*>(GetProcAddress(module, "InitCommonControls"))))
+                    init();
+            }
+        }
         window_.Create(instance_);
+    }
 
     bool ok = ReadSelfExtractTrailer();
     // files.inf goes into the system folder, so it is written only for a file
