@@ -1,0 +1,228 @@
+// The common controls.
+//   TTabSheet      one page of a TPageControl; hosts the page's controls
+//   TPageControl   tabs with one sheet each (ActivePage, OnChanging, OnChange)
+//   TProgressBar   Min, Max, Position, Step
+//   TTreeNode      one node of a TTreeView: text, data, check state, children
+//   TTreeView      a tree of nodes, with check boxes when CheckBoxes is set
+//
+// The layer's event rule holds here too: OnChange of a page control and the
+// tree's OnChange/OnCheckChange run for user actions and for values set from
+// code, the latter only when the value really changes.
+#pragma once
+
+#include <vcl/Controls.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <commctrl.h>
+
+namespace vcl {
+
+class TPageControl;
+
+// ---------------------------------------------------------------------------
+class TTabSheet : public TCustomControl {
+public:
+    explicit TTabSheet(TComponent* owner);
+    ~TTabSheet() override;
+
+    TPageControl* PageControl() const noexcept { return pageControl_; }
+    // Puts the sheet into `control` as its last page (nullptr takes it out).
+    void SetPageControl(TPageControl* control);
+    // Position among the page control's sheets, -1 outside one.
+    int PageIndex() const noexcept;
+
+    // The caption is the tab's text.
+    void SetText(std::string_view text) override;
+
+private:
+    friend class TPageControl;
+    TPageControl* pageControl_ = nullptr;
+};
+
+using TTabChangingEvent = rtl::Event<TObject*, bool&>;
+
+// ---------------------------------------------------------------------------
+// TPageControl: a user's click on a tab runs OnChanging (which may refuse),
+// then switches and runs OnChange. Setting ActivePage (or ActivePageIndex)
+// from code switches without asking and runs OnChange when the page changed.
+class TPageControl : public TWinControl {
+public:
+    explicit TPageControl(TComponent* owner);
+    ~TPageControl() override;
+
+    int PageCount() const noexcept { return static_cast<int>(sheets_.size()); }
+    TTabSheet* Pages(int index) const { return sheets_.at(static_cast<size_t>(index)); }
+
+    TTabSheet* ActivePage() const noexcept { return active_; }
+    void SetActivePage(TTabSheet* sheet);
+    int ActivePageIndex() const noexcept;
+    void SetActivePageIndex(int index);
+
+    TTabChangingEvent OnChanging;
+    TNotifyEvent OnChange;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateWindowHandle() override;
+    bool OnNotify(NMHDR* header, LRESULT& result) override;
+    void AdjustClientRect(RECT& rect) override;
+    virtual void Change();
+
+private:
+    friend class TTabSheet;
+    void InsertSheet(TTabSheet* sheet);
+    void RemoveSheet(TTabSheet* sheet);
+    void SheetCaptionChanged(TTabSheet* sheet);
+    void ShowActive();
+
+    std::vector<TTabSheet*> sheets_;
+    TTabSheet* active_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+class TProgressBar : public TWinControl {
+public:
+    explicit TProgressBar(TComponent* owner);
+
+    int Min() const noexcept { return min_; }
+    int Max() const noexcept { return max_; }
+    void SetMin(int value) { SetRange(value, max_); }
+    void SetMax(int value) { SetRange(min_, value); }
+    void SetRange(int min, int max);
+    // Kept between Min and Max.
+    int Position() const noexcept { return position_; }
+    void SetPosition(int value);
+    int Step = 10;
+    // Advances by Step (by `delta`).
+    void StepIt() { SetPosition(position_ + Step); }
+    void StepBy(int delta) { SetPosition(position_ + delta); }
+    bool Smooth() const noexcept { return smooth_; }
+    void SetSmooth(bool value);
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateWindowHandle() override;
+
+private:
+    int min_ = 0, max_ = 100, position_ = 0;
+    bool smooth_ = false;
+};
+
+// ---------------------------------------------------------------------------
+class TTreeView;
+
+// A node. Nodes belong to their tree; a node is valid until it (or an
+// ancestor) is deleted or the tree is cleared.
+class TTreeNode {
+public:
+    TTreeNode(TTreeView& tree, TTreeNode* parent, std::string text);
+    TTreeNode(const TTreeNode&) = delete;
+    TTreeNode& operator=(const TTreeNode&) = delete;
+
+    const std::string& Text() const noexcept { return text_; }
+    void SetText(std::string_view text);
+    // Free for the program's use (not owned).
+    void* Data = nullptr;
+
+    // The check box (trees with CheckBoxes).
+    bool Checked() const noexcept { return checked_; }
+    void SetChecked(bool value);
+
+    TTreeNode* Parent() const noexcept { return parent_; }
+    int Count() const noexcept { return static_cast<int>(children_.size()); }
+    TTreeNode* Item(int index) const { return children_.at(static_cast<size_t>(index)).get(); }
+    // Position among its siblings.
+    int Index() const noexcept;
+    int Level() const noexcept;
+    bool HasChildren() const noexcept { return !children_.empty(); }
+
+    bool Expanded() const noexcept;
+    void Expand(bool recurse = false);
+    void Collapse(bool recurse = false);
+    bool Selected() const noexcept;
+    // True when all ancestors are expanded (the node is in the visible list).
+    bool IsVisible() const noexcept;
+    // The node's rectangle in the tree's client area (only the text with
+    // `textOnly`); empty when the tree has no window or the node is hidden.
+    TRect DisplayRect(bool textOnly) const;
+    HTREEITEM ItemId() const noexcept { return item_; }
+
+    // Removes the node and its children from the tree; the node is freed.
+    void Delete();
+
+private:
+    friend class TTreeView;
+    TTreeView& tree_;
+    TTreeNode* parent_;
+    std::string text_;
+    bool checked_ = false;
+    bool expanded_ = false;    // kept while there is no window
+    HTREEITEM item_ = nullptr;
+    std::vector<std::unique_ptr<TTreeNode>> children_;
+};
+
+using TTVChangedEvent = rtl::Event<TObject*, TTreeNode*>;
+
+// TTreeView: OnChange runs when the selected node changes, OnCheckChange when
+// a node's check box changes (a click or Space on it, or SetChecked).
+class TTreeView : public TWinControl {
+public:
+    explicit TTreeView(TComponent* owner);
+    ~TTreeView() override;
+
+    // --- nodes
+    // Appends a node at the top level (`parent` nullptr) or under `parent`.
+    TTreeNode* AddChild(TTreeNode* parent, std::string_view text);
+    // Appends a node after the last sibling of `sibling` (top level for nullptr).
+    TTreeNode* Add(TTreeNode* sibling, std::string_view text);
+    int TopCount() const noexcept { return static_cast<int>(roots_.size()); }
+    TTreeNode* TopItem(int index) const { return roots_.at(static_cast<size_t>(index)).get(); }
+    // Every node, depth first (parents before children).
+    std::vector<TTreeNode*> AllNodes() const;
+    void Clear();
+    // Many changes without repainting in between.
+    void BeginUpdate();
+    void EndUpdate();
+
+    TTreeNode* Selected() const noexcept { return selected_; }
+    void SetSelected(TTreeNode* node);
+
+    bool CheckBoxes() const noexcept { return checkBoxes_; }
+    void SetCheckBoxes(bool value);
+
+    // The node at a point of the client area, or nullptr.
+    TTreeNode* GetNodeAt(int x, int y) const;
+
+    TTVChangedEvent OnChange;
+    TTVChangedEvent OnCheckChange;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateWindowHandle() override;
+    void DestroyWnd() override;
+    bool OnNotify(NMHDR* header, LRESULT& result) override;
+    void WndProc(TMessage& message) override;
+
+private:
+    friend class TTreeNode;
+    TTreeNode* Append(TTreeNode* parent, std::string_view text);
+    void InsertItem(TTreeNode& node);
+    void InsertItems(TTreeNode& node);
+    void RemoveNode(TTreeNode& node);
+    void ForgetItems(TTreeNode& node, bool keepState);
+    TTreeNode* FindNode(HTREEITEM item) const;
+    void ApplyCheck(TTreeNode& node);
+    void SyncChecks();
+    void NodeChecked(TTreeNode& node);
+
+    std::vector<std::unique_ptr<TTreeNode>> roots_;
+    TTreeNode* selected_ = nullptr;
+    bool checkBoxes_ = false;
+    int updateCount_ = 0;
+};
+
+} // namespace vcl

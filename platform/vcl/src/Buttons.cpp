@@ -1,0 +1,370 @@
+#include "vcl/Buttons.h"
+
+#include "Utf16Text.h"
+
+#include <vcl/Forms.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+namespace vcl {
+
+// ============================================================ TButtonGlyph
+
+void TButtonGlyph::Draw(HDC dc, RECT r, std::string_view caption, int state, bool enabled, bool showAccel) const
+{
+    int count = std::max(1, NumGlyphs);
+    int gw = glyph_.Empty() ? 0 : glyph_.Width() / count;
+    int gh = glyph_.Empty() ? 0 : glyph_.Height();
+    std::wstring text = utf16::Widen(caption);
+    UINT textFlags = DT_SINGLELINE | (showAccel ? 0u : static_cast<UINT>(DT_NOPREFIX));
+    RECT tr{0, 0, 0, 0};
+    if (!text.empty())
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &tr, textFlags | DT_CALCRECT);
+    int tw = tr.right - tr.left, th = tr.bottom - tr.top;
+    int spacing = (gw > 0 && tw > 0) ? Spacing : 0;
+    int rw = r.right - r.left, rh = r.bottom - r.top;
+
+    int gx = 0, gy = 0, tx = 0, ty = 0;
+    bool horizontal = Layout == blGlyphLeft || Layout == blGlyphRight;
+    if (horizontal) {
+        int total = gw + spacing + tw;
+        int start = Margin < 0 ? (rw - total) / 2 : Margin;
+        if (Layout == blGlyphLeft) {
+            gx = start;
+            tx = start + gw + spacing;
+        } else {
+            start = Margin < 0 ? (rw - total) / 2 : rw - Margin - total;
+            tx = start;
+            gx = start + tw + spacing;
+        }
+        gy = (rh - gh) / 2;
+        ty = (rh - th) / 2;
+    } else {
+        int total = gh + spacing + th;
+        int start = Margin < 0 ? (rh - total) / 2 : Margin;
+        if (Layout == blGlyphTop) {
+            gy = start;
+            ty = start + gh + spacing;
+        } else {
+            start = Margin < 0 ? (rh - total) / 2 : rh - Margin - total;
+            ty = start;
+            gy = start + th + spacing;
+        }
+        gx = (rw - gw) / 2;
+        tx = (rw - tw) / 2;
+    }
+
+    if (gw > 0) {
+        int index = std::clamp(state, 0, 3);
+        if (index >= count)
+            index = (index == 3 && count >= 3) ? 2 : 0;
+        HDC source = const_cast<TBitmap&>(glyph_).Canvas().Handle();
+        COLORREF transparent = GetPixel(source, 0, gh - 1);
+        TransparentBlt(dc, r.left + gx, r.top + gy, gw, gh, source, index * gw, 0, gw, gh, transparent);
+    }
+    if (!text.empty()) {
+        int oldMode = SetBkMode(dc, TRANSPARENT);
+        RECT textRect{r.left + tx, r.top + ty, r.left + tx + tw, r.top + ty + th};
+        if (!enabled) {
+            // Embossed like the system's disabled text.
+            OffsetRect(&textRect, 1, 1);
+            SetTextColor(dc, ColorToRef(clBtnHighlight));
+            DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect, textFlags);
+            OffsetRect(&textRect, -1, -1);
+            SetTextColor(dc, ColorToRef(clBtnShadow));
+        } else {
+            SetTextColor(dc, ColorToRef(clBtnText));
+        }
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect, textFlags);
+        SetBkMode(dc, oldMode);
+    }
+}
+
+// ================================================================== TBitBtn
+
+TBitBtn::TBitBtn(TComponent* owner) : TCustomButton(owner) {}
+
+void TBitBtn::CreateParams(TCreateParams& params)
+{
+    TCustomButton::CreateParams(params);
+    // Drawn here: the system button cannot show a glyph beside its text on
+    // every Windows version.
+    params.Style = (params.Style & ~static_cast<DWORD>(BS_TYPEMASK)) | BS_OWNERDRAW;
+}
+
+void TBitBtn::SetKind(TBitBtnKind kind)
+{
+    struct KindInfo {
+        const char* caption;
+        TModalResult result;
+        bool isDefault;
+        bool isCancel;
+    };
+    static const KindInfo infos[] = {
+        {"", mrNone, false, false},        {"OK", mrOk, true, false},        {"Cancel", mrCancel, false, true},
+        {"&Help", mrNone, false, false},   {"&Yes", mrYes, true, false},     {"&No", mrNo, false, true},
+        {"&Close", mrNone, false, false},  {"Abort", mrAbort, false, true},  {"&Retry", mrRetry, false, false},
+        {"&Ignore", mrIgnore, false, false}, {"&All", mrAll, false, false},
+    };
+    kind_ = kind;
+    const KindInfo& info = infos[kind];
+    if (kind == bkCustom)
+        return;
+    ModalResult = info.result;
+    if (info.isDefault)
+        SetDefault(true);
+    if (info.isCancel)
+        Cancel = true;
+    if (Text().empty())
+        SetText(info.caption);
+}
+
+void TBitBtn::Click()
+{
+    if (kind_ == bkClose) {
+        if (TForm* form = ParentForm()) {
+            TCustomButton::Click();
+            form->Close();
+            return;
+        }
+    }
+    TCustomButton::Click();
+}
+
+bool TBitBtn::OnDrawItem(DRAWITEMSTRUCT* item)
+{
+    HDC dc = item->hDC;
+    RECT r = item->rcItem;
+    bool pressed = (item->itemState & ODS_SELECTED) != 0;
+    bool focused = (item->itemState & ODS_FOCUS) != 0;
+    bool enabled = (item->itemState & ODS_DISABLED) == 0;
+    if (Default() || focused) {
+        FrameRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        InflateRect(&r, -1, -1);
+    }
+    DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED | DFCS_FLAT : 0u));
+    if (pressed)
+        OffsetRect(&r, 1, 1);
+    HGDIOBJ oldFont = SelectObject(dc, EffectiveFont().Handle());
+    bool showAccel = (item->itemState & ODS_NOACCEL) == 0;
+    Draw(dc, r, Text(), enabled ? (pressed ? 2 : 0) : 1, enabled, showAccel);
+    SelectObject(dc, oldFont);
+    if (focused) {
+        RECT focus = item->rcItem;
+        InflateRect(&focus, -4, -4);
+        DrawFocusRect(dc, &focus);
+    }
+    return true;
+}
+
+void TBitBtn::WndProc(TMessage& message)
+{
+    if (message.Msg == BM_SETSTYLE) {
+        // The dialog manager and Default switch between push-button styles;
+        // keep drawing it ourselves and only repaint the default frame.
+        message.WParam = (message.WParam & ~static_cast<WPARAM>(BS_TYPEMASK)) | BS_OWNERDRAW;
+    }
+    TCustomButton::WndProc(message);
+    if (message.Msg == BM_SETSTYLE)
+        Invalidate();
+}
+
+// ============================================================= TSpeedButton
+
+TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner)
+{
+    SetBounds(0, 0, 23, 22);
+    SetParentColor(true);
+}
+
+void TSpeedButton::SetFlat(bool value)
+{
+    if (AssignChanged(flat_, value))
+        Invalidate();
+}
+
+void TSpeedButton::SetDown(bool value)
+{
+    if (GroupIndex == 0)
+        value = false;
+    if (!AssignChanged(down_, value))
+        return;
+    if (value && Parent()) {
+        for (int i = 0; i < Parent()->ControlCount(); ++i) {
+            auto* other = dynamic_cast<TSpeedButton*>(Parent()->Controls(i));
+            if (other && other != this && other->GroupIndex == GroupIndex && other->down_) {
+                other->down_ = false;
+                other->Invalidate();
+            }
+        }
+    }
+    Invalidate();
+}
+
+void TSpeedButton::Click()
+{
+    if (!Enabled())
+        return;
+    if (GroupIndex != 0) {
+        if (!down_)
+            SetDown(true);
+        else if (AllowAllUp)
+            SetDown(false);
+    }
+    TGraphicControl::Click();
+}
+
+void TSpeedButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    TGraphicControl::MouseDown(button, shift, x, y);
+    if (button == mbLeft && Enabled()) {
+        pressed_ = true;
+        Invalidate();
+    }
+}
+
+void TSpeedButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    TGraphicControl::MouseUp(button, shift, x, y);
+    if (pressed_) {
+        pressed_ = false;
+        Invalidate();
+    }
+}
+
+void TSpeedButton::MouseMove(TShiftState shift, int x, int y)
+{
+    TGraphicControl::MouseMove(shift, x, y);
+    RegisterHint(*this);
+}
+
+void TSpeedButton::Paint(TCanvas& canvas)
+{
+    HDC dc = canvas.Handle();
+    RECT r{0, 0, Width(), Height()};
+    bool sunken = pressed_ || down_;
+    canvas.Brush().SetStyle(bsSolid);
+    canvas.Brush().SetColor(Color());
+    canvas.FillRect(Rect(0, 0, Width(), Height()));
+    if (flat_) {
+        // Flat buttons show an edge only while pressed or down.
+        if (sunken)
+            DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
+    } else {
+        DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (sunken ? DFCS_PUSHED : 0u));
+    }
+    InflateRect(&r, -1, -1);
+    if (sunken)
+        OffsetRect(&r, 1, 1);
+    HGDIOBJ oldFont = SelectObject(dc, EffectiveFont().Handle());
+    int state = !Enabled() ? 1 : pressed_ ? 2 : down_ ? 3 : 0;
+    Draw(dc, r, Text(), state, Enabled(), true);
+    SelectObject(dc, oldFont);
+}
+
+// ==================================================================== hints
+
+namespace {
+
+constexpr wchar_t kHintProperty[] = L"LumoraHintWindow";
+
+// The top-level window whose tooltip serves `hwnd`.
+HWND HintRoot(HWND hwnd)
+{
+    return hwnd ? GetAncestor(hwnd, GA_ROOT) : nullptr;
+}
+
+// The window a control's tool belongs to, and the tool's id.
+bool ToolOf(TControl& control, HWND& window, UINT_PTR& id, bool& isWindow)
+{
+    if (auto* win = dynamic_cast<TWinControl*>(&control)) {
+        window = win->WindowHandle();
+        id = reinterpret_cast<UINT_PTR>(window);
+        isWindow = true;
+    } else {
+        TWinControl* parent = control.Parent();
+        window = parent ? parent->WindowHandle() : nullptr;
+        id = reinterpret_cast<UINT_PTR>(&control);
+        isWindow = false;
+    }
+    return window != nullptr;
+}
+
+} // namespace
+
+HWND HintWindowOf(TControl& control)
+{
+    HWND window = nullptr;
+    UINT_PTR id = 0;
+    bool isWindow = false;
+    if (!ToolOf(control, window, id, isWindow))
+        return nullptr;
+    return static_cast<HWND>(GetPropW(HintRoot(window), kHintProperty));
+}
+
+void RegisterHint(TControl& control)
+{
+    HWND window = nullptr;
+    UINT_PTR id = 0;
+    bool isWindow = false;
+    if (!ToolOf(control, window, id, isWindow))
+        return;
+    HWND root = HintRoot(window);
+    auto tip = static_cast<HWND>(GetPropW(root, kHintProperty));
+    bool wanted = control.ShowHint && !control.Hint().empty();
+    if (!tip) {
+        if (!wanted)
+            return;
+        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+        InitCommonControlsEx(&icc);
+        // Owned by the top-level window, which destroys it with itself.
+        tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, root, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+        if (!tip)
+            return;
+        SetPropW(root, kHintProperty, tip);
+    }
+    std::wstring text = utf16::Widen(control.Hint());
+    TTTOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.hwnd = isWindow ? GetParent(window) : window;
+    info.uId = id;
+    info.uFlags = TTF_SUBCLASS | (isWindow ? TTF_IDISHWND : 0u);
+    if (!isWindow)
+        info.rect = control.BoundsRect();
+    // The query copies the tool's text: give it room of its own.
+    TTTOOLINFOW query = info;
+    wchar_t existing[1024] = {};
+    query.lpszText = existing;
+    bool exists = SendMessageW(tip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&query)) != 0;
+    info.lpszText = text.data();
+    if (!wanted) {
+        if (exists)
+            SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+        return;
+    }
+    if (!exists) {
+        SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+        return;
+    }
+    SendMessageW(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+    if (!isWindow)
+        SendMessageW(tip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void UpdateHints(TWinControl& root)
+{
+    RegisterHint(root);
+    for (int i = 0; i < root.ControlCount(); ++i) {
+        TControl* child = root.Controls(i);
+        if (auto* win = dynamic_cast<TWinControl*>(child))
+            UpdateHints(*win);
+        else
+            RegisterHint(*child);
+    }
+}
+
+} // namespace vcl

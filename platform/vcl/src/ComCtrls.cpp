@@ -1,0 +1,653 @@
+#include "vcl/ComCtrls.h"
+
+#include "Utf16Text.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vcl {
+
+namespace {
+
+// The common-control classes must be registered before their first window.
+void NeedCommonControls(DWORD classes)
+{
+    INITCOMMONCONTROLSEX icc{sizeof icc, classes};
+    InitCommonControlsEx(&icc);
+}
+
+// Re-reads the check boxes after the tree view has toggled one itself.
+constexpr UINT kSyncChecks = WM_APP + 0x3101;
+
+} // namespace
+
+// ================================================================ TTabSheet
+
+TTabSheet::TTabSheet(TComponent* owner) : TCustomControl(owner)
+{
+    SetParentColor(true);
+    SetAlign(alClient);
+    SetVisible(false);
+}
+
+TTabSheet::~TTabSheet()
+{
+    if (pageControl_)
+        pageControl_->RemoveSheet(this);
+}
+
+void TTabSheet::SetPageControl(TPageControl* control)
+{
+    if (control == pageControl_)
+        return;
+    if (pageControl_)
+        pageControl_->RemoveSheet(this);
+    if (control)
+        control->InsertSheet(this);
+}
+
+int TTabSheet::PageIndex() const noexcept
+{
+    if (!pageControl_)
+        return -1;
+    auto& sheets = pageControl_->sheets_;
+    auto it = std::find(sheets.begin(), sheets.end(), this);
+    return it == sheets.end() ? -1 : static_cast<int>(it - sheets.begin());
+}
+
+void TTabSheet::SetText(std::string_view text)
+{
+    TCustomControl::SetText(text);
+    if (pageControl_)
+        pageControl_->SheetCaptionChanged(this);
+}
+
+// ============================================================= TPageControl
+
+TPageControl::TPageControl(TComponent* owner) : TWinControl(owner)
+{
+    TabStop = true;
+    SetBounds(0, 0, 289, 193);
+}
+
+TPageControl::~TPageControl()
+{
+    for (TTabSheet* sheet : sheets_)
+        sheet->pageControl_ = nullptr;
+}
+
+void TPageControl::CreateParams(TCreateParams& params)
+{
+    NeedCommonControls(ICC_TAB_CLASSES);
+    TWinControl::CreateParams(params);
+    CreateSubClass(params, WC_TABCONTROLW);
+    params.Style |= WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+}
+
+void TPageControl::CreateWindowHandle()
+{
+    TWinControl::CreateWindowHandle();
+    HWND hwnd = WindowHandle();
+    for (size_t i = 0; i < sheets_.size(); ++i) {
+        std::wstring text = utf16::Widen(sheets_[i]->Text());
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text.data();
+        SendMessageW(hwnd, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
+    }
+    SendMessageW(hwnd, TCM_SETCURSEL, static_cast<WPARAM>(ActivePageIndex()), 0);
+    Realign();
+}
+
+void TPageControl::AdjustClientRect(RECT& rect)
+{
+    if (HWND hwnd = WindowHandle()) {
+        SendMessageW(hwnd, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&rect));
+        return;
+    }
+    // Before the window exists: room for one row of tabs and the frame.
+    rect.top += 24;
+    InflateRect(&rect, -4, -4);
+}
+
+int TPageControl::ActivePageIndex() const noexcept
+{
+    return active_ ? active_->PageIndex() : -1;
+}
+
+void TPageControl::SetActivePageIndex(int index)
+{
+    if (index >= 0 && index < PageCount())
+        SetActivePage(sheets_[static_cast<size_t>(index)]);
+}
+
+void TPageControl::SetActivePage(TTabSheet* sheet)
+{
+    if (sheet && sheet->pageControl_ != this)
+        return;
+    if (!AssignChanged(active_, sheet))
+        return;
+    if (HWND hwnd = WindowHandle())
+        SendMessageW(hwnd, TCM_SETCURSEL, static_cast<WPARAM>(ActivePageIndex()), 0);
+    ShowActive();
+    Change();
+}
+
+void TPageControl::Change()
+{
+    if (!Loading())
+        OnChange(this);
+}
+
+void TPageControl::ShowActive()
+{
+    if (active_) {
+        active_->SetVisible(true);
+        active_->BringToFront();
+    }
+    for (TTabSheet* sheet : sheets_)
+        if (sheet != active_)
+            sheet->SetVisible(false);
+}
+
+void TPageControl::InsertSheet(TTabSheet* sheet)
+{
+    sheet->pageControl_ = this;
+    sheets_.push_back(sheet);
+    sheet->SetParent(this);
+    if (HWND hwnd = WindowHandle()) {
+        std::wstring text = utf16::Widen(sheet->Text());
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text.data();
+        SendMessageW(hwnd, TCM_INSERTITEMW, sheets_.size() - 1, reinterpret_cast<LPARAM>(&item));
+        Realign();
+    }
+    // The first sheet becomes the active one, quietly: it is the start state.
+    if (!active_) {
+        active_ = sheet;
+        if (HWND hwnd = WindowHandle())
+            SendMessageW(hwnd, TCM_SETCURSEL, 0, 0);
+    }
+    ShowActive();
+}
+
+void TPageControl::RemoveSheet(TTabSheet* sheet)
+{
+    auto it = std::find(sheets_.begin(), sheets_.end(), sheet);
+    if (it == sheets_.end())
+        return;
+    int index = static_cast<int>(it - sheets_.begin());
+    sheets_.erase(it);
+    sheet->pageControl_ = nullptr;
+    if (HWND hwnd = WindowHandle())
+        SendMessageW(hwnd, TCM_DELETEITEM, static_cast<WPARAM>(index), 0);
+    if (active_ == sheet) {
+        active_ = sheets_.empty() ? nullptr : sheets_[static_cast<size_t>(std::min(index, PageCount() - 1))];
+        if (HWND hwnd = WindowHandle())
+            SendMessageW(hwnd, TCM_SETCURSEL, static_cast<WPARAM>(ActivePageIndex()), 0);
+        ShowActive();
+    }
+    if (!HasState(rtl::csDestroying) && sheet->Parent() == this)
+        sheet->SetParent(nullptr);
+}
+
+void TPageControl::SheetCaptionChanged(TTabSheet* sheet)
+{
+    HWND hwnd = WindowHandle();
+    int index = sheet->PageIndex();
+    if (!hwnd || index < 0)
+        return;
+    std::wstring text = utf16::Widen(sheet->Text());
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text.data();
+    SendMessageW(hwnd, TCM_SETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    Realign();
+}
+
+bool TPageControl::OnNotify(NMHDR* header, LRESULT& result)
+{
+    switch (header->code) {
+    case TCN_SELCHANGING: {
+        bool allow = true;
+        OnChanging(this, allow);
+        result = allow ? FALSE : TRUE;
+        return true;
+    }
+    case TCN_SELCHANGE: {
+        int index = static_cast<int>(SendMessageW(WindowHandle(), TCM_GETCURSEL, 0, 0));
+        TTabSheet* sheet = index >= 0 && index < PageCount() ? sheets_[static_cast<size_t>(index)] : nullptr;
+        if (AssignChanged(active_, sheet)) {
+            ShowActive();
+            Change();
+        }
+        result = 0;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// ============================================================= TProgressBar
+
+TProgressBar::TProgressBar(TComponent* owner) : TWinControl(owner)
+{
+    SetBounds(0, 0, 150, 16);
+}
+
+void TProgressBar::CreateParams(TCreateParams& params)
+{
+    NeedCommonControls(ICC_PROGRESS_CLASS);
+    TWinControl::CreateParams(params);
+    CreateSubClass(params, PROGRESS_CLASSW);
+    if (smooth_)
+        params.Style |= PBS_SMOOTH;
+}
+
+void TProgressBar::CreateWindowHandle()
+{
+    TWinControl::CreateWindowHandle();
+    SendMessageW(WindowHandle(), PBM_SETRANGE32, static_cast<WPARAM>(min_), static_cast<LPARAM>(max_));
+    SendMessageW(WindowHandle(), PBM_SETPOS, static_cast<WPARAM>(position_), 0);
+}
+
+void TProgressBar::SetRange(int min, int max)
+{
+    if (max < min)
+        max = min;
+    min_ = min;
+    max_ = max;
+    if (HWND hwnd = WindowHandle())
+        SendMessageW(hwnd, PBM_SETRANGE32, static_cast<WPARAM>(min_), static_cast<LPARAM>(max_));
+    SetPosition(position_);
+}
+
+void TProgressBar::SetPosition(int value)
+{
+    position_ = std::clamp(value, min_, max_);
+    if (HWND hwnd = WindowHandle())
+        SendMessageW(hwnd, PBM_SETPOS, static_cast<WPARAM>(position_), 0);
+}
+
+void TProgressBar::SetSmooth(bool value)
+{
+    if (AssignChanged(smooth_, value) && HandleAllocated())
+        DestroyHandle();
+}
+
+// ================================================================ TTreeNode
+
+TTreeNode::TTreeNode(TTreeView& tree, TTreeNode* parent, std::string text)
+    : tree_(tree), parent_(parent), text_(std::move(text))
+{
+}
+
+void TTreeNode::SetText(std::string_view text)
+{
+    text_ = std::string(text);
+    if (HWND hwnd = tree_.WindowHandle(); hwnd && item_) {
+        std::wstring wide = utf16::Widen(text_);
+        TVITEMW item{};
+        item.mask = TVIF_TEXT;
+        item.hItem = item_;
+        item.pszText = wide.data();
+        SendMessageW(hwnd, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+}
+
+void TTreeNode::SetChecked(bool value)
+{
+    if (!AssignChanged(checked_, value))
+        return;
+    tree_.ApplyCheck(*this);
+    tree_.NodeChecked(*this);
+}
+
+int TTreeNode::Index() const noexcept
+{
+    const auto& siblings = parent_ ? parent_->children_ : tree_.roots_;
+    for (size_t i = 0; i < siblings.size(); ++i)
+        if (siblings[i].get() == this)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int TTreeNode::Level() const noexcept
+{
+    int level = 0;
+    for (TTreeNode* p = parent_; p; p = p->parent_)
+        ++level;
+    return level;
+}
+
+bool TTreeNode::Expanded() const noexcept
+{
+    if (HWND hwnd = tree_.WindowHandle(); hwnd && item_)
+        return (SendMessageW(hwnd, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item_), TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+    return expanded_;
+}
+
+void TTreeNode::Expand(bool recurse)
+{
+    expanded_ = true;
+    if (HWND hwnd = tree_.WindowHandle(); hwnd && item_)
+        SendMessageW(hwnd, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item_));
+    if (recurse)
+        for (auto& child : children_)
+            child->Expand(true);
+}
+
+void TTreeNode::Collapse(bool recurse)
+{
+    expanded_ = false;
+    if (HWND hwnd = tree_.WindowHandle(); hwnd && item_)
+        SendMessageW(hwnd, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(item_));
+    if (recurse)
+        for (auto& child : children_)
+            child->Collapse(true);
+}
+
+bool TTreeNode::Selected() const noexcept
+{
+    return tree_.selected_ == this;
+}
+
+bool TTreeNode::IsVisible() const noexcept
+{
+    for (TTreeNode* p = parent_; p; p = p->parent_)
+        if (!p->Expanded())
+            return false;
+    return true;
+}
+
+TRect TTreeNode::DisplayRect(bool textOnly) const
+{
+    HWND hwnd = tree_.WindowHandle();
+    if (!hwnd || !item_)
+        return {};
+    // TVM_GETITEMRECT takes the item in the rectangle's first bytes.
+    RECT r{};
+    std::memcpy(&r, &item_, sizeof item_);
+    if (!SendMessageW(hwnd, TVM_GETITEMRECT, textOnly ? TRUE : FALSE, reinterpret_cast<LPARAM>(&r)))
+        return {};
+    return TRect::FromRECT(r);
+}
+
+void TTreeNode::Delete()
+{
+    tree_.RemoveNode(*this);
+}
+
+// ================================================================ TTreeView
+
+TTreeView::TTreeView(TComponent* owner) : TWinControl(owner)
+{
+    TabStop = true;
+    SetColor(clWindow);
+    SetBounds(0, 0, 121, 97);
+}
+
+TTreeView::~TTreeView() = default;
+
+void TTreeView::CreateParams(TCreateParams& params)
+{
+    NeedCommonControls(ICC_TREEVIEW_CLASSES);
+    TWinControl::CreateParams(params);
+    CreateSubClass(params, WC_TREEVIEWW);
+    params.Style |= TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
+    params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TTreeView::CreateWindowHandle()
+{
+    TWinControl::CreateWindowHandle();
+    HWND hwnd = WindowHandle();
+    // The check-box style must be added after creation for the tree view to
+    // build its state images.
+    if (checkBoxes_)
+        SetWindowLongPtrW(hwnd, GWL_STYLE, GetWindowLongPtrW(hwnd, GWL_STYLE) | TVS_CHECKBOXES);
+    TNotifyGuard quiet(*this);
+    for (auto& root : roots_)
+        InsertItems(*root);
+    if (selected_)
+        SendMessageW(hwnd, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(selected_->item_));
+}
+
+void TTreeView::DestroyWnd()
+{
+    for (auto& root : roots_)
+        ForgetItems(*root, true);
+    TWinControl::DestroyWnd();
+}
+
+void TTreeView::ForgetItems(TTreeNode& node, bool keepState)
+{
+    if (keepState)
+        node.expanded_ = node.Expanded();
+    node.item_ = nullptr;
+    for (auto& child : node.children_)
+        ForgetItems(*child, keepState);
+}
+
+void TTreeView::InsertItem(TTreeNode& node)
+{
+    HWND hwnd = WindowHandle();
+    if (!hwnd)
+        return;
+    std::wstring text = utf16::Widen(node.text_);
+    TVINSERTSTRUCTW insert{};
+    insert.hParent = node.parent_ ? node.parent_->item_ : TVI_ROOT;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+    insert.item.pszText = text.data();
+    insert.item.lParam = reinterpret_cast<LPARAM>(&node);
+    node.item_ = reinterpret_cast<HTREEITEM>(SendMessageW(hwnd, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+    ApplyCheck(node);
+}
+
+void TTreeView::InsertItems(TTreeNode& node)
+{
+    InsertItem(node);
+    for (auto& child : node.children_)
+        InsertItems(*child);
+    if (node.expanded_ && node.item_)
+        SendMessageW(WindowHandle(), TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(node.item_));
+}
+
+void TTreeView::ApplyCheck(TTreeNode& node)
+{
+    HWND hwnd = WindowHandle();
+    if (!hwnd || !node.item_ || !checkBoxes_)
+        return;
+    TVITEMW item{};
+    item.mask = TVIF_STATE;
+    item.hItem = node.item_;
+    item.stateMask = TVIS_STATEIMAGEMASK;
+    item.state = INDEXTOSTATEIMAGEMASK(node.checked_ ? 2 : 1);
+    SendMessageW(hwnd, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+TTreeNode* TTreeView::Append(TTreeNode* parent, std::string_view text)
+{
+    auto& list = parent ? parent->children_ : roots_;
+    list.push_back(std::make_unique<TTreeNode>(*this, parent, std::string(text)));
+    TTreeNode* node = list.back().get();
+    InsertItem(*node);
+    return node;
+}
+
+TTreeNode* TTreeView::AddChild(TTreeNode* parent, std::string_view text)
+{
+    return Append(parent, text);
+}
+
+TTreeNode* TTreeView::Add(TTreeNode* sibling, std::string_view text)
+{
+    return Append(sibling ? sibling->parent_ : nullptr, text);
+}
+
+std::vector<TTreeNode*> TTreeView::AllNodes() const
+{
+    std::vector<TTreeNode*> nodes;
+    auto walk = [&](auto& self, const std::vector<std::unique_ptr<TTreeNode>>& list) -> void {
+        for (const auto& node : list) {
+            nodes.push_back(node.get());
+            self(self, node->children_);
+        }
+    };
+    walk(walk, roots_);
+    return nodes;
+}
+
+void TTreeView::RemoveNode(TTreeNode& node)
+{
+    // The selection moves away from a deleted node without an event: the
+    // program deleted it.
+    for (TTreeNode* p = selected_; p; p = p->parent_)
+        if (p == &node) {
+            selected_ = nullptr;
+            break;
+        }
+    if (HWND hwnd = WindowHandle(); hwnd && node.item_) {
+        TNotifyGuard quiet(*this);
+        SendMessageW(hwnd, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(node.item_));
+    }
+    auto& list = node.parent_ ? node.parent_->children_ : roots_;
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &node; });
+    if (it != list.end())
+        list.erase(it);
+}
+
+void TTreeView::Clear()
+{
+    selected_ = nullptr;
+    if (HWND hwnd = WindowHandle()) {
+        TNotifyGuard quiet(*this);
+        SendMessageW(hwnd, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+    }
+    roots_.clear();
+}
+
+void TTreeView::BeginUpdate()
+{
+    if (updateCount_++ == 0)
+        if (HWND hwnd = WindowHandle())
+            SendMessageW(hwnd, WM_SETREDRAW, FALSE, 0);
+}
+
+void TTreeView::EndUpdate()
+{
+    if (updateCount_ > 0 && --updateCount_ == 0)
+        if (HWND hwnd = WindowHandle()) {
+            SendMessageW(hwnd, WM_SETREDRAW, TRUE, 0);
+            InvalidateRect(hwnd, nullptr, TRUE);
+        }
+}
+
+void TTreeView::SetSelected(TTreeNode* node)
+{
+    if (!AssignChanged(selected_, node))
+        return;
+    if (HWND hwnd = WindowHandle()) {
+        TNotifyGuard quiet(*this);
+        SendMessageW(hwnd, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(node ? node->item_ : nullptr));
+    }
+    if (!Loading())
+        OnChange(this, node);
+}
+
+void TTreeView::SetCheckBoxes(bool value)
+{
+    if (AssignChanged(checkBoxes_, value) && HandleAllocated())
+        DestroyHandle();
+}
+
+TTreeNode* TTreeView::GetNodeAt(int x, int y) const
+{
+    HWND hwnd = WindowHandle();
+    if (!hwnd)
+        return nullptr;
+    TVHITTESTINFO hit{};
+    hit.pt = POINT{x, y};
+    SendMessageW(hwnd, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+    if (!hit.hItem || !(hit.flags & TVHT_ONITEM))
+        return nullptr;
+    return FindNode(hit.hItem);
+}
+
+TTreeNode* TTreeView::FindNode(HTREEITEM item) const
+{
+    HWND hwnd = WindowHandle();
+    if (!hwnd || !item)
+        return nullptr;
+    TVITEMW tv{};
+    tv.mask = TVIF_PARAM;
+    tv.hItem = item;
+    if (!SendMessageW(hwnd, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv)))
+        return nullptr;
+    return reinterpret_cast<TTreeNode*>(tv.lParam);
+}
+
+void TTreeView::NodeChecked(TTreeNode& node)
+{
+    if (!Loading())
+        OnCheckChange(this, &node);
+}
+
+void TTreeView::SyncChecks()
+{
+    HWND hwnd = WindowHandle();
+    if (!hwnd || !checkBoxes_)
+        return;
+    for (TTreeNode* node : AllNodes()) {
+        if (!node->item_)
+            continue;
+        UINT state = static_cast<UINT>(SendMessageW(hwnd, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(node->item_), TVIS_STATEIMAGEMASK));
+        bool checked = (state >> 12) == 2;
+        if (AssignChanged(node->checked_, checked))
+            NodeChecked(*node);
+    }
+}
+
+bool TTreeView::OnNotify(NMHDR* header, LRESULT& result)
+{
+    switch (header->code) {
+    case TVN_SELCHANGEDW: {
+        auto* info = reinterpret_cast<NMTREEVIEWW*>(header);
+        TTreeNode* node = FindNode(info->itemNew.hItem);
+        if (!NotificationsSuppressed() && AssignChanged(selected_, node))
+            OnChange(this, node);
+        result = 0;
+        return true;
+    }
+    case TVN_DELETEITEMW:
+        result = 0;
+        return true;
+    case NM_CLICK:
+    case TVN_KEYDOWN:
+        // The tree view toggles a check box after this notification; look
+        // at the states once it has.
+        if (checkBoxes_)
+            PostMessageW(WindowHandle(), kSyncChecks, 0, 0);
+        if (header->code == NM_CLICK)
+            Click();
+        result = 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TTreeView::WndProc(TMessage& message)
+{
+    if (message.Msg == kSyncChecks) {
+        SyncChecks();
+        message.Result = 0;
+        return;
+    }
+    TWinControl::WndProc(message);
+}
+
+} // namespace vcl
