@@ -115,13 +115,14 @@ TEST_F(SelfExtractingLoader, UnpacksEveryFileWithItsDateAndStartsTheSetupProgram
 
 TEST_F(SelfExtractingLoader, ToDiskInAnyCaseAddsTheFloppySwitchAndShowsTheWindow)
 {
-    std::wstring setup = WriteSelfExtracting(StandardLoader(), BuildArchive({SetupProgram()}));
+    // A file name outside the ANSI code page reaches the setup program intact.
+    const std::wstring name = L"Setup \u00e9t\u00e9 \u65e5\u672c.exe";
+    std::wstring setup = WriteSelfExtracting(StandardLoader(), BuildArchive({SetupProgram()}), "", name);
     LoaderRun run = Run(setup, L"*toDISK");
     ASSERT_EQ(run.exitCode, 0u) << Narrow(run.boxText);
     auto stub = WaitForStub();
     ASSERT_TRUE(stub);
-    EXPECT_EQ(stub->commandLine,
-              Quoted(stub->programPath) + L" -c -f \"-eSetup Test.exe\" -s\"" + dist_ + L"\"");
+    EXPECT_EQ(stub->commandLine, Quoted(stub->programPath) + L" -c -f \"-e" + name + L"\" -s\"" + dist_ + L"\"");
 }
 
 TEST_F(SelfExtractingLoader, PlainLoaderRunsTheSetupOneBesideIt)
