@@ -101,6 +101,24 @@ TEST(Bmp, ReadsTopDownPalettedRowsWithPadding)
     EXPECT_EQ(PixelOf(bitmap, 2, 1), (Rgb{0, 0, 0}));
 }
 
+TEST(Bmp, ReadsSixteenBitPixelsByTheirMasks)
+{
+    // 2 x 1, 16 bits: 5-6-5 masks after the header, then 5-5-5 without masks.
+    Bytes b565 = BmpHeaders(14 + 40 + 12 + 4, 14 + 40 + 12, 2, 1, 16, BI_BITFIELDS, 0);
+    b565.u32(0xF800).u32(0x07E0).u32(0x001F);
+    b565.u16(0xF800).u16(0x07E0 | 0x001F);  // red; green + blue
+    TBitmap bitmap;
+    LoadBytes(bitmap, b565.v);
+    EXPECT_EQ(PixelOf(bitmap, 0, 0), kRed);
+    EXPECT_EQ(PixelOf(bitmap, 1, 0), (Rgb{0, 255, 255}));
+
+    Bytes b555 = BmpHeaders(14 + 40 + 4, 14 + 40, 2, 1, 16, BI_RGB, 0);
+    b555.u16(0x7C00).u16(0x0010);  // red; blue at about half
+    LoadBytes(bitmap, b555.v);
+    EXPECT_EQ(PixelOf(bitmap, 0, 0), kRed);
+    EXPECT_EQ(PixelOf(bitmap, 1, 0), (Rgb{0, 0, 132}));
+}
+
 TEST(Bmp, WritesA24BitBottomUpFile)
 {
     TBitmap bitmap(2, 1, pf32bit);
@@ -202,4 +220,34 @@ TEST(Bmp, FileErrorsNameTheFile)
     }
     TBitmap empty;
     EXPECT_THROW(empty.SaveToFile(testing::TempDir() + "img_empty.bmp"), EInvalidGraphic);
+}
+
+TEST(Bmp, DamagedFilesAreReadOrRefusedNeverCrash)
+{
+    // Random damage to real files: every result is a picture or a refusal.
+    for (const char* name : {"img_quad4.bmp", "img_gradient8.bmp", "img_quad32.bmp"}) {
+        SCOPED_TRACE(name);
+        rtl::TMemoryStream file;
+        file.LoadFromFile(DataFile(name));
+        const std::vector<std::uint8_t> original = file.Vector();
+        std::uint32_t seed = 12345;
+        auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+        for (int round = 0; round < 500; ++round) {
+            std::vector<std::uint8_t> bytes = original;
+            const int damage = 1 + static_cast<int>(next() % 4);
+            for (int i = 0; i < damage; ++i) {
+                // Mostly the headers and palette, where the layout is decided.
+                const std::size_t at = (next() % 4 ? next() % 140 : next()) % bytes.size();
+                bytes[at] = static_cast<std::uint8_t>(next() >> 16);
+            }
+            if (next() % 8 == 0)
+                bytes.resize(next() % bytes.size());
+            TBitmap bitmap;
+            try {
+                LoadBytes(bitmap, bytes);
+            } catch (const EInvalidGraphic&) {
+            } catch (const EOutOfResources&) {
+            }
+        }
+    }
 }
