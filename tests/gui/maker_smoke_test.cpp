@@ -10,7 +10,7 @@ TEST(MakerSmoke, StartsShowsMainWindowAndClosesOnRequest)
     testsupport::ChildProcess maker(testsupport::BuiltProgram(L"Lumora20.exe"), L"");
     HWND main = testsupport::FindWindowWait(maker.Id(), L"TMainForm", 20s);
     ASSERT_NE(main, nullptr) << "the maker's main window did not appear";
-    EXPECT_EQ(testsupport::WindowText(main), L"Lumora 2.0");
+    EXPECT_EQ(testsupport::WindowText(main), L"Lumora 2.0.12");
     PostMessageW(main, WM_CLOSE, 0, 0);
     auto code = maker.Wait(20s);
     ASSERT_TRUE(code.has_value()) << "the maker did not end after WM_CLOSE";

@@ -1,0 +1,274 @@
+// MainForm.h - the maker's main window: the three-step wizard.
+//   TMainForm      menu, the three step pages and every control of the
+//                  wizard, the sound players, the file and colour dialogs;
+//                  its handlers; the project commands (New, Open, Save, the
+//                  Cancel buttons) and the project file's gather and load
+//   TMakerState    the maker's flags beyond its controls
+//
+// The wizard's controls are the project: the project file, the preview and
+// Create read and set them directly. Setting a control from code raises its
+// change or click event as a user edit does, so the changed-state
+// bookkeeping of the handlers runs for New and Open too.
+//
+// The options dialog (TSubForm) is a separate form; the start-up routine
+// hands it to the main window (SetOptionsForm) before the program runs.
+#pragma once
+
+#include <maker/LumComm.h>
+
+#include <mpegplay/MPEGPlay.h>
+#include <project/ProjectRecord.h>
+
+#include <vcl/Buttons.h>
+#include <vcl/ComCtrls.h>
+#include <vcl/Dialogs.h>
+#include <vcl/ExtCtrls.h>
+#include <vcl/FileCtrl.h>
+#include <vcl/Forms.h>
+#include <vcl/ImageView.h>
+#include <vcl/MPlayer.h>
+#include <vcl/Menus.h>
+#include <vcl/Spin.h>
+#include <vcl/StdCtrls.h>
+
+#include <string>
+#include <string_view>
+
+namespace maker {
+
+class TSubForm;
+
+struct TMakerState {
+    bool ProjectChanged = false;   // unsaved changes
+    bool ProjectOpened = false;    // a project file was opened in this run
+    bool SaverCreated = false;     // a Create succeeded in this run
+    bool SoundPlaying = false;     // a sound test is playing
+};
+
+// The caption of the form and the caption once the maker has started.
+inline constexpr std::string_view kMainFormCaption = "Lumora 2.0";
+inline constexpr std::string_view kMakerVersionCaption = "Lumora 2.0.12";
+
+class TMainForm : public vcl::TForm {
+public:
+    explicit TMainForm(rtl::TComponent* owner);
+    ~TMainForm() override;
+
+    // --- maker state --------------------------------------------------------
+    TMakerState State;
+    std::string DefaultResultFolder;
+
+    // The options dialog (not owned).
+    void SetOptionsForm(TSubForm* subForm) noexcept { SubForm = subForm; }
+    TSubForm* SubForm = nullptr;
+
+    // --- components, in form order ------------------------------------------
+    vcl::TMainMenu* LumMainMenu = nullptr;
+    vcl::TMenuItem* File1 = nullptr;
+    vcl::TMenuItem* mNewItem = nullptr;
+    vcl::TMenuItem* mOpenItem = nullptr;
+    vcl::TMenuItem* mSaveItem = nullptr;
+    vcl::TMenuItem* mExitItem = nullptr;
+    vcl::TMenuItem* Help1 = nullptr;
+    vcl::TMenuItem* About = nullptr;
+
+    vcl::TPageControl* MainPageControl = nullptr;
+    vcl::TTabSheet* Step1Tab = nullptr;
+    vcl::TTabSheet* Step2Tab = nullptr;
+    vcl::TTabSheet* Step3Tab = nullptr;
+
+    // Step 1
+    vcl::TGroupBox* GroupBox7 = nullptr;
+    vcl::TStaticText* StaticText14 = nullptr;
+    vcl::TEdit* EDTitle = nullptr;
+    vcl::TStaticText* StaticText5 = nullptr;
+    vcl::TCheckBox* PreviewImageCheckBox = nullptr;
+    vcl::TSpeedButton* AddResourcesButton = nullptr;
+    vcl::TSpeedButton* RemoveResourcesButton = nullptr;
+    vcl::TLabel* Label2 = nullptr;
+    vcl::TPanel* ResourcesPanel = nullptr;
+    vcl::TNotebook* ResourcesNotebook = nullptr;
+    vcl::TImageView* PreviewAdvImage = nullptr;
+    vcl::TListBox* ResourcesListBox = nullptr;
+    vcl::TFileListBox* DeleteFileListBox = nullptr;
+    vcl::TMediaPlayer* SaverMediaPlayer = nullptr;
+    vcl::TBevel* Bevel1 = nullptr;
+    vcl::TBitBtn* Step1BackButton = nullptr;
+    vcl::TBitBtn* Step1NextButton = nullptr;
+    vcl::TButton* Step1CancelButton = nullptr;
+
+    // Step 2
+    vcl::TGroupBox* GroupBox3 = nullptr;
+    vcl::TStaticText* StaticText2 = nullptr;
+    vcl::TGroupBox* SoundGroup = nullptr;
+    vcl::TLabel* Label1 = nullptr;
+    vcl::TStaticText* StaticText1 = nullptr;
+    vcl::TEdit* EDSoundName = nullptr;
+    vcl::TSpeedButton* SoundsAddButton = nullptr;
+    vcl::TSpeedButton* SoundsPlayButton = nullptr;
+    vcl::TSpeedButton* SoundsStopButton = nullptr;
+    vcl::TSpeedButton* SoundDeleteButton = nullptr;
+    vcl::TGroupBox* GroupBox1 = nullptr;
+    vcl::TStaticText* StaticText3 = nullptr;
+    vcl::TComboBox* ImageSizeComboBox = nullptr;
+    vcl::TStaticText* StaticText15 = nullptr;
+    vcl::TSpinEdit* SpIntervals = nullptr;
+    vcl::TStaticText* StaticText16 = nullptr;
+    vcl::TGroupBox* GroupBox2 = nullptr;
+    vcl::TStaticText* StaticText4 = nullptr;
+    vcl::TRadioButton* rbNormalize = nullptr;
+    vcl::TRadioButton* rbRandomize = nullptr;
+    vcl::TGroupBox* GroupBox8 = nullptr;
+    vcl::TStaticText* StaticText17 = nullptr;
+    vcl::TSpeedButton* BackgroundColorButton = nullptr;
+    vcl::TShape* ShBackgroundColor = nullptr;
+    vcl::TSpeedButton* TransitionButton = nullptr;
+    vcl::TSpeedButton* AuthorInfoButton = nullptr;
+    vcl::TBevel* Bevel2 = nullptr;
+    vcl::TBitBtn* Step2BackButton = nullptr;
+    vcl::TBitBtn* Step2NextButton = nullptr;
+    vcl::TButton* Step2CancelButton = nullptr;
+
+    // Step 3
+    vcl::TGroupBox* GroupBox5 = nullptr;
+    vcl::TSpeedButton* bSaverPreview = nullptr;
+    vcl::TStaticText* StaticText11 = nullptr;
+    vcl::TGroupBox* GroupBox6 = nullptr;
+    vcl::TStaticText* StaticText12 = nullptr;
+    vcl::TRadioButton* rbInternet = nullptr;
+    vcl::TStaticText* StaticText13 = nullptr;
+    vcl::TEdit* EDResultFile = nullptr;
+    vcl::TSpeedButton* OpenDirectoryDialogButton = nullptr;
+    vcl::TSpeedButton* bSaverCreate = nullptr;
+    vcl::TStaticText* StaticText6 = nullptr;
+    vcl::TProgressBar* CreateProgressBar = nullptr;
+    vcl::TBevel* Bevel3 = nullptr;
+    vcl::TBitBtn* Step3BackButton = nullptr;
+    vcl::TBitBtn* Step3NextButton = nullptr;
+    vcl::TButton* Step3CancelButton = nullptr;
+
+    // Without a place on the screen
+    mpegplay::TMPEGPlayer* Mpeg3Player = nullptr;
+    vcl::TColorDialog* BackgroundColorDialog = nullptr;
+    vcl::TOpenDialog* ProjectOpenDialog = nullptr;
+    vcl::TOpenPictureDialog* ResourcesOpenPictureDialog = nullptr;
+    vcl::TOpenDialog* SoundsOpenDialog = nullptr;
+    vcl::TSaveDialog* ResultSaveDialog = nullptr;
+
+    // --- start-up and ending --------------------------------------------------
+    // The start-up steps, each on its own: a failing step is reported through
+    // the application's error display and the others still run.
+    void FormCreate(rtl::TObject* sender);
+    // Asks about unsaved changes (Cancel keeps the window), then unloads the
+    // decoder library when it is loaded and lets the window go.
+    void FormClose(rtl::TObject* sender, vcl::TCloseAction& action);
+    void mExitItemClick(rtl::TObject* sender);
+    void AboutClick(rtl::TObject* sender);
+
+    // --- wizard ----------------------------------------------------------------
+    void Step1NextButtonClick(rtl::TObject* sender);
+    void MainPageControlChange(rtl::TObject* sender);
+
+    void EDTitleChange(rtl::TObject* sender);
+    void EDTitleClick(rtl::TObject* sender);
+    void EDTitleExit(rtl::TObject* sender);
+
+    void AddResourcesButtonClick(rtl::TObject* sender);
+    void RemoveResourcesButtonClick(rtl::TObject* sender);
+    void ResourcesListBoxClick(rtl::TObject* sender);
+    void PreviewImageCheckBoxClick(rtl::TObject* sender);
+
+    void SoundsAddButtonClick(rtl::TObject* sender);
+    void SoundsPlayButtonClick(rtl::TObject* sender);
+    void SoundsStopButtonClick(rtl::TObject* sender);
+    void SoundDeleteButtonClick(rtl::TObject* sender);
+    void EDSoundNameChange(rtl::TObject* sender);
+    void Mpeg3PlayerPlayEnd(rtl::TObject* sender);
+    void SaverMediaPlayerNotify(rtl::TObject* sender);
+
+    void SpIntervalsChange(rtl::TObject* sender);
+    void BackgroundColorButtonClick(rtl::TObject* sender);
+    void TransitionButtonClick(rtl::TObject* sender);
+    void AuthorInfoButtonClick(rtl::TObject* sender);
+
+    void OpenDirectoryDialogButtonClick(rtl::TObject* sender);
+    void bSaverPreviewClick(rtl::TObject* sender);
+    void bSaverCreateClick(rtl::TObject* sender);
+
+    // --- projects ------------------------------------------------------------
+    void mNewItemClick(rtl::TObject* sender);
+    void mOpenItemClick(rtl::TObject* sender);
+    void mSaveItemClick(rtl::TObject* sender);
+    // Serves the three Cancel buttons.
+    void Step1CancelButtonClick(rtl::TObject* sender);
+
+    // The project in the controls.
+    project::ProjectData GatherProject();
+    // With the overwrite question and the confirmation; false when nothing
+    // was saved (the title cannot name a file, or the overwrite was declined).
+    bool SaveProject(std::string_view title);
+    // Without question or message (an existing file is replaced).
+    void SaveProjectQuietly(std::string_view title);
+    void WriteProjectFile(std::string_view path);
+    // Runs the open dialog and loads the chosen file; false on cancel.
+    bool OpenProject();
+    void LoadProject(std::string_view path);
+    void ResetProject();
+    // The validity test of Save and the Cancel buttons; shows why not.
+    bool CheckProjectValid();
+
+    // The title as typed.
+    std::string Title() const;
+
+    // The unsaved-changes question of the ending commands: true when the
+    // maker may end (nothing changed, No, or Yes with a valid project).
+    bool AskToEndWithChanges();
+
+    // The project as last gathered (GatherProject); WriteProjectFile writes
+    // it with the picture list of the moment.
+    project::ProjectData Header;
+
+    // Closes the main window, which ends the program. Tests replace it.
+    virtual void CloseMainWindow();
+
+protected:
+    void CreateComponents() override;
+    void CreateParams(vcl::TCreateParams& params) override;
+
+private:
+    void BuildMenu();
+    void BuildStep1();
+    void BuildStep2();
+    void BuildStep3();
+    void BuildHiddenComponents();
+    void BuildStepButtons(vcl::TTabSheet* sheet, int cancelLeft, vcl::TBevel*& bevel, vcl::TBitBtn*& back,
+                          vcl::TBitBtn*& next, vcl::TButton*& cancel, std::string_view prefix);
+
+    void ExtractMpegDll();
+    void MakeRootFolders();
+    void MakeWorkFolder();
+    // Runs one start-up step; a failure is shown and the next step runs.
+    template <typename Step>
+    void RunStartupStep(Step&& step);
+
+    // Shows line `index` of the list as the list's selection without raising
+    // the list's click handler (its own handler does the showing).
+    void SelectPictureQuietly(int index);
+    // The supported-picture test of a listed line: show it (or clear) and mark
+    // the project changed; otherwise "To be constructed...".
+    void ShowListedPicture(int index);
+    // A running sound test ends before the sound is replaced.
+    void StopSoundTestIfPlaying();
+    void AssignSound(const std::string& fileName);
+    void ShowOptionsDialog(int sheetIndex);
+    // Saves the project for an ending question: valid project, then SaveProject.
+    bool SaveForEnding();
+
+    // Ends the maker after its question was answered (no second question).
+    void EndMaker();
+    void MakeProjectFolder(std::string_view title);
+
+    bool ending_ = false;          // the window is closing by the Cancel buttons or Exit
+};
+
+}  // namespace maker

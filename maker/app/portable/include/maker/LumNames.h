@@ -1,0 +1,64 @@
+// LumNames.h - the maker's fixed folders and the names it derives from a title.
+//   kRootFolder, kResultFolderToMake, kDefaultResultFolder, kWorkFolder
+//   StripBlanks        every character of code 32 or less removed
+//   IsSupportedImage   ".BMP", ".JPG" or ".JPEG" (any case)
+//   IsMp3Sound         ".MP3" (any case): played by the MPEG player, else by MCI
+//   ProjectFolder, ProjectFilePath, ProjectResultPath, DefaultResultPath
+//   TitleNameProblem   why a title cannot name a folder or file, or nothing
+//   ProjectFolderExists
+//
+// No Windows here: these rules are shared by the maker's windows and its tests.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace maker {
+
+// The maker's root folder; every project has a folder of its own below it.
+inline constexpr std::string_view kRootFolder = "C:\\Lumora\\";
+// The result folder as it is made at start-up (the doubled separator reads as one).
+inline constexpr std::string_view kResultFolderToMake = "C:\\Lumora\\\\Result";
+// The result folder as the result paths use it.
+inline constexpr std::string_view kDefaultResultFolder = "C:\\Lumora\\Result\\";
+// The build folder that Create writes into.
+inline constexpr std::string_view kWorkFolder = "C:\\Lumora\\Work\\";
+// The decoder library's name in the system folder.
+inline constexpr std::string_view kDecoderLibraryName = "Mpegdll.dll";
+// The title edit's prompt, which is no title.
+inline constexpr std::string_view kTitlePrompt = "Enter your screen saver title here !";
+
+// Trims the text, then removes every remaining character of code 32 or less
+// (inner blanks and control characters too).
+std::string StripBlanks(std::string_view text);
+
+// True when the upper-cased extension of the path is ".BMP", ".JPG" or ".JPEG".
+bool IsSupportedImage(std::string_view path);
+
+// True when the upper-cased extension of the path is ".MP3".
+bool IsMp3Sound(std::string_view path);
+
+// "C:\Lumora\" + t: the folder of the project titled t.
+std::string ProjectFolder(std::string_view title);
+// "C:\Lumora\" + t + "\" + t + ".spr".
+std::string ProjectFilePath(std::string_view title);
+// "C:\Lumora\" + t + "\" + t + ".exe" (blanks kept): the result path proposed
+// when a project of that title already exists.
+std::string ProjectResultPath(std::string_view title);
+// StripBlanks("C:\Lumora\Result\" + t + ".exe").
+std::string DefaultResultPath(std::string_view title);
+
+// A title becomes a folder under the root folder and the name of files in
+// it. Nothing is returned for a title that can; otherwise the message to
+// show. Refused: an empty or blank title; path separators, ':', '*', '?',
+// '"', '<', '>', '|' and control characters; "." and ".."; a name ending in a
+// dot; a device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$,
+// with or without an extension); and "Work" and "Result", the maker's own
+// folders under the root. Blanks are kept as typed.
+std::optional<std::string> TitleNameProblem(std::string_view title);
+
+// True when the folder "C:\Lumora\" + t exists.
+bool ProjectFolderExists(std::string_view title);
+
+}  // namespace maker

@@ -1,0 +1,116 @@
+// The maker's names and the title rule.
+#include "maker/LumNames.h"
+
+#include <rtl/FileUtils.h>
+#include <rtl/StrUtils.h>
+
+#include <array>
+
+namespace maker {
+
+std::string StripBlanks(std::string_view text)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (char c : text)
+        if (static_cast<unsigned char>(c) > 32)
+            result.push_back(c);
+    return result;
+}
+
+namespace {
+
+std::string UpperExtension(std::string_view path)
+{
+    return rtl::UpperCase(rtl::ExtractFileExt(path));
+}
+
+std::string UpperAscii(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return result;
+}
+
+bool IsDeviceName(std::string_view title)
+{
+    // The device is named by the part before the first dot, blanks after it ignored.
+    std::string_view base = title.substr(0, title.find('.'));
+    while (!base.empty() && base.back() == ' ')
+        base.remove_suffix(1);
+    const std::string upper = UpperAscii(base);
+    static constexpr std::array<std::string_view, 6> plain{"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    for (std::string_view name : plain)
+        if (upper == name)
+            return true;
+    if (upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) && upper[3] >= '1' &&
+        upper[3] <= '9')
+        return true;
+    return false;
+}
+
+}  // namespace
+
+bool IsSupportedImage(std::string_view path)
+{
+    const std::string ext = UpperExtension(path);
+    return ext == ".BMP" || ext == ".JPG" || ext == ".JPEG";
+}
+
+bool IsMp3Sound(std::string_view path)
+{
+    return UpperExtension(path) == ".MP3";
+}
+
+std::string ProjectFolder(std::string_view title)
+{
+    return std::string(kRootFolder) + std::string(title);
+}
+
+std::string ProjectFilePath(std::string_view title)
+{
+    return ProjectFolder(title) + "\\" + std::string(title) + ".spr";
+}
+
+std::string ProjectResultPath(std::string_view title)
+{
+    return ProjectFolder(title) + "\\" + std::string(title) + ".exe";
+}
+
+std::string DefaultResultPath(std::string_view title)
+{
+    return StripBlanks(std::string(kDefaultResultFolder) + std::string(title) + ".exe");
+}
+
+std::optional<std::string> TitleNameProblem(std::string_view title)
+{
+    bool bad = StripBlanks(title).empty();
+    for (char c : title) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 || u == 127 || c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || c == '"' ||
+            c == '<' || c == '>' || c == '|')
+            bad = true;
+    }
+    std::string_view trimmed = title;
+    while (!trimmed.empty() && trimmed.back() == ' ')
+        trimmed.remove_suffix(1);
+    if (!trimmed.empty() && trimmed.back() == '.')
+        bad = true;  // also "." and ".."
+    if (IsDeviceName(title) || rtl::SameText(rtl::Trim(title), "Work") || rtl::SameText(rtl::Trim(title), "Result"))
+        bad = true;
+    if (!bad)
+        return std::nullopt;
+    return "\"" + std::string(title) +
+           "\" cannot be used as a screen saver title, because it names the project's folder and files.\r\n"
+           "Do not use \\ / : * ? \" < > | or control characters, do not end the title with a dot, and do not use "
+           "a device name such as CON or NUL or the names Work and Result.";
+}
+
+bool ProjectFolderExists(std::string_view title)
+{
+    return rtl::DirectoryExists(ProjectFolder(title));
+}
+
+}  // namespace maker

@@ -1,0 +1,458 @@
+// TMainForm: start-up, ending, the wizard's handlers and the sound test.
+#include <maker/AboutForm.h>
+#include <maker/MainForm.h>
+#include <maker/MakerResources.h>
+#include <maker/SaverCreate.h>
+#include <maker/SaverPreview.h>
+#include <maker/SubForm.h>
+
+#include <kit/routines_API.h>
+#include <project/ProjectFile.h>
+
+#include <vcl/Application.h>
+
+#include <rtl/FileUtils.h>
+#include <rtl/StrUtils.h>
+
+namespace maker {
+
+namespace {
+
+std::string NameOf(rtl::TObject* sender)
+{
+    auto* component = dynamic_cast<rtl::TComponent*>(sender);
+    return component ? component->Name() : std::string();
+}
+
+// Makes `folder` (with its missing parents) unless it exists.
+void EnsureFolder(std::string_view folder)
+{
+    if (rtl::DirectoryExists(folder))
+        return;
+    if (!rtl::ForceDirectories(folder))
+        throw rtl::Exception("Could not create the folder " + std::string(folder));
+}
+
+vcl::TMPDeviceTypes DeviceFor(std::string_view soundFile)
+{
+    const std::string ext = rtl::UpperCase(rtl::ExtractFileExt(soundFile));
+    if (ext == ".WAV")
+        return vcl::TMPDeviceTypes::dtWaveAudio;
+    if (ext == ".MID" || ext == ".RMI")
+        return vcl::TMPDeviceTypes::dtSequencer;
+    return vcl::TMPDeviceTypes::dtAutoSelect;
+}
+
+// Restores an event on every path.
+template <typename E>
+struct EventPause {
+    E& event;
+    E saved;
+    explicit EventPause(E& e) : event(e), saved(e) { event.Clear(); }
+    ~EventPause() { event = saved; }
+};
+
+}  // namespace
+
+// ----------------------------------------------------------------- start-up
+
+template <typename Step>
+void TMainForm::RunStartupStep(Step&& step)
+{
+    try {
+        step();
+    } catch (...) {
+        vcl::Application->HandleException(this);
+    }
+}
+
+void TMainForm::FormCreate(rtl::TObject*)
+{
+    SetCaption(kMakerVersionCaption);
+    // Each step stands alone: a protected system folder must not keep the
+    // maker from making its own folders or from wiring its player.
+    RunStartupStep([this] { ExtractMpegDll(); });
+    RunStartupStep([this] { MakeRootFolders(); });
+    MainPageControl->SetActivePage(Step1Tab);
+    DefaultResultFolder = std::string(kDefaultResultFolder);
+    RunStartupStep([this] { MakeWorkFolder(); });
+    State = TMakerState{};
+    RunStartupStep([this] {
+        Mpeg3Player->PathToDLL = kit::GetSystemDir();
+        Mpeg3Player->LoadDLL();
+    });
+    mpegplay::AssignFileStreamEvents(*Mpeg3Player);
+}
+
+void TMainForm::ExtractMpegDll()
+{
+    const std::string path = kit::GetSystemDir() + "\\" + std::string(kDecoderLibraryName);
+    if (rtl::FileExists(path))
+        return;
+    project::ReplaceFileWithBytes(path, ProgramResource("PROGRAM4"));
+}
+
+void TMainForm::MakeRootFolders()
+{
+    EnsureFolder(kRootFolder);
+    EnsureFolder(kResultFolderToMake);
+}
+
+void TMainForm::MakeWorkFolder()
+{
+    EnsureFolder(kWorkFolder);
+}
+
+// ----------------------------------------------------------------- ending
+
+void TMainForm::CloseMainWindow()
+{
+    Close();
+}
+
+void TMainForm::EndMaker()
+{
+    ending_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{ending_};
+    CloseMainWindow();
+}
+
+bool TMainForm::AskToEndWithChanges()
+{
+    if (!State.ProjectChanged)
+        return true;
+    switch (AskSaveQuestion("Save current project?")) {
+    case vcl::mrYes:
+        if (!CheckProjectValid())
+            return false;
+        if (auto problem = TitleNameProblem(Title())) {
+            ShowErrorMessage(*problem);
+            return false;
+        }
+        GatherProject();
+        SaveProject(Title());  // a declined overwrite still ends the maker
+        return true;
+    case vcl::mrNo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TMainForm::FormClose(rtl::TObject*, vcl::TCloseAction& action)
+{
+    if (!ending_ && !AskToEndWithChanges()) {
+        action = vcl::caNone;
+        return;
+    }
+    // The window always goes: neither a sound that will not stop nor a
+    // decoder library that never loaded may keep it.
+    RunStartupStep([this] {
+        if (State.SoundPlaying)
+            SoundsStopButtonClick(this);
+    });
+    RunStartupStep([this] { Mpeg3Player->Unload(); });
+    action = vcl::caFree;
+}
+
+void TMainForm::mExitItemClick(rtl::TObject*)
+{
+    if (AskToEndWithChanges())
+        EndMaker();
+}
+
+void TMainForm::AboutClick(rtl::TObject*)
+{
+    // The box frees itself when it closes.
+    TAboutForm* about = vcl::MakeForm<TAboutForm>(this);
+    about->ShowModal();
+}
+
+// ----------------------------------------------------------------- wizard
+
+void TMainForm::Step1NextButtonClick(rtl::TObject* sender)
+{
+    const std::string name = NameOf(sender);
+    if (name == "Step1NextButton")
+        MainPageControl->SetActivePage(Step2Tab);
+    else if (name == "Step2BackButton")
+        MainPageControl->SetActivePage(Step1Tab);
+    else if (name == "Step2NextButton")
+        MainPageControl->SetActivePage(Step3Tab);
+    else if (name == "Step3BackButton")
+        MainPageControl->SetActivePage(Step2Tab);
+}
+
+void TMainForm::MainPageControlChange(rtl::TObject*)
+{
+    if (State.SoundPlaying)
+        SoundsStopButtonClick(this);
+}
+
+std::string TMainForm::Title() const
+{
+    return EDTitle->Text();
+}
+
+void TMainForm::EDTitleChange(rtl::TObject*)
+{
+    State.ProjectChanged = true;
+}
+
+void TMainForm::EDTitleClick(rtl::TObject*) {}
+
+void TMainForm::EDTitleExit(rtl::TObject* sender)
+{
+    const std::string title = Title();
+    if (title.empty()) {
+        EDResultFile->SetText(kDefaultResultFolder);
+        return;
+    }
+    if (NameOf(sender) != "EDTitle")
+        return;
+    auto focusTitle = [this] {
+        if (EDTitle->WindowHandle() && EDTitle->CanFocus())
+            EDTitle->SetFocus();
+    };
+    if (auto problem = TitleNameProblem(title)) {
+        ShowErrorMessage(*problem);
+        focusTitle();
+        return;
+    }
+    if (ProjectFolderExists(title) && !State.ProjectOpened && !State.SaverCreated) {
+        EDResultFile->SetText(ProjectResultPath(title));
+        ShowErrorMessage(title + " project already exists !!!");
+        focusTitle();
+    } else {
+        EDResultFile->SetText(DefaultResultPath(title));
+    }
+}
+
+// ----------------------------------------------------------------- pictures
+
+void TMainForm::SelectPictureQuietly(int index)
+{
+    EventPause pause(ResourcesListBox->OnClick);
+    ResourcesListBox->SetItemIndex(index);
+}
+
+void TMainForm::ShowListedPicture(int index)
+{
+    const std::string line = ResourcesListBox->Items()[index];
+    if (IsSupportedImage(line)) {
+        if (PreviewImageCheckBox->Checked())
+            PreviewAdvImage->LoadFromFile(line);
+        else
+            PreviewAdvImage->Clear();
+        State.ProjectChanged = true;
+    } else {
+        vcl::MessageDlg("To be constructed...", vcl::mtInformation, vcl::mbOK);
+    }
+}
+
+void TMainForm::AddResourcesButtonClick(rtl::TObject*)
+{
+    if (!ResourcesOpenPictureDialog->Execute(WindowHandle()))
+        return;
+    for (const std::string& file : ResourcesOpenPictureDialog->Files)
+        ResourcesListBox->Items().Add(file);
+    State.ProjectChanged = true;
+    if (PreviewImageCheckBox->Checked())
+        PreviewAdvImage->LoadFromFile(ResourcesOpenPictureDialog->FileName);
+    else
+        PreviewAdvImage->Clear();
+}
+
+void TMainForm::RemoveResourcesButtonClick(rtl::TObject*)
+{
+    const int index = ResourcesListBox->ItemIndex();
+    MakerBeep();
+    if (index < 0)
+        return;
+    ResourcesListBox->Items().Delete(index);
+    const int count = ResourcesListBox->Items().Count();
+    const int next = count == 0 ? -1 : (index == 0 ? 0 : index - 1);
+    SelectPictureQuietly(next);
+    PreviewAdvImage->Clear();
+    if (next >= 0)
+        ShowListedPicture(next);
+}
+
+void TMainForm::ResourcesListBoxClick(rtl::TObject*)
+{
+    const int index = ResourcesListBox->ItemIndex();
+    if (index >= 0)
+        ShowListedPicture(index);
+}
+
+void TMainForm::PreviewImageCheckBoxClick(rtl::TObject*)
+{
+    State.ProjectChanged = true;
+}
+
+// ----------------------------------------------------------------- sound
+
+void TMainForm::StopSoundTestIfPlaying()
+{
+    if (State.SoundPlaying)
+        SoundsStopButtonClick(this);
+}
+
+void TMainForm::AssignSound(const std::string& fileName)
+{
+    if (IsMp3Sound(fileName)) {
+        Mpeg3Player->SetStreamName(fileName);
+    } else {
+        SaverMediaPlayer->FileName = fileName;
+        SaverMediaPlayer->DeviceType = DeviceFor(fileName);
+    }
+}
+
+void TMainForm::SoundsAddButtonClick(rtl::TObject*)
+{
+    if (!SoundsOpenDialog->Execute(WindowHandle()))
+        return;
+    // The running test ends first: it is stopped by the sound it plays.
+    StopSoundTestIfPlaying();
+    const std::string fileName = SoundsOpenDialog->FileName;
+    EDSoundName->SetText(fileName);
+    AssignSound(fileName);
+    SoundsPlayButton->SetEnabled(true);
+    SoundDeleteButton->SetEnabled(false);
+    State.ProjectChanged = true;
+}
+
+void TMainForm::SoundsPlayButtonClick(rtl::TObject*)
+{
+    if (vcl::WaveOutDeviceCount() == 0) {
+        ShowInfoMessage("Sound Card is not installed !!!");
+        return;
+    }
+    const std::string fileName = EDSoundName->Text();
+    if (!rtl::FileExists(fileName)) {
+        ShowInfoMessage("Sound file don't selected !!!");
+        return;
+    }
+    if (IsMp3Sound(fileName)) {
+        if (Mpeg3Player->StreamName() != fileName)
+            Mpeg3Player->SetStreamName(fileName);
+        Mpeg3Player->StartPos = 0;
+        // The end is this sound's own length, read when it is opened.
+        Mpeg3Player->Open();
+        Mpeg3Player->EndPos = Mpeg3Player->StreamLength();
+        Mpeg3Player->Play();
+    } else {
+        AssignSound(fileName);
+        SaverMediaPlayer->Open();
+        SaverMediaPlayer->Play();
+    }
+    SoundsPlayButton->SetEnabled(false);
+    SoundsStopButton->SetEnabled(true);
+    SoundDeleteButton->SetEnabled(false);
+    State.SoundPlaying = true;
+}
+
+void TMainForm::SoundsStopButtonClick(rtl::TObject*)
+{
+    // Both players are asked, so the player that plays stops even when the
+    // sound's name changed since the test began.
+    if (Mpeg3Player->Opened())
+        Mpeg3Player->Close();
+    if (SaverMediaPlayer->IsOpen()) {
+        SaverMediaPlayer->Stop();
+        SaverMediaPlayer->Close();
+    }
+    SoundsPlayButton->SetEnabled(true);
+    SoundsStopButton->SetEnabled(false);
+    SoundDeleteButton->SetEnabled(true);
+    State.SoundPlaying = false;
+}
+
+void TMainForm::SoundDeleteButtonClick(rtl::TObject*)
+{
+    EDSoundName->SetText("");
+    SoundDeleteButton->SetEnabled(false);
+    State.ProjectChanged = true;
+}
+
+void TMainForm::EDSoundNameChange(rtl::TObject*)
+{
+    SoundDeleteButton->SetEnabled(true);
+}
+
+void TMainForm::Mpeg3PlayerPlayEnd(rtl::TObject*)
+{
+    Mpeg3Player->Restart();
+}
+
+void TMainForm::SaverMediaPlayerNotify(rtl::TObject*)
+{
+    if (State.SoundPlaying && SaverMediaPlayer->NotifyValue() == vcl::TMPNotifyValues::nvSuccessful &&
+        SaverMediaPlayer->Mode() == vcl::TMPModes::mpStopped)
+        SaverMediaPlayer->Play();
+}
+
+// ----------------------------------------------------------------- options
+
+void TMainForm::SpIntervalsChange(rtl::TObject*)
+{
+    State.ProjectChanged = true;
+    if (SpIntervals->Value() < 1)
+        SpIntervals->SetValue(0);
+}
+
+void TMainForm::BackgroundColorButtonClick(rtl::TObject*)
+{
+    BackgroundColorDialog->Color = ShBackgroundColor->Brush().Color();
+    if (!BackgroundColorDialog->Execute(WindowHandle()))
+        return;
+    ShBackgroundColor->Brush().SetColor(BackgroundColorDialog->Color);
+    State.ProjectChanged = true;
+}
+
+void TMainForm::ShowOptionsDialog(int sheetIndex)
+{
+    if (!SubForm)
+        return;
+    SetEnabled(false);
+    try {
+        SubForm->ShowOn(SubForm->SubPageControl->Pages(sheetIndex));
+    } catch (...) {
+        SetEnabled(true);
+        throw;
+    }
+}
+
+void TMainForm::TransitionButtonClick(rtl::TObject*)
+{
+    ShowOptionsDialog(0);
+}
+
+void TMainForm::AuthorInfoButtonClick(rtl::TObject*)
+{
+    ShowOptionsDialog(1);
+}
+
+// ----------------------------------------------------------------- step 3
+
+void TMainForm::OpenDirectoryDialogButtonClick(rtl::TObject*)
+{
+    ResultSaveDialog->FileName = Title();
+    if (ResultSaveDialog->Execute(WindowHandle()))
+        EDResultFile->SetText(ResultSaveDialog->FileName);
+}
+
+void TMainForm::bSaverPreviewClick(rtl::TObject*)
+{
+    ShowSaverPreview(*this);
+}
+
+void TMainForm::bSaverCreateClick(rtl::TObject*)
+{
+    CreateScreensaver(*this);
+}
+
+}  // namespace maker

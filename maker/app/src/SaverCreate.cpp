@@ -1,0 +1,26 @@
+// Create, as far as the maker can go without the install driver: the same
+// checks as the full command, then a notice that the build is not available.
+#include <maker/SaverCreate.h>
+
+#include <maker/LumComm.h>
+#include <maker/MainForm.h>
+
+namespace maker {
+
+void CreateScreensaver(TMainForm& form)
+{
+    const std::string title = form.Title();
+    if (form.ResourcesListBox->Items().Count() == 0 || title.empty()) {
+        ShowErrorMessage(title.empty() ? "You don't key in Title !!!" : "You don't add resource files !!!");
+        return;
+    }
+    if (auto problem = TitleNameProblem(title)) {
+        ShowErrorMessage(*problem);
+        return;
+    }
+    // TODO(install driver): the build steps, the copy to the result path and
+    // the quiet project save belong here once the driver is in the maker.
+    ShowInfoMessage("Creating the screen saver is not yet built into this version of the maker.");
+}
+
+}  // namespace maker
