@@ -266,6 +266,31 @@ TNotebook::TNotebook(TComponent* owner) : TCustomControl(owner)
     SetBounds(0, 0, 150, 150);
 }
 
+TNotebook::~TNotebook()
+{
+    // Pages still alive (the notebook goes first) go with it.
+    std::vector<TPage*> pages = std::move(pages_);
+    pages_.clear();
+    for (TPage* page : pages)
+        delete page;
+}
+
+void TNotebook::Notification(TComponent* component, rtl::TOperation operation)
+{
+    TCustomControl::Notification(component, operation);
+    if (operation != rtl::TOperation::opRemove)
+        return;
+    auto it = std::find(pages_.begin(), pages_.end(), component);
+    if (it == pages_.end())
+        return;
+    int index = static_cast<int>(it - pages_.begin());
+    pages_.erase(it);
+    if (pageIndex_ == index)
+        pageIndex_ = -1;
+    else if (pageIndex_ > index)
+        --pageIndex_;
+}
+
 TPage* TNotebook::AddPage(std::string_view caption)
 {
     // Pages belong to the notebook's owner, like the controls placed on
@@ -274,6 +299,8 @@ TPage* TNotebook::AddPage(std::string_view caption)
     page->SetText(caption);
     page->SetVisible(false);
     page->SetParent(this);
+    if (page->Owner() != this)
+        FreeNotification(page);
     pages_.push_back(page);
     if (pageIndex_ < 0)
         SetPageIndex(0);
@@ -327,6 +354,21 @@ void TNotebook::ShowActive()
 
 TRadioGroup::TRadioGroup(TComponent* owner) : TGroupBox(owner) {}
 
+TRadioGroup::~TRadioGroup()
+{
+    std::vector<TRadioButton*> buttons = std::move(buttons_);
+    buttons_.clear();
+    for (TRadioButton* button : buttons)
+        delete button;
+}
+
+void TRadioGroup::Notification(TComponent* component, rtl::TOperation operation)
+{
+    TGroupBox::Notification(component, operation);
+    if (operation == rtl::TOperation::opRemove)
+        std::erase(buttons_, component);
+}
+
 void TRadioGroup::SetItemIndex(int index)
 {
     if (index < -1 || index >= items_.Count())
@@ -359,15 +401,18 @@ void TRadioGroup::ItemsCleared() { Rebuild(); }
 
 void TRadioGroup::Rebuild()
 {
-    for (TRadioButton* button : buttons_)
-        delete button;
+    std::vector<TRadioButton*> old = std::move(buttons_);
     buttons_.clear();
+    for (TRadioButton* button : old)
+        delete button;
     if (itemIndex_ >= items_.Count())
         itemIndex_ = -1;
     for (int i = 0; i < items_.Count(); ++i) {
         auto* button = new TRadioButton(Owner() ? Owner() : this);
         button->SetText(items_[i]);
         button->SetParent(this);
+        if (button->Owner() != this)
+            FreeNotification(button);
         updating_ = true;
         button->SetChecked(i == itemIndex_);
         updating_ = false;

@@ -9,6 +9,9 @@
 #include <mmsystem.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -139,6 +142,46 @@ TEST(MediaPlayer, CommandsOnAClosedPlayerRaise)
     EXPECT_THROW(player.Play(), EMCIDeviceError);
     EXPECT_THROW(player.Stop(), EMCIDeviceError);
     EXPECT_NO_THROW(player.Close());
+}
+
+// A MIDI file of one half-second note, written by the test.
+std::string WriteNoteFile()
+{
+    static const unsigned char bytes[] = {
+        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,              // format 0, one track, 96 ticks a beat
+        'M', 'T', 'r', 'k', 0, 0, 0, 12,                                  // the track: 12 bytes
+        0x00, 0x90, 0x45, 0x60, 0x60, 0x80, 0x45, 0x00, 0x00, 0xFF, 0x2F, 0x00,  // note on, a beat later off, end
+    };
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::string path = (std::filesystem::path(temp) / ("vcl_note_" + std::to_string(GetCurrentProcessId()) + ".mid")).string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    return path;
+}
+
+TEST(MediaPlayer, MidiFileOpensOnTheSequencerByItsExtension)
+{
+    const std::string path = WriteNoteFile();
+    TMediaPlayer player;
+    player.FileName = path;
+    player.Notify = false;
+    player.Open();
+    // One beat at the default tempo of 120 beats a minute.
+    EXPECT_EQ(player.Length(), 500u);
+    EXPECT_EQ(player.Mode(), TMPModes::mpStopped);
+    player.Wait = true;
+    if (midiOutGetNumDevs() > 0) {
+        player.Play();
+        EXPECT_GE(player.Position(), 500u);
+    } else {
+        // Without a MIDI output the sequencer refuses to play; the player
+        // reports MCI's own words.
+        EXPECT_THROW(player.Play(), EMCIDeviceError);
+        EXPECT_NE(player.Error(), 0u);
+        EXPECT_FALSE(player.ErrorMessage().empty());
+    }
+    player.Close();
+    std::filesystem::remove(path);
 }
 
 unsigned NoSoundCard() { return 0; }

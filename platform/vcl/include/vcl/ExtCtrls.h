@@ -145,6 +145,7 @@ public:
 class TNotebook : public TCustomControl {
 public:
     explicit TNotebook(TComponent* owner);
+    ~TNotebook() override;
 
     // Adds a page named `caption` and returns it (owned by the notebook's owner).
     TPage* AddPage(std::string_view caption);
@@ -161,6 +162,9 @@ public:
 
     TNotifyEvent OnPageChanged;
 
+protected:
+    void Notification(TComponent* component, rtl::TOperation operation) override;
+
 private:
     void ShowActive();
 
@@ -174,6 +178,7 @@ private:
 class TRadioGroup : public TGroupBox, private TControlItems::Host {
 public:
     explicit TRadioGroup(TComponent* owner);
+    ~TRadioGroup() override;
 
     TControlItems& Items() noexcept { return items_; }
     int ItemIndex() const noexcept { return itemIndex_; }
@@ -184,6 +189,9 @@ public:
     TRadioButton* Button(int index) const { return buttons_.at(static_cast<size_t>(index)); }
 
     void SetBounds(int left, int top, int width, int height) override;
+
+protected:
+    void Notification(TComponent* component, rtl::TOperation operation) override;
 
 private:
     void ItemInserted(int index, const std::string& text) override;
