@@ -187,7 +187,7 @@ TEST(SelfExtractTrailerRecord, TitleIsCutAtEightyCharacters)
         SelfExtractTrailer t;
         t.SaverTitle = std::string(length, 'T');
         if (length)
-            t.SaverTitle.replace(length - 1, 1, "Z");
+            t.SaverTitle.back() = 'Z';
         auto b = t.Encode();
         std::size_t stored = length < 80 ? length : 80;
         EXPECT_EQ(b[53], stored) << length;
