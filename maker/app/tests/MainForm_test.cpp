@@ -1,1 +1,437 @@
-// placeholder
+// The main window's start-up, ending and wizard handlers, driven as the
+// controls' events would drive them, with every dialog scripted.
+#include "MakerFixture.h"
+
+#include <kit/routines_API.h>
+
+#include <vcl/MPlayer.h>
+
+#include <rtl/FileUtils.h>
+#include <rtl/Unicode.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace makertest {
+namespace {
+
+using maker::TMainForm;
+
+TEST_F(MakerTest, StartupMakesTheFoldersWritesTheDecoderAndBindsIt)
+{
+    EXPECT_EQ(form->Caption(), "Lumora 2.0.12");
+    EXPECT_TRUE(rtl::DirectoryExists("C:\\Lumora"));
+    EXPECT_TRUE(rtl::DirectoryExists("C:\\Lumora\\Result"));
+    EXPECT_TRUE(rtl::DirectoryExists("C:\\Lumora\\Work"));
+    const std::string decoder = kit::GetSystemDir() + "\\Mpegdll.dll";
+    EXPECT_TRUE(rtl::FileExists(decoder));
+    EXPECT_GT(rtl::FileSize(decoder), 10000);
+    EXPECT_TRUE(form->Mpeg3Player->IsLoaded());
+    EXPECT_EQ(form->Mpeg3Player->PathToDLL, kit::GetSystemDir());
+    EXPECT_EQ(form->DefaultResultFolder, "C:\\Lumora\\Result\\");
+    EXPECT_EQ(form->MainPageControl->ActivePage(), form->Step1Tab);
+    EXPECT_FALSE(form->State.ProjectChanged);
+    EXPECT_FALSE(form->State.ProjectOpened);
+    EXPECT_FALSE(form->State.SaverCreated);
+    EXPECT_FALSE(form->State.SoundPlaying);
+    EXPECT_TRUE(startupMessages.empty()) << startupMessages.front();
+    // The form's own values stay until New or Open.
+    EXPECT_EQ(form->EDTitle->Text(), "Enter your screen saver title here !");
+    EXPECT_EQ(form->EDResultFile->Text(), "C:\\Lumora\\Result\\Untitled.exe");
+    EXPECT_EQ(form->SpIntervals->Value(), 5);
+    EXPECT_TRUE(form->bSaverCreate->Enabled());
+}
+
+TEST_F(MakerTest, AFailingStartupStepIsReportedAndTheOthersStillRun)
+{
+    // A second start-up where the folders exist and the library is loaded
+    // twice: everything still runs, and nothing is reported.
+    std::error_code ec;
+    std::filesystem::remove_all(rtl::Utf8Path("C:\\Lumora\\Work"), ec);
+    const std::string decoder = kit::GetSystemDir() + "\\Mpegdll.dll";
+    // The loaded library cannot be replaced; a file in its place that is no
+    // library makes only the binding fail.
+    form->Mpeg3Player->Unload();
+    ASSERT_TRUE(rtl::DeleteFile(decoder));
+    {
+        std::ofstream bogus(rtl::Utf8Path(decoder), std::ios::binary);
+        bogus << "not a library";
+    }
+    std::unique_ptr<TTestMainForm> second(vcl::MakeForm<TTestMainForm>(nullptr));
+    EXPECT_TRUE(rtl::DirectoryExists("C:\\Lumora\\Work"));
+    EXPECT_FALSE(second->Mpeg3Player->IsLoaded());
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].Kind, vcl::mtError);
+    EXPECT_EQ(second->Caption(), "Lumora 2.0.12");
+    // The window still closes although the library never loaded.
+    vcl::TCloseAction action = vcl::caHide;
+    second->FormClose(second.get(), action);
+    EXPECT_EQ(action, vcl::caFree);
+    second.reset();
+    ASSERT_TRUE(rtl::DeleteFile(decoder));
+    // With the file missing, the next start-up writes the library again.
+    std::unique_ptr<TTestMainForm> third(vcl::MakeForm<TTestMainForm>(nullptr));
+    EXPECT_TRUE(third->Mpeg3Player->IsLoaded());
+    EXPECT_EQ(dialogs.Shown().size(), 1u);
+}
+
+TEST_F(MakerTest, NavigationGoesByTheSendersName)
+{
+    struct Case {
+        rtl::TComponent* sender;
+        maker::TMainForm* unused;
+        vcl::TTabSheet* from;
+        vcl::TTabSheet* to;
+    };
+    TMainForm& f = *form;
+    const Case cases[] = {
+        {f.Step1NextButton, nullptr, f.Step1Tab, f.Step2Tab}, {f.Step2BackButton, nullptr, f.Step2Tab, f.Step1Tab},
+        {f.Step2NextButton, nullptr, f.Step2Tab, f.Step3Tab}, {f.Step3BackButton, nullptr, f.Step3Tab, f.Step2Tab},
+        {f.Step3NextButton, nullptr, f.Step3Tab, f.Step3Tab}, {f.Step1BackButton, nullptr, f.Step1Tab, f.Step1Tab},
+        {f.EDTitle, nullptr, f.Step2Tab, f.Step2Tab},
+    };
+    for (const Case& c : cases) {
+        f.MainPageControl->SetActivePage(c.from);
+        f.Step1NextButtonClick(c.sender);
+        EXPECT_EQ(f.MainPageControl->ActivePage(), c.to) << c.sender->Name();
+    }
+    EXPECT_TRUE(dialogs.Shown().empty());
+}
+
+TEST_F(MakerTest, TitleExitSetsTheResultPath)
+{
+    const std::string existing = UniqueTitle("Old Show");
+    ASSERT_TRUE(rtl::ForceDirectories(maker::ProjectFolder(existing)));
+    struct Case {
+        std::string title;
+        bool opened;
+        std::string result;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", false, "C:\\Lumora\\Result\\", ""},
+        {"Sea Side Show", false, "C:\\Lumora\\Result\\SeaSideShow.exe", ""},
+        {existing, false, "C:\\Lumora\\" + existing + "\\" + existing + ".exe", existing + " project already exists !!!"},
+        {existing, true, maker::DefaultResultPath(existing), ""},
+    };
+    for (const Case& c : cases) {
+        dialogs.Clear();
+        form->State.ProjectOpened = c.opened;
+        form->EDResultFile->SetText("unchanged");
+        form->EDTitle->SetText(c.title);
+        form->EDTitleExit(form->EDTitle);
+        EXPECT_EQ(form->EDResultFile->Text(), c.result) << c.title;
+        if (c.message.empty()) {
+            EXPECT_TRUE(dialogs.Shown().empty()) << c.title;
+        } else {
+            ASSERT_EQ(dialogs.Shown().size(), 1u);
+            EXPECT_EQ(dialogs.Shown()[0].Text, c.message);
+            EXPECT_EQ(dialogs.Shown()[0].Kind, vcl::mtError);
+        }
+    }
+    // Another sender changes nothing (unless the title is empty).
+    form->EDResultFile->SetText("unchanged");
+    form->EDTitle->SetText("Another");
+    form->EDTitleExit(form->EDResultFile);
+    EXPECT_EQ(form->EDResultFile->Text(), "unchanged");
+    // A title that would leave the root folder or name a device is refused.
+    for (const char* bad : {"..\\..\\Windows", "CON", "a:b", "Work"}) {
+        dialogs.Clear();
+        form->EDTitle->SetText(bad);
+        form->EDTitleExit(form->EDTitle);
+        EXPECT_EQ(form->EDResultFile->Text(), "unchanged") << bad;
+        ASSERT_EQ(dialogs.Shown().size(), 1u) << bad;
+        EXPECT_NE(dialogs.Shown()[0].Text.find("cannot be used as a screen saver title"), std::string::npos);
+    }
+    RemoveProject(existing);
+}
+
+TEST_F(MakerTest, TitleEditMarksTheProjectChanged)
+{
+    form->EDTitle->SetText("Changed");
+    EXPECT_TRUE(form->State.ProjectChanged);
+}
+
+TEST_F(MakerTest, PicturesAreAddedInTheDialogsOrderAndTheFirstIsShown)
+{
+    const std::string jpg = TestData("img_quad.jpg");
+    const std::string bmp = TestData("img_quad24.bmp");
+    fileDialogs.ChooseFiles({jpg, bmp, jpg});
+    form->AddResourcesButtonClick(form->AddResourcesButton);
+    ASSERT_EQ(fileDialogs.FileRequests.size(), 1u);
+    const vcl::TFileDialogRequest& request = fileDialogs.FileRequests[0];
+    EXPECT_EQ(request.Title, "Oepn Images...");
+    EXPECT_EQ(request.InitialDir, "C:\\Lumora\\");
+    EXPECT_TRUE(request.Options & vcl::ofAllowMultiSelect);
+    EXPECT_EQ(request.Filter,
+              "All (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|JPEG Image File (*.jpg)|*.jpg|JPEG Image File "
+              "(*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp");
+    ASSERT_EQ(form->ResourcesListBox->Items().Count(), 3);
+    EXPECT_EQ(form->ResourcesListBox->Items()[0], jpg);
+    EXPECT_EQ(form->ResourcesListBox->Items()[1], bmp);
+    EXPECT_EQ(form->ResourcesListBox->Items()[2], jpg);
+    EXPECT_EQ(form->ResourcesListBox->ItemIndex(), -1);
+    EXPECT_EQ(form->PreviewAdvImage->FileName(), jpg);
+    EXPECT_TRUE(form->PreviewAdvImage->HasPicture());
+    EXPECT_TRUE(form->State.ProjectChanged);
+
+    // Without the preview box the view is cleared; a cancelled dialog changes nothing.
+    form->PreviewImageCheckBox->SetChecked(false);
+    fileDialogs.ChooseFiles({bmp});
+    form->AddResourcesButtonClick(form->AddResourcesButton);
+    EXPECT_FALSE(form->PreviewAdvImage->HasPicture());
+    fileDialogs.CancelFileDialog();
+    form->AddResourcesButtonClick(form->AddResourcesButton);
+    EXPECT_EQ(form->ResourcesListBox->Items().Count(), 4);
+    EXPECT_TRUE(dialogs.Shown().empty());
+}
+
+TEST_F(MakerTest, DeletingPicturesSelectsTheLineBefore)
+{
+    const std::string a = TestData("img_quad.jpg"), b = TestData("img_quad24.bmp"), c = TestData("img_gray.jpg");
+    fileDialogs.ChooseFiles({a, b, c});
+    form->AddResourcesButtonClick(form->AddResourcesButton);
+    vcl::TListBox& list = *form->ResourcesListBox;
+
+    // No selection: a beep and nothing else.
+    form->RemoveResourcesButtonClick(form->RemoveResourcesButton);
+    EXPECT_EQ(list.Items().Count(), 3);
+
+    // Deleting the first of three selects the new first line and shows it.
+    list.SetItemIndex(0);
+    form->State.ProjectChanged = false;
+    form->RemoveResourcesButtonClick(form->RemoveResourcesButton);
+    ASSERT_EQ(list.Items().Count(), 2);
+    EXPECT_EQ(list.Items()[0], b);
+    EXPECT_EQ(list.ItemIndex(), 0);
+    EXPECT_EQ(form->PreviewAdvImage->FileName(), b);
+    EXPECT_TRUE(form->State.ProjectChanged);
+
+    // Deleting the last line selects the one before it.
+    list.SetItemIndex(1);
+    form->RemoveResourcesButtonClick(form->RemoveResourcesButton);
+    EXPECT_EQ(list.ItemIndex(), 0);
+    EXPECT_EQ(form->PreviewAdvImage->FileName(), b);
+
+    // Deleting the only picture leaves no selection and an empty view.
+    form->RemoveResourcesButtonClick(form->RemoveResourcesButton);
+    EXPECT_EQ(list.Items().Count(), 0);
+    EXPECT_EQ(list.ItemIndex(), -1);
+    EXPECT_FALSE(form->PreviewAdvImage->HasPicture());
+    EXPECT_TRUE(dialogs.Shown().empty());
+}
+
+TEST_F(MakerTest, AListedGifIsNotShownAndLeavesTheChangedStateAlone)
+{
+    fileDialogs.ChooseFiles({"C:\\pictures\\anim.gif", TestData("img_quad.jpg")});
+    form->AddResourcesButtonClick(form->AddResourcesButton);
+    for (bool changed : {false, true}) {
+        dialogs.Clear();
+        form->State.ProjectChanged = changed;
+        form->ResourcesListBox->SetItemIndex(-1);
+        form->PreviewAdvImage->Clear();
+        form->ResourcesListBox->SetItemIndex(0);  // as a click selects it
+        ASSERT_EQ(dialogs.Shown().size(), 1u);
+        EXPECT_EQ(dialogs.Shown()[0].Text, "To be constructed...");
+        EXPECT_EQ(dialogs.Shown()[0].Kind, vcl::mtInformation);
+        EXPECT_EQ(form->State.ProjectChanged, changed);
+        EXPECT_FALSE(form->PreviewAdvImage->HasPicture());
+    }
+    // A supported line is shown and marks the project.
+    dialogs.Clear();
+    form->State.ProjectChanged = false;
+    form->ResourcesListBox->SetItemIndex(1);
+    EXPECT_TRUE(dialogs.Shown().empty());
+    EXPECT_TRUE(form->PreviewAdvImage->HasPicture());
+    EXPECT_TRUE(form->State.ProjectChanged);
+}
+
+TEST_F(MakerTest, IntervalBelowOneBecomesZero)
+{
+    struct Case {
+        int typed, value;
+    };
+    for (Case c : {Case{-3, 0}, Case{0, 0}, Case{1, 1}, Case{3600, 3600}}) {
+        form->SpIntervals->SetValue(7);
+        form->State.ProjectChanged = false;
+        form->SpIntervals->SetValue(c.typed);
+        EXPECT_EQ(form->SpIntervals->Value(), c.value) << c.typed;
+        EXPECT_TRUE(form->State.ProjectChanged);
+    }
+}
+
+TEST_F(MakerTest, BackgroundColourComesFromTheColourDialog)
+{
+    fileDialogs.ChooseColor(std::nullopt);
+    form->BackgroundColorButtonClick(form->BackgroundColorButton);
+    EXPECT_EQ(form->ShBackgroundColor->Brush().Color(), vcl::clBlack);
+    EXPECT_FALSE(form->State.ProjectChanged);
+    fileDialogs.ChooseColor(0x00123456);
+    form->BackgroundColorButtonClick(form->BackgroundColorButton);
+    EXPECT_EQ(form->ShBackgroundColor->Brush().Color(), 0x00123456);
+    EXPECT_TRUE(form->State.ProjectChanged);
+}
+
+TEST_F(MakerTest, ResultDialogStartsWithTheTitleAndSetsThePath)
+{
+    form->EDTitle->SetText("Sea Side");
+    fileDialogs.ChooseFiles({"D:\\out\\my saver.exe"});
+    form->OpenDirectoryDialogButtonClick(form->OpenDirectoryDialogButton);
+    ASSERT_EQ(fileDialogs.FileRequests.size(), 1u);
+    EXPECT_EQ(fileDialogs.FileRequests[0].Kind, vcl::TFileDialogKind::Save);
+    EXPECT_EQ(fileDialogs.FileRequests[0].Title, "Save As ...");
+    EXPECT_EQ(fileDialogs.FileRequests[0].FileName, "Sea Side");
+    EXPECT_EQ(fileDialogs.FileRequests[0].DefaultExt, "exe");
+    EXPECT_EQ(form->EDResultFile->Text(), "D:\\out\\my saver.exe");
+}
+
+// ----------------------------------------------------------------- sound
+
+struct DeviceCount {
+    vcl::TWaveOutDeviceCountFunc previous;
+    explicit DeviceCount(vcl::TWaveOutDeviceCountFunc f) : previous(vcl::SetWaveOutDeviceCountFunc(f)) {}
+    ~DeviceCount() { vcl::SetWaveOutDeviceCountFunc(previous); }
+};
+unsigned NoDevice() { return 0; }
+unsigned OneDevice() { return 1; }
+
+TEST_F(MakerTest, SoundTestWithoutDeviceOrFileSaysSo)
+{
+    {
+        DeviceCount none(NoDevice);
+        form->SoundsPlayButtonClick(form->SoundsPlayButton);
+    }
+    {
+        DeviceCount one(OneDevice);
+        form->EDSoundName->SetText("C:\\nowhere\\missing.wav");
+        form->SoundsPlayButtonClick(form->SoundsPlayButton);
+        form->EDSoundName->SetText("");
+        form->SoundsPlayButtonClick(form->SoundsPlayButton);
+    }
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Sound Card is not installed !!!", "Sound file don't selected !!!",
+                                                 "Sound file don't selected !!!"}));
+    EXPECT_FALSE(form->State.SoundPlaying);
+}
+
+TEST_F(MakerTest, SoundButtonsFollowAddTestStopAndDelete)
+{
+    DeviceCount one(OneDevice);
+    for (const char* file : {"vcl_tone.wav", "mp3_tone.mp3"}) {
+        SCOPED_TRACE(file);
+        const std::string sound = TestData(file);
+        fileDialogs.ChooseFiles({sound});
+        form->SoundsAddButtonClick(form->SoundsAddButton);
+        EXPECT_EQ(form->EDSoundName->Text(), sound);
+        EXPECT_TRUE(form->SoundsPlayButton->Enabled());
+        EXPECT_FALSE(form->SoundsStopButton->Enabled());
+        EXPECT_FALSE(form->SoundDeleteButton->Enabled());
+
+        form->SoundsPlayButtonClick(form->SoundsPlayButton);
+        EXPECT_TRUE(form->State.SoundPlaying);
+        EXPECT_FALSE(form->SoundsPlayButton->Enabled());
+        EXPECT_TRUE(form->SoundsStopButton->Enabled());
+        EXPECT_FALSE(form->SoundDeleteButton->Enabled());
+        if (maker::IsMp3Sound(sound)) {
+            EXPECT_TRUE(form->Mpeg3Player->Opened());
+            EXPECT_EQ(form->Mpeg3Player->EndPos, form->Mpeg3Player->StreamLength());
+            EXPECT_GT(form->Mpeg3Player->EndPos, 0);
+        } else {
+            EXPECT_TRUE(form->SaverMediaPlayer->IsOpen());
+        }
+
+        // A page change stops the test.
+        form->Step1NextButtonClick(form->Step1NextButton);
+        EXPECT_FALSE(form->State.SoundPlaying);
+        EXPECT_TRUE(form->SoundsPlayButton->Enabled());
+        EXPECT_FALSE(form->SoundsStopButton->Enabled());
+        EXPECT_TRUE(form->SoundDeleteButton->Enabled());
+        EXPECT_FALSE(form->Mpeg3Player->Opened());
+        EXPECT_FALSE(form->SaverMediaPlayer->IsOpen());
+
+        form->SoundDeleteButtonClick(form->SoundDeleteButton);
+        EXPECT_EQ(form->EDSoundName->Text(), "");
+        EXPECT_FALSE(form->SoundDeleteButton->Enabled());
+        EXPECT_TRUE(form->SoundsPlayButton->Enabled());
+        form->MainPageControl->SetActivePage(form->Step1Tab);
+    }
+    // The image size's change enables Delete too.
+    form->ImageSizeComboBox->SetText("Fit to screen");
+    EXPECT_TRUE(form->SoundDeleteButton->Enabled());
+    EXPECT_TRUE(dialogs.Shown().empty());
+}
+
+TEST_F(MakerTest, ChoosingAnotherSoundDuringATestStopsTheTestFirst)
+{
+    DeviceCount one(OneDevice);
+    fileDialogs.ChooseFiles({TestData("mp3_tone.mp3")});
+    form->SoundsAddButtonClick(form->SoundsAddButton);
+    form->SoundsPlayButtonClick(form->SoundsPlayButton);
+    ASSERT_TRUE(form->Mpeg3Player->Opened());
+    fileDialogs.ChooseFiles({TestData("vcl_tone.wav")});
+    form->SoundsAddButtonClick(form->SoundsAddButton);
+    EXPECT_FALSE(form->State.SoundPlaying);
+    EXPECT_FALSE(form->Mpeg3Player->Opened());
+    EXPECT_TRUE(form->SoundsPlayButton->Enabled());
+    EXPECT_FALSE(form->SoundsStopButton->Enabled());
+}
+
+// ----------------------------------------------------------------- ending
+
+TEST_F(MakerTest, ClosingAsksOnlyWhenTheProjectChanged)
+{
+    vcl::TCloseAction action = vcl::caHide;
+    form->FormClose(form.get(), action);
+    EXPECT_EQ(action, vcl::caFree);
+    EXPECT_TRUE(dialogs.Shown().empty());
+    EXPECT_FALSE(form->Mpeg3Player->IsLoaded());
+
+    form->State.ProjectChanged = true;
+    dialogs.Answer(vcl::mrCancel);
+    action = vcl::caHide;
+    form->FormClose(form.get(), action);
+    EXPECT_EQ(action, vcl::caNone);
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].Text, "Save current project?");
+    EXPECT_EQ(dialogs.Shown()[0].Kind, vcl::mtConfirmation);
+    EXPECT_EQ(dialogs.Shown()[0].Buttons, vcl::mbYesNoCancel);
+
+    dialogs.Answer(vcl::mrNo);
+    action = vcl::caHide;
+    form->FormClose(form.get(), action);
+    EXPECT_EQ(action, vcl::caFree);
+}
+
+TEST_F(MakerTest, ExitAsksAboutUnsavedChangesLikeTheCancelButtons)
+{
+    form->mExitItemClick(form->mExitItem);
+    EXPECT_EQ(form->CloseRequests, 1);
+    EXPECT_TRUE(dialogs.Shown().empty());
+
+    form->State.ProjectChanged = true;
+    dialogs.Answer(vcl::mrCancel);
+    form->mExitItemClick(form->mExitItem);
+    EXPECT_EQ(form->CloseRequests, 1);
+    dialogs.Answer(vcl::mrNo);
+    form->Step2CancelButton->Click();
+    EXPECT_EQ(form->CloseRequests, 2);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Save current project?", "Save current project?"}));
+}
+
+TEST_F(MakerTest, CreateAndPreviewCheckTheProjectFirst)
+{
+    form->EDTitle->SetText("");
+    form->bSaverCreateClick(form->bSaverCreate);
+    form->EDTitle->SetText("Sea");
+    form->bSaverCreateClick(form->bSaverCreate);
+    fileDialogs.ChooseFiles({TestData("img_quad.jpg")});
+    form->AddResourcesButtonClick(form->AddResourcesButton);
+    form->EDTitle->SetText("..\\Sea");
+    form->bSaverCreateClick(form->bSaverCreate);
+    ASSERT_EQ(dialogs.Shown().size(), 3u);
+    EXPECT_EQ(dialogs.Shown()[0].Text, "You don't key in Title !!!");
+    EXPECT_EQ(dialogs.Shown()[1].Text, "You don't add resource files !!!");
+    EXPECT_NE(dialogs.Shown()[2].Text.find("cannot be used as a screen saver title"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace makertest

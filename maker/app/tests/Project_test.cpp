@@ -1,1 +1,310 @@
-// placeholder
+// The project commands on the main window: Save with its questions, Open,
+// New, the Cancel buttons, and a project saved from the controls and opened
+// again into them.
+#include "MakerFixture.h"
+
+#include <project/ProjectFile.h>
+
+#include <rtl/FileUtils.h>
+#include <rtl/Unicode.h>
+
+#include <fstream>
+
+namespace makertest {
+namespace {
+
+class ProjectTest : public MakerTest {
+protected:
+    // A project with a value of its own in every field.
+    void FillProject(const std::string& title)
+    {
+        form->EDTitle->SetText(title);
+        fileDialogs.ChooseFiles({TestData("img_quad.jpg"), TestData("img_quad24.bmp"), TestData("img_gray.jpg")});
+        form->AddResourcesButtonClick(form->AddResourcesButton);
+        fileDialogs.ChooseFiles({TestData("mp3_tone.mp3")});
+        form->SoundsAddButtonClick(form->SoundsAddButton);
+        const auto boxes = options->TransitionsInFileOrder();
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            boxes[i]->SetChecked(i % 2 == 0);
+        form->ImageSizeComboBox->SetText("Fit to screen");
+        form->SpIntervals->SetValue(7);
+        form->rbRandomize->SetChecked(true);
+        form->ShBackgroundColor->Brush().SetColor(0x00123456);
+        options->EDUrl->SetText("http://show.example.org/");
+        options->EDCompanyName->SetText("Sea & Sun");
+        options->EDCopyright->SetText("(c) 2026 Sea & Sun");
+        form->EDResultFile->SetText("D:\\elsewhere\\x.exe");
+    }
+};
+
+TEST_F(ProjectTest, SavedProjectOpensWithEveryValue)
+{
+    const std::string title = UniqueTitle("Sea Side");
+    RemoveProject(title);
+    FillProject(title);
+    dialogs.Clear();
+    form->mSaveItemClick(form->mSaveItem);
+    const std::string file = maker::ProjectFilePath(title);
+    ASSERT_TRUE(rtl::FileExists(file));
+    EXPECT_EQ(rtl::FileSize(file), 1352 + 3 * 96);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{title + " project saved completed.\r\nC:\\Lumora\\" + title + "\\" +
+                                                 title + ".spr"}));
+    EXPECT_EQ(dialogs.Shown()[0].Kind, vcl::mtInformation);
+    EXPECT_FALSE(form->State.ProjectChanged);
+
+    // A fresh wizard opens it.
+    options.reset();
+    form.reset(vcl::MakeForm<TTestMainForm>(nullptr));
+    options.reset(vcl::MakeForm<maker::TSubForm>(nullptr, form.get()));
+    form->SetOptionsForm(options.get());
+    dialogs.Clear();
+    fileDialogs.FileRequests.clear();
+    fileDialogs.ChooseFiles({file});
+    form->mOpenItemClick(form->mOpenItem);
+    ASSERT_EQ(fileDialogs.FileRequests.size(), 1u);
+    EXPECT_EQ(fileDialogs.FileRequests[0].Title, "Project file open");
+    EXPECT_EQ(fileDialogs.FileRequests[0].Filter, "Screen Saver Project File (*.spr)|*.spr");
+    EXPECT_EQ(fileDialogs.FileRequests[0].InitialDir, "C:\\Lumora\\");
+
+    EXPECT_EQ(form->EDTitle->Text(), title);
+    ASSERT_EQ(form->ResourcesListBox->Items().Count(), 3);
+    EXPECT_EQ(form->ResourcesListBox->Items()[0], TestData("img_quad.jpg"));
+    EXPECT_EQ(form->ResourcesListBox->Items()[1], TestData("img_quad24.bmp"));
+    EXPECT_EQ(form->ResourcesListBox->Items()[2], TestData("img_gray.jpg"));
+    EXPECT_EQ(form->ResourcesListBox->ItemIndex(), 0);
+    EXPECT_EQ(form->PreviewAdvImage->FileName(), TestData("img_quad.jpg"));
+    EXPECT_EQ(form->EDSoundName->Text(), TestData("mp3_tone.mp3"));
+    EXPECT_EQ(form->Mpeg3Player->StreamName(), TestData("mp3_tone.mp3"));
+    EXPECT_TRUE(form->SoundsPlayButton->Enabled());
+    EXPECT_TRUE(form->SoundDeleteButton->Enabled());
+    const auto boxes = options->TransitionsInFileOrder();
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        EXPECT_EQ(boxes[i]->Checked(), i % 2 == 0) << i;
+    EXPECT_EQ(form->ImageSizeComboBox->Text(), "Fit to screen");
+    EXPECT_EQ(form->SpIntervals->Value(), 7);
+    EXPECT_TRUE(form->rbRandomize->Checked());
+    EXPECT_FALSE(form->rbNormalize->Checked());
+    EXPECT_EQ(form->ShBackgroundColor->Brush().Color(), 0x00123456);
+    EXPECT_EQ(options->EDUrl->Text(), "http://show.example.org/");
+    EXPECT_EQ(options->EDCompanyName->Text(), "Sea & Sun");
+    EXPECT_EQ(options->EDCopyright->Text(), "(c) 2026 Sea & Sun");
+    EXPECT_TRUE(form->rbInternet->Checked());
+    // The stored result path is not used: it follows the title.
+    EXPECT_EQ(form->EDResultFile->Text(), maker::DefaultResultPath(title));
+    EXPECT_TRUE(form->State.ProjectOpened);
+    EXPECT_FALSE(form->State.ProjectChanged);
+    EXPECT_TRUE(dialogs.Shown().empty());
+    RemoveProject(title);
+}
+
+TEST_F(ProjectTest, SaveOverAnExistingProjectAsksFirst)
+{
+    const std::string title = UniqueTitle("Over");
+    RemoveProject(title);
+    FillProject(title);
+    form->mSaveItemClick(form->mSaveItem);
+    const std::string file = maker::ProjectFilePath(title);
+    const std::string before = ReadAll(file);
+
+    // No: nothing written, no confirmation, still changed.
+    form->RemoveResourcesButtonClick(form->RemoveResourcesButton);  // no selection: nothing
+    form->ResourcesListBox->SetItemIndex(2);
+    form->RemoveResourcesButtonClick(form->RemoveResourcesButton);
+    ASSERT_TRUE(form->State.ProjectChanged);
+    dialogs.Clear();
+    dialogs.Answer(vcl::mrNo);
+    form->mSaveItemClick(form->mSaveItem);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{title + ".spr is already exist.  Overwrite it?"}));
+    EXPECT_EQ(dialogs.Shown()[0].Buttons, vcl::mbYesNo);
+    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_TRUE(form->State.ProjectChanged);
+
+    // Yes: the file is replaced and ends after the last record.
+    dialogs.Clear();
+    dialogs.Answer(vcl::mrYes);
+    form->mSaveItemClick(form->mSaveItem);
+    ASSERT_EQ(dialogs.Shown().size(), 2u);
+    EXPECT_EQ(rtl::FileSize(file), 1352 + 2 * 96);
+    EXPECT_FALSE(form->State.ProjectChanged);
+    RemoveProject(title);
+}
+
+TEST_F(ProjectTest, SaveNeedsATitleAndPictures)
+{
+    struct Case {
+        std::string title;
+        bool pictures;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", true, "You don't key in Title !!!"},
+        {"Enter your screen saver title here !", true, "You don't key in Title !!!"},
+        {"Real title", false, "You don't add resource files !!!"},
+        {"", false, "You don't key in Title !!!"},
+        {"Enter your screen saver title here !", false, "You don't key in Title !!!"},
+    };
+    for (const Case& c : cases) {
+        form->ResourcesListBox->Items().Clear();
+        if (c.pictures)
+            form->ResourcesListBox->Items().Add(TestData("img_quad.jpg"));
+        form->EDTitle->SetText(c.title);
+        dialogs.Clear();
+        form->mSaveItemClick(form->mSaveItem);
+        ASSERT_EQ(dialogs.Shown().size(), 1u) << c.title;
+        EXPECT_EQ(dialogs.Shown()[0].Text, c.message) << c.title;
+        EXPECT_EQ(dialogs.Shown()[0].Kind, vcl::mtError);
+    }
+    EXPECT_FALSE(rtl::DirectoryExists("C:\\Lumora\\Real title"));
+}
+
+TEST_F(ProjectTest, ATitleThatLeavesTheRootFolderIsNeverSaved)
+{
+    form->ResourcesListBox->Items().Add(TestData("img_quad.jpg"));
+    for (const char* title : {"..\\escaped", "a:stream", "NUL", "Work", "trailing."}) {
+        form->EDTitle->SetText(title);
+        dialogs.Clear();
+        form->mSaveItemClick(form->mSaveItem);
+        ASSERT_EQ(dialogs.Shown().size(), 1u) << title;
+        EXPECT_NE(dialogs.Shown()[0].Text.find("cannot be used as a screen saver title"), std::string::npos);
+        EXPECT_TRUE(form->State.ProjectChanged);
+    }
+    EXPECT_FALSE(rtl::FileExists("C:\\escaped.spr"));
+    EXPECT_FALSE(rtl::DirectoryExists("C:\\escaped"));
+    EXPECT_FALSE(rtl::FileExists("C:\\Lumora\\Work\\Work.spr"));
+}
+
+TEST_F(ProjectTest, NewAsksWhenChangedAndResets)
+{
+    const std::string title = UniqueTitle("New");
+    RemoveProject(title);
+    FillProject(title);
+    // Cancel: nothing happens.
+    dialogs.Clear();
+    dialogs.Answer(vcl::mrCancel);
+    form->mNewItemClick(form->mNewItem);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Save changes to project " + title + "?"}));
+    EXPECT_EQ(form->EDTitle->Text(), title);
+
+    // Yes: saved without the validity test, the wizard keeps its values.
+    dialogs.Clear();
+    dialogs.Answer(vcl::mrYes);
+    form->mNewItemClick(form->mNewItem);
+    EXPECT_TRUE(rtl::FileExists(maker::ProjectFilePath(title)));
+    EXPECT_EQ(form->EDTitle->Text(), title);
+    EXPECT_EQ(form->ResourcesListBox->Items().Count(), 3);
+    EXPECT_FALSE(form->State.ProjectChanged);
+
+    // Unchanged: New resets at once, and the reset marks the project changed
+    // because the title changed.
+    dialogs.Clear();
+    form->State.ProjectOpened = true;
+    form->mNewItemClick(form->mNewItem);
+    EXPECT_TRUE(dialogs.Shown().empty());
+    EXPECT_EQ(form->EDTitle->Text(), "Enter your screen saver title here !");
+    EXPECT_EQ(form->ResourcesListBox->Items().Count(), 0);
+    EXPECT_EQ(form->EDSoundName->Text(), "");
+    for (vcl::TCheckBox* box : options->TransitionsInFileOrder())
+        EXPECT_TRUE(box->Checked());
+    EXPECT_EQ(form->ImageSizeComboBox->Text(), "Original");
+    EXPECT_EQ(form->SpIntervals->Value(), 5);
+    EXPECT_TRUE(form->rbNormalize->Checked());
+    EXPECT_EQ(form->ShBackgroundColor->Brush().Color(), vcl::clBlack);
+    EXPECT_EQ(options->EDCompanyName->Text(), "Orwen & Associates");
+    EXPECT_EQ(options->EDCopyright->Text(), "Orwen & Associates");
+    EXPECT_EQ(form->EDResultFile->Text(), "C:\\Lumora\\Result\\Untitled.exe");
+    EXPECT_FALSE(form->State.ProjectOpened);
+    EXPECT_TRUE(form->State.ProjectChanged);
+
+    // No: a beep and the reset.
+    form->EDTitle->SetText("Something");
+    dialogs.Clear();
+    dialogs.Answer(vcl::mrNo);
+    form->mNewItemClick(form->mNewItem);
+    EXPECT_EQ(form->EDTitle->Text(), "Enter your screen saver title here !");
+    RemoveProject(title);
+}
+
+TEST_F(ProjectTest, CancelButtonsOfferToSaveAndThenEnd)
+{
+    // Unchanged: the maker ends without a question.
+    form->Step1CancelButtonClick(form->Step1CancelButton);
+    EXPECT_EQ(form->CloseRequests, 1);
+    EXPECT_TRUE(dialogs.Shown().empty());
+
+    // Yes with an invalid project: the validity message, and the maker stays.
+    form->EDTitle->SetText("");
+    dialogs.Answer(vcl::mrYes);
+    form->Step3CancelButton->Click();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Save current project?", "You don't key in Title !!!"}));
+    EXPECT_EQ(form->CloseRequests, 1);
+
+    // Yes with a valid project: saved, then the end.
+    const std::string title = UniqueTitle("Cancel");
+    RemoveProject(title);
+    FillProject(title);
+    dialogs.Clear();
+    dialogs.Answer(vcl::mrYes);
+    form->Step2CancelButton->Click();
+    EXPECT_TRUE(rtl::FileExists(maker::ProjectFilePath(title)));
+    EXPECT_EQ(form->CloseRequests, 2);
+
+    // Yes, then No to the overwrite: nothing written, the maker still ends.
+    form->State.ProjectChanged = true;
+    dialogs.Clear();
+    dialogs.Answer(vcl::mrYes);
+    dialogs.Answer(vcl::mrNo);
+    form->Step1CancelButtonClick(form->Step1CancelButton);
+    EXPECT_EQ(form->CloseRequests, 3);
+    RemoveProject(title);
+}
+
+TEST_F(ProjectTest, OpenAsksAboutUnsavedChangesAndReplacesThePictures)
+{
+    const std::string title = UniqueTitle("Opened");
+    RemoveProject(title);
+    ASSERT_TRUE(rtl::ForceDirectories(maker::ProjectFolder(title)));
+    project::ProjectData data;
+    data.title = title;
+    data.pictures = {"C:\\one.jpg"};
+    project::WriteProjectFile(maker::ProjectFilePath(title), data);
+
+    fileDialogs.ChooseFiles({TestData("img_quad.jpg"), TestData("img_gray.jpg")});
+    form->AddResourcesButtonClick(form->AddResourcesButton);
+    ASSERT_TRUE(form->State.ProjectChanged);
+    dialogs.Answer(vcl::mrCancel);
+    fileDialogs.ChooseFiles({maker::ProjectFilePath(title)});
+    form->mOpenItemClick(form->mOpenItem);
+    EXPECT_EQ(form->ResourcesListBox->Items().Count(), 2);
+
+    dialogs.Answer(vcl::mrNo);
+    form->mOpenItemClick(form->mOpenItem);
+    ASSERT_EQ(form->ResourcesListBox->Items().Count(), 1);
+    EXPECT_EQ(form->ResourcesListBox->Items()[0], "C:\\one.jpg");
+    EXPECT_FALSE(form->PreviewAdvImage->HasPicture());
+    RemoveProject(title);
+}
+
+TEST_F(ProjectTest, AShortProjectFileOpensWithZeroValues)
+{
+    const std::string folder = FreshFolder("short");
+    const std::string file = folder + "\\short.spr";
+    {
+        std::ofstream out(rtl::Utf8Path(file), std::ios::binary);
+        out << std::string(300, '\0');
+    }
+    form->ResourcesListBox->Items().Add(TestData("img_quad.jpg"));
+    fileDialogs.ChooseFiles({file});
+    form->mOpenItemClick(form->mOpenItem);
+    EXPECT_EQ(form->EDTitle->Text(), "");
+    EXPECT_EQ(form->ResourcesListBox->Items().Count(), 0);
+    EXPECT_EQ(form->SpIntervals->Value(), 0);
+    EXPECT_TRUE(form->rbRandomize->Checked());
+    EXPECT_EQ(form->ImageSizeComboBox->Text(), "Fit to screen");
+    for (vcl::TCheckBox* box : options->TransitionsInFileOrder())
+        EXPECT_FALSE(box->Checked());
+    EXPECT_EQ(form->EDResultFile->Text(), "C:\\Lumora\\Result\\.exe");
+    EXPECT_FALSE(form->State.ProjectChanged);
+}
+
+}  // namespace
+}  // namespace makertest
