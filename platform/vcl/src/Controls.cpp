@@ -71,16 +71,6 @@ bool IsMouseMessage(UINT msg)
     return msg >= WM_MOUSEFIRST && msg <= WM_MBUTTONDBLCLK;
 }
 
-// Focus of the thread: the window with the keyboard focus.
-TWinControl* ControlOfWindowOrAncestor(HWND hwnd)
-{
-    while (hwnd) {
-        if (TWinControl* c = TWinControl::FromHandle(hwnd))
-            return c;
-        hwnd = GetParent(hwnd);
-    }
-    return nullptr;
-}
 
 } // namespace
 
