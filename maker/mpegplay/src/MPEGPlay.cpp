@@ -1,9 +1,8 @@
 #include "mpegplay/MPEGPlay.h"
 
-#include "PollTimer.h"
-
 #include <rtl/Streams.h>
 #include <rtl/Unicode.h>
+#include <vcl/Timer.h>
 
 #include <windows.h>
 
@@ -281,7 +280,7 @@ void TMPEGPlayer::LoadDLL() {
     }
     lib_ = std::move(lib);
     if (!pollTimer_) {
-        pollTimer_ = new TPollTimer(this);
+        pollTimer_ = new vcl::TTimer(this);
         pollTimer_->OnTimer = [this](rtl::TObject*) { TimerTick(); };
     }
     pollTimer_->SetEnabled(false);

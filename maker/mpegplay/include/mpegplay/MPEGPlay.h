@@ -30,6 +30,10 @@
 #include <memory>
 #include <string>
 
+namespace vcl {
+class TTimer;
+}
+
 namespace mpegplay {
 
 class TMPEGError : public rtl::Exception {
@@ -68,8 +72,6 @@ using TReadStreamEvent = rtl::Event<rtl::TObject*, void* /*Context*/, void* /*re
 using TSeekStreamEvent = rtl::Event<rtl::TObject*, void* /*Context*/, int /*numbytes*/, int /*MoveMethod*/,
                                     int& /*res*/>;
 using TGetStreamSizeEvent = rtl::Event<rtl::TObject*, void* /*Context*/, int& /*res*/>;
-
-class TPollTimer;
 
 class TMPEGPlayer : public rtl::TComponent {
 public:
@@ -154,7 +156,7 @@ private:
     void StartTimer();
 
     std::unique_ptr<Library> lib_;
-    TPollTimer* pollTimer_ = nullptr;  // owned as a component
+    vcl::TTimer* pollTimer_ = nullptr;  // owned as a component
     bool opened_ = false;
     bool playing_ = false;
     bool paused_ = false;
