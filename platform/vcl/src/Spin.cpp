@@ -35,7 +35,7 @@ TSpinEdit::TSpinEdit(TComponent* owner) : TCustomControl(owner)
 {
     TabStop = true;
     SetBounds(0, 0, 121, 22);
-    caption_ = "0";
+    caption_.assign(1, '0');
 }
 
 int TSpinEdit::Clamp(int value) const noexcept

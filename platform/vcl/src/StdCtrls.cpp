@@ -441,6 +441,13 @@ bool TEdit::OnCommand(WORD code)
     return false;
 }
 
+void TEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    TWinControl::MouseUp(button, shift, x, y);
+    if (button == mbLeft && x >= 0 && y >= 0 && x < Width() && y < Height())
+        Click();
+}
+
 // ==================================================================== TMemo
 
 TMemo::TMemo(TComponent* owner) : TEdit(owner)

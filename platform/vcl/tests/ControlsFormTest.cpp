@@ -74,6 +74,7 @@ TEST_F(ControlsFormTest, UserActionsRaiseTheirEventsInOrder)
     EXPECT_FALSE(f.Radio1->Checked());
     EXPECT_EQ(SendMessageW(f.Radio1->Handle(), BM_GETCHECK, 0, 0), BST_UNCHECKED);
 
+    ClickAt(f.Edit1->Handle(), 5, 5);
     SendMessageW(f.Edit1->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Sunset"));
     SendMessageW(f.Edit1->Handle(), EM_SETSEL, 6, 6);
     SendMessageW(f.Edit1->Handle(), WM_CHAR, L'!', 1);
@@ -116,6 +117,7 @@ TEST_F(ControlsFormTest, UserActionsRaiseTheirEventsInOrder)
     EXPECT_EQ(f.log, (Log{
                          "Check1.OnClick",
                          "Radio2.OnClick",
+                         "Edit1.OnClick",
                          "Edit1.OnChange",
                          "Edit1.OnChange",
                          "Combo1.OnChange",
@@ -422,4 +424,32 @@ TEST_F(ControlsFormTest, ListItemsStayInStepWithTheWindow)
     // The items survive a new window.
     list.DestroyHandle();
     EXPECT_EQ(SendMessageW(list.Handle(), LB_GETCOUNT, 0, 0), 3);
+}
+
+TEST_F(ControlsFormTest, TopAlignedWrappingLabelsStackInsideThePanelBorder)
+{
+    // The wizard pages' text area: a panel without bevel, a 5-pixel border,
+    // and word-wrapping labels aligned to the top.
+    TPanel* area = new TPanel(form.get());
+    area->SetParent(form->Sheet2);
+    area->SetBevelOuter(bvNone);
+    area->SetBorderWidth(5);
+    area->SetBounds(0, 0, 200, 250);
+    TLabel* first = new TLabel(form.get());
+    first->SetParent(area);
+    first->SetWordWrap(true);
+    first->SetAlign(alTop);
+    first->SetText("This program will install the software on your computer.");
+    TLabel* second = new TLabel(form.get());
+    second->SetParent(area);
+    second->SetWordWrap(true);
+    second->SetAlign(alTop);
+    second->SetText("Click Next to continue with the installation.");
+    Application->ProcessMessages();
+    EXPECT_EQ(first->Left(), 5);
+    EXPECT_EQ(first->Top(), 5);
+    EXPECT_EQ(first->Width(), 190);
+    EXPECT_GT(first->Height(), 20) << "the text needs more than one line at this width";
+    EXPECT_EQ(second->Top(), first->Top() + first->Height());
+    EXPECT_EQ(second->Width(), 190);
 }

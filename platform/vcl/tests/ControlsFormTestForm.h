@@ -132,6 +132,7 @@ protected:
         Edit1 = Make<TEdit>("Edit1", Sheet1, 270, 8, 150, 22);
         Edit1->SetText("Enter your title here !");
         Edit1->OnChange = Logger("Edit1", "OnChange");
+        Edit1->OnClick = Logger("Edit1", "OnClick");
         Check1 = Make<TCheckBox>("Check1", Sheet1, 270, 38, 97, 16);
         Check1->SetText("Preview");
         Check1->SetChecked(true);

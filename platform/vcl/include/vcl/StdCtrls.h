@@ -162,7 +162,8 @@ private:
 // ---------------------------------------------------------------------------
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 
-// TEdit: one line of text. OnChange follows every change of Text, typed or set.
+// TEdit: one line of text. OnChange follows every change of Text, typed or
+// set; OnClick runs when the user clicks into the edit.
 class TEdit : public TWinControl {
 public:
     explicit TEdit(TComponent* owner);
@@ -187,6 +188,7 @@ protected:
     void CreateWindowHandle() override;
     void DestroyWnd() override;
     bool OnCommand(WORD code) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     virtual void Change();
 
     bool readOnly_ = false;
