@@ -71,6 +71,8 @@ int Playback::Play(std::int32_t startMs, std::int32_t endMs, std::uint8_t* endFl
     endFrame_ = endMs > 0 ? MsToFrames(endMs) : -1;
     const std::int64_t length = decoder_.LengthFrames();
     if (length >= 0 && endFrame_ > length) endFrame_ = -1;
+    // A start beyond the end makes an empty pass: it ends at once.
+    if (length >= 0 && startFrame_ > length) startFrame_ = length;
     endFlag_ = endFlag;
     if (!RewindPass()) {
         sink_.reset();

@@ -192,6 +192,15 @@ TEST_F(MpegDll, PlaysARangeAndRestartsItAfterTheEnd) {
     std::vector<std::int16_t> want(ref.begin() + 11025, ref.begin() + 22050);
     want.insert(want.end(), ref.begin() + 11025, ref.begin() + 22050);
     ExpectMatchesReference(ReadSamples(out, 44), want);
+
+    // A start beyond the end is an empty pass that ends at once.
+    dll.OpenFile(DataPath("mp3_tone.mp3"));
+    endFlag = 0;
+    ASSERT_EQ(dll.play(5000, 0, Flag()), 0);
+    ASSERT_TRUE(WaitEnd(10s));
+    EXPECT_EQ(dll.getCurrentPos(), 1500);
+    dll.close();
+    EXPECT_EQ(ReadSamples(out, 44).size(), 0u);
     DeleteFileA(out.c_str());
 }
 
