@@ -230,6 +230,110 @@ bool TPageControl::OnNotify(NMHDR* header, LRESULT& result)
     }
 }
 
+// ============================================================== TTabControl
+
+TTabControl::TTabControl(TComponent* owner) : TWinControl(owner)
+{
+    TabStop = true;
+    SetBounds(0, 0, 289, 193);
+}
+
+void TTabControl::CreateParams(TCreateParams& params)
+{
+    NeedCommonControls(ICC_TAB_CLASSES);
+    TWinControl::CreateParams(params);
+    CreateSubClass(params, WC_TABCONTROLW);
+    params.Style |= WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+}
+
+void TTabControl::CreateWindowHandle()
+{
+    TWinControl::CreateWindowHandle();
+    for (int i = 0; i < tabs_.Count(); ++i) {
+        std::wstring text = utf16::Widen(tabs_[i]);
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text.data();
+        SendMessageW(WindowHandle(), TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    }
+    SendMessageW(WindowHandle(), TCM_SETCURSEL, static_cast<WPARAM>(tabIndex_), 0);
+    Realign();
+}
+
+void TTabControl::AdjustClientRect(RECT& rect)
+{
+    if (HWND hwnd = WindowHandle()) {
+        SendMessageW(hwnd, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&rect));
+        return;
+    }
+    rect.top += 24;
+    InflateRect(&rect, -4, -4);
+}
+
+void TTabControl::SetTabIndex(int index)
+{
+    if (index < -1 || index >= tabs_.Count())
+        index = -1;
+    if (!AssignChanged(tabIndex_, index))
+        return;
+    if (HWND hwnd = WindowHandle())
+        SendMessageW(hwnd, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+    if (!Loading())
+        OnChange(this);
+}
+
+bool TTabControl::OnNotify(NMHDR* header, LRESULT& result)
+{
+    switch (header->code) {
+    case TCN_SELCHANGING: {
+        bool allow = true;
+        OnChanging(this, allow);
+        result = allow ? FALSE : TRUE;
+        return true;
+    }
+    case TCN_SELCHANGE: {
+        int index = static_cast<int>(SendMessageW(WindowHandle(), TCM_GETCURSEL, 0, 0));
+        if (AssignChanged(tabIndex_, index))
+            OnChange(this);
+        result = 0;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void TTabControl::ItemInserted(int index, const std::string& text)
+{
+    if (HWND hwnd = WindowHandle()) {
+        std::wstring wide = utf16::Widen(text);
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = wide.data();
+        SendMessageW(hwnd, TCM_INSERTITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+        Realign();
+    }
+    if (tabIndex_ >= index)
+        ++tabIndex_;
+}
+
+void TTabControl::ItemDeleted(int index)
+{
+    if (HWND hwnd = WindowHandle())
+        SendMessageW(hwnd, TCM_DELETEITEM, static_cast<WPARAM>(index), 0);
+    if (tabIndex_ == index)
+        tabIndex_ = -1;
+    else if (tabIndex_ > index)
+        --tabIndex_;
+}
+
+void TTabControl::ItemsCleared()
+{
+    tabIndex_ = -1;
+    if (HWND hwnd = WindowHandle())
+        SendMessageW(hwnd, TCM_DELETEALLITEMS, 0, 0);
+}
+
 // ============================================================= TProgressBar
 
 TProgressBar::TProgressBar(TComponent* owner) : TWinControl(owner)

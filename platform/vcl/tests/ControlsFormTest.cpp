@@ -109,6 +109,11 @@ TEST_F(ControlsFormTest, UserActionsRaiseTheirEventsInOrder)
     EXPECT_TRUE(f.Sheet2->Visible());
     EXPECT_FALSE(f.Sheet1->Visible());
 
+    // The tab control on that page, clicked the same way.
+    SendMessageW(f.Tabs1->Handle(), TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&tab));
+    ClickAt(f.Tabs1->Handle(), (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+    EXPECT_EQ(f.Tabs1->TabIndex(), 1);
+
     // Menu: a chosen item, and its shortcut.
     SendMessageW(f.Handle(), WM_COMMAND, MAKEWPARAM(f.NewItem->Command(), 0), 0);
     EXPECT_TRUE(f.MainMenu->IsShortCut('N', ssCtrl));
@@ -130,6 +135,8 @@ TEST_F(ControlsFormTest, UserActionsRaiseTheirEventsInOrder)
                          "RadioGroup1.OnClick",
                          "Pages.OnChanging",
                          "Pages.OnChange",
+                         "Tabs1.OnChanging",
+                         "Tabs1.OnChange",
                          "NewItem.OnClick",
                          "NewItem.OnClick",
                      }));
@@ -175,6 +182,8 @@ TEST_F(ControlsFormTest, CodeSetValuesRaiseEventsOnlyOnChange)
          [&] { return SendMessageW(f.List1->Handle(), LB_GETCURSEL, 0, 0) == 1; }},
         {"PageControl.ActivePage", [&] { f.Pages->SetActivePage(f.Sheet1); }, [&] { f.Pages->SetActivePageIndex(1); },
          "Pages.OnChange", [&] { return SendMessageW(f.Pages->Handle(), TCM_GETCURSEL, 0, 0) == 1 && f.Sheet2->Visible(); }},
+        {"TabControl.TabIndex", [&] { f.Tabs1->SetTabIndex(0); }, [&] { f.Tabs1->SetTabIndex(1); }, "Tabs1.OnChange",
+         [&] { return SendMessageW(f.Tabs1->Handle(), TCM_GETCURSEL, 0, 0) == 1; }},
         {"SpinEdit.Value", [&] { f.Spin1->SetValue(5); }, [&] { f.Spin1->SetValue(9); }, "Spin1.OnChange",
          [&] { return f.Spin1->Text() == "9"; }},
         {"Notebook.PageIndex", [&] { f.Notebook1->SetPageIndex(0); }, [&] { f.Notebook1->SetActivePage("Sounds"); },

@@ -59,6 +59,7 @@ public:
     TNotebook* Notebook1 = nullptr;
     TRadioGroup* RadioGroup1 = nullptr;
     TFileListBox* Files1 = nullptr;
+    TTabControl* Tabs1 = nullptr;
 
 protected:
     template <typename T>
@@ -217,6 +218,12 @@ protected:
         RadioGroup1->SetItemIndex(0);
         RadioGroup1->OnClick = Logger("RadioGroup1", "OnClick");
         Files1 = Make<TFileListBox>("Files1", Sheet2, 410, 80, 190, 100);
+        Tabs1 = Make<TTabControl>("Tabs1", Sheet2, 220, 160, 180, 60);
+        Tabs1->Tabs().Add("Welcome");
+        Tabs1->Tabs().Add("Finish");
+        Tabs1->SetTabIndex(0);
+        Tabs1->OnChanging = Logger("Tabs1", "OnChanging");
+        Tabs1->OnChange = Logger("Tabs1", "OnChange");
     }
 
 public:

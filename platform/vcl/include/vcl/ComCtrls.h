@@ -1,6 +1,7 @@
 // The common controls.
 //   TTabSheet      one page of a TPageControl; hosts the page's controls
 //   TPageControl   tabs with one sheet each (ActivePage, OnChanging, OnChange)
+//   TTabControl    a row of tabs without sheets (Tabs, TabIndex, OnChanging, OnChange)
 //   TProgressBar   Min, Max, Position, Step
 //   TTreeNode      one node of a TTreeView: text, data, check state, children
 //   TTreeView      a tree of nodes, with check boxes when CheckBoxes is set
@@ -11,6 +12,7 @@
 #pragma once
 
 #include <vcl/Controls.h>
+#include <vcl/StdCtrls.h>
 
 #include <memory>
 #include <string>
@@ -81,6 +83,36 @@ private:
 
     std::vector<TTabSheet*> sheets_;
     TTabSheet* active_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// TTabControl: a user's click on a tab runs OnChanging (which may refuse),
+// then OnChange; setting TabIndex from code runs OnChange when it changed.
+class TTabControl : public TWinControl, private TControlItems::Host {
+public:
+    explicit TTabControl(TComponent* owner);
+
+    TControlItems& Tabs() noexcept { return tabs_; }
+    // -1: no tab selected.
+    int TabIndex() const noexcept { return tabIndex_; }
+    void SetTabIndex(int index);
+
+    TTabChangingEvent OnChanging;
+    TNotifyEvent OnChange;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateWindowHandle() override;
+    bool OnNotify(NMHDR* header, LRESULT& result) override;
+    void AdjustClientRect(RECT& rect) override;
+
+private:
+    void ItemInserted(int index, const std::string& text) override;
+    void ItemDeleted(int index) override;
+    void ItemsCleared() override;
+
+    TControlItems tabs_{*this};
+    int tabIndex_ = -1;
 };
 
 // ---------------------------------------------------------------------------
