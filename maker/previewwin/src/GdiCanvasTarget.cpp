@@ -1,0 +1,101 @@
+#include "previewwin/GdiCanvasTarget.h"
+
+#include <preview/Placement.h>
+
+#include <rtl/Exception.h>
+
+#include <vcl/Graphics.h>
+#include <vcl/Jpeg.h>
+
+#include <exception>
+
+namespace previewwin {
+
+COLORREF ResolveColor(std::uint32_t color) { return vcl::ColorToRef(static_cast<vcl::TColor>(color)); }
+
+GdiCanvasTarget::GdiCanvasTarget(HWND window) : window_(window) {}
+
+GdiCanvasTarget::GdiCanvasTarget(HDC target) : target_(target) {}
+
+GdiCanvasTarget::~GdiCanvasTarget() = default;
+
+void GdiCanvasTarget::BeginRun() {
+    // Each copy must reach the screen before the pause that follows it, not
+    // when GDI's batch of this thread happens to fill up.
+    GdiSetBatchLimit(1);
+    if (!window_) return;
+    windowDC_ = vcl::WindowDC(window_);
+    if (!windowDC_) throw rtl::Exception("The preview window has no device context");
+    target_ = windowDC_.Get();
+}
+
+void GdiCanvasTarget::EndRun() {
+    EndFrame();
+    if (window_) {
+        windowDC_.Reset();
+        target_ = nullptr;
+    }
+}
+
+void GdiCanvasTarget::FillWindow(const preview::Rect& rect, std::uint32_t color) {
+    if (!target_ || rect.IsEmpty()) return;
+    vcl::BrushHandle brush(CreateSolidBrush(ResolveColor(color)));
+    if (!brush) return;
+    const RECT r{rect.left, rect.top, rect.right, rect.bottom};
+    FillRect(target_, &r, brush.Get());
+}
+
+std::optional<preview::Size> GdiCanvasTarget::LoadPicture(const std::string& path) {
+    picture_.reset();
+    try {
+        auto bitmap = std::make_unique<vcl::TBitmap>();
+        if (preview::PictureFormatOf(path) == preview::PictureFormat::Jpeg) {
+            vcl::TJPEGImage jpeg;
+            jpeg.LoadFromFile(path);
+            bitmap->Assign(jpeg.Bitmap());
+        } else {
+            bitmap->LoadFromFile(path);
+        }
+        if (bitmap->Empty()) return std::nullopt;
+        picture_ = std::move(bitmap);
+        return preview::Size{picture_->Width(), picture_->Height()};
+    } catch (const std::exception&) {
+        // Missing, unreadable or undecodable: the frame shows the background.
+        return std::nullopt;
+    }
+}
+
+void GdiCanvasTarget::ComposeBackBuffer(preview::Size area, std::uint32_t color,
+                                        const std::optional<preview::Rect>& picture) {
+    backDC_ = nullptr;
+    backBuffer_ = std::make_unique<vcl::TBitmap>(area.width, area.height, vcl::pf32bit);
+    HDC dc = backBuffer_->Canvas().Handle();
+    {
+        vcl::BrushHandle brush(CreateSolidBrush(ResolveColor(color)));
+        const RECT whole{0, 0, area.width, area.height};
+        if (brush) FillRect(dc, &whole, brush.Get());
+    }
+    if (picture && picture_ && !picture->IsEmpty()) {
+        HDC pictureDC = picture_->Canvas().Handle();
+        SetStretchBltMode(dc, HALFTONE);
+        SetBrushOrgEx(dc, 0, 0, nullptr);
+        StretchBlt(dc, picture->left, picture->top, picture->Width(), picture->Height(), pictureDC, 0, 0,
+                   picture_->Width(), picture_->Height(), SRCCOPY);
+    }
+    GdiFlush();
+    backDC_ = dc;
+}
+
+void GdiCanvasTarget::CopyFromBackBuffer(const preview::BlockCopy& copy) {
+    if (!target_ || !backDC_ || copy.dest.IsEmpty()) return;
+    BitBlt(target_, copy.dest.left, copy.dest.top, copy.dest.Width(), copy.dest.Height(), backDC_,
+           copy.source.x, copy.source.y, SRCCOPY);
+}
+
+void GdiCanvasTarget::EndFrame() {
+    backDC_ = nullptr;
+    backBuffer_.reset();
+    picture_.reset();
+}
+
+}  // namespace previewwin

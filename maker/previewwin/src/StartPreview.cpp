@@ -1,0 +1,29 @@
+#include "previewwin/StartPreview.h"
+
+#include <utility>
+
+namespace previewwin {
+
+std::vector<std::string> PreviewCheckMessages(std::string_view title, int pictureCount) {
+    std::vector<std::string> messages;
+    if (title.empty() || title == kDefaultTitleText) messages.emplace_back("You don't key in Title !!!");
+    if (pictureCount <= 0) messages.emplace_back("You don't add resource files !!!");
+    return messages;
+}
+
+TPreviewForm* StartPreview(rtl::TComponent* owner, preview::PreviewSettings settings, PreviewSound sound) {
+    TPreviewForm* form = vcl::MakeForm<TPreviewForm>(owner, std::move(settings));
+    form->SetVisible(true);
+    // Set before the sound starts, so that a player that opened and then
+    // failed to play is closed with the preview too.
+    form->SetSoundStop([sound] {
+        if (sound.onStop)
+            sound.onStop();
+        else
+            StopPreviewSound(sound);
+    });
+    StartPreviewSound(sound);
+    return form;
+}
+
+}  // namespace previewwin
