@@ -218,6 +218,13 @@ std::string JoinPath(std::string_view folder, std::string_view name)
     return path;
 }
 
+std::string DiskExtension(int disk)
+{
+    std::string extension = std::to_string(disk);
+    extension.insert(extension.begin(), '.');
+    return extension;
+}
+
 std::size_t WriteSome(rtl::TStream& stream, const std::uint8_t* data, std::size_t count)
 {
     if (count == 0)

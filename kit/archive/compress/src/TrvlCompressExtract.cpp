@@ -133,7 +133,9 @@ void TTrvlCompress::InflateCurrent(rtl::TStream& dest)
     TInflater inflater;
     z_stream& z = *inflater;
     std::vector<std::uint8_t> input(detail::InflateInputSize);
-    std::vector<std::uint8_t> output(detail::InflateOutputSize);
+    // Inflated 4 KB at a time (each block reported), written 64 KB at a time.
+    std::vector<std::uint8_t> output(detail::InflateWriteSize);
+    std::size_t filled = 0;
     std::int64_t produced = 0;
 
     // The next stretch of the entry's data: on its last disk up to LastByte,
@@ -166,14 +168,15 @@ void TTrvlCompress::InflateCurrent(rtl::TStream& dest)
             z.next_in = input.data();
             z.avail_in = static_cast<uInt>(n);
         }
-        z.next_out = output.data();
-        z.avail_out = static_cast<uInt>(output.size());
+        const std::size_t room = std::min(detail::InflateOutputSize, output.size() - filled);
+        z.next_out = output.data() + filled;
+        z.avail_out = static_cast<uInt>(room);
         const int result = inflate(&z, Z_NO_FLUSH);
         if (result == Z_STREAM_END)
             ended = true;
         else if (result != Z_OK && !(result == Z_BUF_ERROR && z.avail_in == 0))
             throw ETrvlCompress("error");
-        const std::size_t count = output.size() - z.avail_out;
+        const std::size_t count = room - z.avail_out;
         if (count == 0) {
             // With the data used up, a call that produces nothing ends it.
             if (inputDone)
@@ -186,7 +189,11 @@ void TTrvlCompress::InflateCurrent(rtl::TStream& dest)
         // nothing beyond its size is written.
         if (produced + static_cast<std::int64_t>(count) > record.OriginalSize)
             SizeMismatch(record.SourcePath);
-        WriteAll(dest, output.data(), count);
+        filled += count;
+        if (filled == output.size()) {
+            WriteAll(dest, output.data(), filled);
+            filled = 0;
+        }
         produced += static_cast<std::int64_t>(count);
         stats_.FileBytesDone = static_cast<std::int32_t>(produced);
         stats_.TotalBytesDone += static_cast<std::int64_t>(count);
@@ -194,6 +201,7 @@ void TTrvlCompress::InflateCurrent(rtl::TStream& dest)
         stats_.TotalPercent = PercentOf(stats_.TotalBytesDone, stats_.TotalOriginalSize);
         OnStatus(*this, stats_);
     }
+    WriteAll(dest, output.data(), filled);
     if (produced != record.OriginalSize)
         SizeMismatch(record.SourcePath);
     if (!ended)
@@ -206,7 +214,7 @@ void TTrvlCompress::OpenDiskFile(int disk, TFileAccess access, std::string& path
     for (int attempt = 0; attempt < 4; ++attempt) {
         archive_.reset();
         if (headers_.MultiPartition == static_cast<std::uint8_t>(ArchiveLayout::DiskSet))
-            path = rtl::ChangeFileExt(path, "." + std::to_string(disk));
+            path = rtl::ChangeFileExt(path, detail::DiskExtension(disk));
         tried = path;
         if (!host_->FileExists(path)) {
             if (!OnNewDisk)

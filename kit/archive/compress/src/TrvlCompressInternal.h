@@ -23,11 +23,13 @@ inline constexpr char PathDelimiter = '/';
 #endif
 
 // Block sizes: compressed output while adding and archive input while
-// extracting are read and written 64 KB at a time, inflated output 4 KB at a
-// time, split and copied data 8 KB at a time.
+// extracting are read and written 64 KB at a time; inflated output is made
+// (and reported) 4 KB at a time and written 64 KB at a time; split and copied
+// data move 8 KB at a time.
 inline constexpr std::size_t CompressBlockSize = 65536;
 inline constexpr std::size_t InflateInputSize = 65536;
 inline constexpr std::size_t InflateOutputSize = 4096;
+inline constexpr std::size_t InflateWriteSize = 65536;
 inline constexpr std::size_t CopyBlockSize = 8192;
 // Compressing input that shrinks to almost nothing still reports progress
 // (and notices Abort) after this much input.
@@ -36,6 +38,8 @@ inline constexpr std::int64_t MaxArchivePosition = std::numeric_limits<std::int3
 
 // Folder and name with one delimiter between them.
 std::string JoinPath(std::string_view folder, std::string_view name);
+// The extension of disk file `disk` of a set: "." and the number.
+std::string DiskExtension(int disk);
 // Writes what fits; a stream error counts as nothing written.
 std::size_t WriteSome(rtl::TStream& stream, const std::uint8_t* data, std::size_t count);
 

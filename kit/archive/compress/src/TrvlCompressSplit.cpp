@@ -118,7 +118,7 @@ std::int64_t TTrvlCompress::CopyChunk(rtl::TStream& source, std::int64_t sourceE
         OnNewDisk(*this, currentDisk_, folder);
         destDir = folder;
         const std::string next =
-            detail::JoinPath(destDir, rtl::ChangeFileExt(rtl::ExtractFileName(fileName), "." + std::to_string(currentDisk_)));
+            detail::JoinPath(destDir, rtl::ChangeFileExt(rtl::ExtractFileName(fileName), detail::DiskExtension(currentDisk_)));
         try {
             disk = host_->OpenFile(next, TFileAccess::Create);
         } catch (const rtl::EStreamError&) {
