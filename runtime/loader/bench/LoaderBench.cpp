@@ -1,7 +1,8 @@
 // Benchmark (not a test): how fast the loader unpacks a 50 MB setup.1
 // compared with a plain zlib inflate of the same streams into files.
 //
-//   loader_bench WORKDIR              builds the setup file, times both, prints the ratio
+//   loader_bench WORKDIR [--window]   builds the setup file, times both, prints the ratio
+//                                     (the loader runs with *QUIET unless --window is given)
 //   loader_bench --inflate FILE START OUTDIR   the plain inflate (run as its own process,
 //                                     so both sides pay for one process start)
 //
@@ -218,8 +219,9 @@ int wmain(int argc, wchar_t** argv)
         return PlainInflate(argv[2], std::wcstoll(argv[3], nullptr, 10), argv[4]);
     if (argc > 1 && std::wstring(argv[1]) == L"-c")
         return 0;   // started by the loader as the setup program
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: loader_bench WORKDIR\n");
+    const bool window = argc == 3 && std::wstring(argv[2]) == L"--window";
+    if (argc != 2 && !window) {
+        std::fprintf(stderr, "usage: loader_bench WORKDIR [--window]\n");
         return 2;
     }
     std::wstring work = argv[1];
@@ -250,6 +252,7 @@ int wmain(int argc, wchar_t** argv)
     setup.insert(setup.end(), trailer.begin(), trailer.end());
     std::wstring setupFile = work + L"\\BenchSetup.exe";
     WriteFileBytes(setupFile, setup);
+    std::printf("loader %s\n", window ? "with its window and progress bar" : "quiet (*QUIET)");
     std::printf("setup.1: %zu MB unpacked, %zu MB packed, %d files\n", total >> 20, archive.size() >> 20, count + 1);
 
     double best[2] = {1e9, 1e9};
@@ -257,7 +260,7 @@ int wmain(int argc, wchar_t** argv)
         std::wstring tmp = work + L"\\tmp";
         DeleteTree(tmp);
         CreateDirectoryW(tmp.c_str(), nullptr);
-        double l = RunTimed(setupFile, L"*QUIET", tmp + L"\\");
+        double l = RunTimed(setupFile, window ? L"" : L"*QUIET", tmp + L"\\");
         std::wstring out = work + L"\\plain";
         DeleteTree(out);
         CreateDirectoryW(out.c_str(), nullptr);

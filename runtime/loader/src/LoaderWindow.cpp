@@ -97,8 +97,11 @@ void LoaderWindow::Show(int showMode)
 
 void LoaderWindow::SetProgress(int percent)
 {
-    if (progress_)
+    // The bar repaints on every position message; most blocks do not move it.
+    if (progress_ && percent != shownPercent_) {
+        shownPercent_ = percent;
         SendMessageW(progress_, PBM_SETPOS, static_cast<WPARAM>(percent), 0);
+    }
 }
 
 } // namespace loader

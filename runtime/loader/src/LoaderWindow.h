@@ -30,6 +30,7 @@ private:
     HWND window_ = nullptr;
     HWND progress_ = nullptr;
     HBITMAP bitmap_ = nullptr;
+    int shownPercent_ = 0;
 };
 
 // Half of `twice`, rounded to the nearest integer and halves to the even one,
