@@ -435,9 +435,14 @@ bool TTreeNode::Expanded() const noexcept
 
 void TTreeNode::Expand(bool recurse)
 {
+    bool was = Expanded();
     expanded_ = true;
-    if (HWND hwnd = tree_.WindowHandle(); hwnd && item_)
+    if (HWND hwnd = tree_.WindowHandle(); hwnd && item_) {
+        TNotifyGuard quiet(tree_);
         SendMessageW(hwnd, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item_));
+    }
+    if (!was && Expanded() && !tree_.Loading())
+        tree_.OnExpanded(&tree_, this);
     if (recurse)
         for (auto& child : children_)
             child->Expand(true);
@@ -445,9 +450,14 @@ void TTreeNode::Expand(bool recurse)
 
 void TTreeNode::Collapse(bool recurse)
 {
+    bool was = Expanded();
     expanded_ = false;
-    if (HWND hwnd = tree_.WindowHandle(); hwnd && item_)
+    if (HWND hwnd = tree_.WindowHandle(); hwnd && item_) {
+        TNotifyGuard quiet(tree_);
         SendMessageW(hwnd, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(item_));
+    }
+    if (was && !Expanded() && !tree_.Loading())
+        tree_.OnCollapsed(&tree_, this);
     if (recurse)
         for (auto& child : children_)
             child->Collapse(true);
@@ -500,7 +510,9 @@ void TTreeView::CreateParams(TCreateParams& params)
     NeedCommonControls(ICC_TREEVIEW_CLASSES);
     TWinControl::CreateParams(params);
     CreateSubClass(params, WC_TREEVIEWW);
-    params.Style |= TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
+    params.Style |= TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT;
+    if (!hideSelection_)
+        params.Style |= TVS_SHOWSELALWAYS;
     params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
@@ -668,6 +680,18 @@ void TTreeView::SetCheckBoxes(bool value)
         DestroyHandle();
 }
 
+void TTreeView::SetHideSelection(bool value)
+{
+    if (!AssignChanged(hideSelection_, value))
+        return;
+    if (HWND hwnd = WindowHandle()) {
+        LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+        style = value ? (style & ~static_cast<LONG_PTR>(TVS_SHOWSELALWAYS)) : (style | TVS_SHOWSELALWAYS);
+        SetWindowLongPtrW(hwnd, GWL_STYLE, style);
+        InvalidateRect(hwnd, nullptr, TRUE);
+    }
+}
+
 TTreeNode* TTreeView::GetNodeAt(int x, int y) const
 {
     HWND hwnd = WindowHandle();
@@ -729,6 +753,19 @@ bool TTreeView::OnNotify(NMHDR* header, LRESULT& result)
     case TVN_DELETEITEMW:
         result = 0;
         return true;
+    case TVN_ITEMEXPANDEDW: {
+        auto* info = reinterpret_cast<NMTREEVIEWW*>(header);
+        TTreeNode* node = NotificationsSuppressed() ? nullptr : FindNode(info->itemNew.hItem);
+        if (node) {
+            node->expanded_ = info->action == TVE_EXPAND;
+            if (info->action == TVE_EXPAND)
+                OnExpanded(this, node);
+            else if (info->action == TVE_COLLAPSE)
+                OnCollapsed(this, node);
+        }
+        result = 0;
+        return true;
+    }
     case NM_CLICK:
     case TVN_KEYDOWN:
         // The tree view toggles a check box after this notification; look
@@ -752,6 +789,286 @@ void TTreeView::WndProc(TMessage& message)
         return;
     }
     TWinControl::WndProc(message);
+}
+
+} // namespace vcl
+
+namespace vcl {
+
+// =============================================================== TImageList
+
+TImageList::TImageList(TComponent* owner, int width, int height)
+    : TComponent(owner), width_(width), height_(height)
+{
+    list_ = ImageList_Create(width_, height_, ILC_COLOR24 | ILC_MASK, 4, 4);
+}
+
+TImageList::~TImageList()
+{
+    if (list_)
+        ImageList_Destroy(list_);
+}
+
+int TImageList::Count() const noexcept
+{
+    return list_ ? ImageList_GetImageCount(list_) : 0;
+}
+
+int TImageList::AddMasked(const TBitmap& bitmap, TColor maskColor)
+{
+    if (!list_ || bitmap.Empty())
+        return -1;
+    // The list takes a copy; the bitmap must not be selected into a DC then.
+    TBitmap copy;
+    copy.Assign(bitmap);
+    copy.SetPixelFormat(pf24bit);
+    return ImageList_AddMasked(list_, copy.Handle(), ColorToRef(maskColor));
+}
+
+void TImageList::Clear()
+{
+    if (list_)
+        ImageList_RemoveAll(list_);
+}
+
+// ================================================================ TListItem
+
+void TListItem::SetCaption(std::string_view caption)
+{
+    caption_ = std::string(caption);
+    Refresh();
+}
+
+void TListItem::AddSubItem(std::string_view text)
+{
+    subItems_.emplace_back(text);
+    Refresh();
+}
+
+void TListItem::SetSubItem(int index, std::string_view text)
+{
+    if (index < 0)
+        return;
+    if (static_cast<size_t>(index) >= subItems_.size())
+        subItems_.resize(static_cast<size_t>(index) + 1);
+    subItems_[static_cast<size_t>(index)] = std::string(text);
+    Refresh();
+}
+
+void TListItem::SetImageIndex(int index)
+{
+    imageIndex_ = index;
+    Refresh();
+}
+
+void TListItem::SetStateIndex(int index)
+{
+    stateIndex_ = index;
+    Refresh();
+}
+
+int TListItem::Index() const noexcept
+{
+    for (size_t i = 0; i < view_.items_.size(); ++i)
+        if (view_.items_[i].get() == this)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TListItem::Refresh()
+{
+    view_.UpdateRow(*this);
+}
+
+// ================================================================ TListView
+
+TListView::TListView(TComponent* owner) : TWinControl(owner)
+{
+    TabStop = true;
+    SetColor(clWindow);
+    SetBounds(0, 0, 250, 150);
+}
+
+TListView::~TListView() = default;
+
+void TListView::CreateParams(TCreateParams& params)
+{
+    NeedCommonControls(ICC_LISTVIEW_CLASSES);
+    TWinControl::CreateParams(params);
+    CreateSubClass(params, WC_LISTVIEWW);
+    params.Style |= LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | LVS_SHAREIMAGELISTS;
+    if (!columnClick_)
+        params.Style |= LVS_NOSORTHEADER;
+    params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TListView::CreateWindowHandle()
+{
+    TWinControl::CreateWindowHandle();
+    HWND hwnd = WindowHandle();
+    if (smallImages_)
+        SendMessageW(hwnd, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(smallImages_->Handle()));
+    if (stateImages_)
+        SendMessageW(hwnd, LVM_SETIMAGELIST, LVSIL_STATE, reinterpret_cast<LPARAM>(stateImages_->Handle()));
+    for (int i = 0; i < ColumnCount(); ++i)
+        InsertColumn(i);
+    for (int i = 0; i < ItemCount(); ++i)
+        InsertRow(i);
+}
+
+void TListView::Notification(TComponent* component, rtl::TOperation operation)
+{
+    TWinControl::Notification(component, operation);
+    if (operation != rtl::TOperation::opRemove)
+        return;
+    if (component == smallImages_)
+        SetSmallImages(nullptr);
+    if (component == stateImages_)
+        SetStateImages(nullptr);
+}
+
+void TListView::InsertColumn(int index)
+{
+    const TListColumn& column = columns_[static_cast<size_t>(index)];
+    std::wstring text = utf16::Widen(column.Caption);
+    LVCOLUMNW lvc{};
+    lvc.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+    lvc.pszText = text.data();
+    lvc.cx = column.Width;
+    lvc.iSubItem = index;
+    SendMessageW(WindowHandle(), LVM_INSERTCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&lvc));
+}
+
+void TListView::AddColumn(std::string_view caption, int width)
+{
+    columns_.push_back(TListColumn{std::string(caption), width});
+    if (HandleAllocated()) {
+        InsertColumn(ColumnCount() - 1);
+        // Sub-items given before their column existed show now.
+        for (const auto& row : items_)
+            UpdateRow(*row);
+    }
+}
+
+void TListView::SetColumnClick(bool value)
+{
+    if (!AssignChanged(columnClick_, value))
+        return;
+    if (HWND hwnd = WindowHandle()) {
+        LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+        style = value ? (style & ~static_cast<LONG_PTR>(LVS_NOSORTHEADER)) : (style | LVS_NOSORTHEADER);
+        SetWindowLongPtrW(hwnd, GWL_STYLE, style);
+        HWND header = reinterpret_cast<HWND>(SendMessageW(hwnd, LVM_GETHEADER, 0, 0));
+        if (header) {
+            LONG_PTR hs = GetWindowLongPtrW(header, GWL_STYLE);
+            SetWindowLongPtrW(header, GWL_STYLE, value ? (hs | HDS_BUTTONS) : (hs & ~static_cast<LONG_PTR>(HDS_BUTTONS)));
+        }
+    }
+}
+
+void TListView::InsertRow(int index)
+{
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = index;
+    item.pszText = const_cast<wchar_t*>(L"");
+    SendMessageW(WindowHandle(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    UpdateRow(*items_[static_cast<size_t>(index)]);
+}
+
+void TListView::UpdateRow(const TListItem& row)
+{
+    HWND hwnd = WindowHandle();
+    int index = row.Index();
+    if (!hwnd || index < 0)
+        return;
+    std::wstring caption = utf16::Widen(row.caption_);
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_STATE;
+    item.iItem = index;
+    item.pszText = caption.data();
+    item.iImage = row.imageIndex_;
+    item.stateMask = LVIS_STATEIMAGEMASK;
+    item.state = INDEXTOSTATEIMAGEMASK(row.stateIndex_ >= 0 ? row.stateIndex_ + 1 : 0);
+    SendMessageW(hwnd, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    for (size_t i = 0; i < row.subItems_.size(); ++i) {
+        std::wstring text = utf16::Widen(row.subItems_[i]);
+        LVITEMW sub{};
+        sub.mask = LVIF_TEXT;
+        sub.iItem = index;
+        sub.iSubItem = static_cast<int>(i) + 1;
+        sub.pszText = text.data();
+        SendMessageW(hwnd, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&sub));
+    }
+}
+
+TListItem* TListView::AddItem(std::string_view caption)
+{
+    items_.push_back(std::make_unique<TListItem>(*this, std::string(caption)));
+    if (HandleAllocated())
+        InsertRow(ItemCount() - 1);
+    return items_.back().get();
+}
+
+void TListView::DeleteItem(int index)
+{
+    if (index < 0 || index >= ItemCount())
+        return;
+    if (HWND hwnd = WindowHandle())
+        SendMessageW(hwnd, LVM_DELETEITEM, static_cast<WPARAM>(index), 0);
+    items_.erase(items_.begin() + index);
+}
+
+void TListView::Clear()
+{
+    if (HWND hwnd = WindowHandle())
+        SendMessageW(hwnd, LVM_DELETEALLITEMS, 0, 0);
+    items_.clear();
+}
+
+void TListView::BeginUpdate()
+{
+    if (updateCount_++ == 0)
+        if (HWND hwnd = WindowHandle())
+            SendMessageW(hwnd, WM_SETREDRAW, FALSE, 0);
+}
+
+void TListView::EndUpdate()
+{
+    if (updateCount_ > 0 && --updateCount_ == 0)
+        if (HWND hwnd = WindowHandle()) {
+            SendMessageW(hwnd, WM_SETREDRAW, TRUE, 0);
+            InvalidateRect(hwnd, nullptr, TRUE);
+        }
+}
+
+void TListView::SetSmallImages(TImageList* images)
+{
+    if (smallImages_ && smallImages_ != stateImages_)
+        RemoveFreeNotification(smallImages_);
+    smallImages_ = images;
+    if (images)
+        FreeNotification(images);
+    if (HWND hwnd = WindowHandle())
+        SendMessageW(hwnd, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images ? images->Handle() : nullptr));
+}
+
+void TListView::SetStateImages(TImageList* images)
+{
+    if (stateImages_ && stateImages_ != smallImages_)
+        RemoveFreeNotification(stateImages_);
+    stateImages_ = images;
+    if (images)
+        FreeNotification(images);
+    if (HWND hwnd = WindowHandle())
+        SendMessageW(hwnd, LVM_SETIMAGELIST, LVSIL_STATE, reinterpret_cast<LPARAM>(images ? images->Handle() : nullptr));
+}
+
+int TListView::ItemIndex() const
+{
+    if (HWND hwnd = WindowHandle())
+        return static_cast<int>(SendMessageW(hwnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    return -1;
 }
 
 } // namespace vcl

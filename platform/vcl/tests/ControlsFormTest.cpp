@@ -462,3 +462,83 @@ TEST_F(ControlsFormTest, TopAlignedWrappingLabelsStackInsideThePanelBorder)
     EXPECT_EQ(second->Top(), first->Top() + first->Height());
     EXPECT_EQ(second->Width(), 190);
 }
+
+TEST_F(ControlsFormTest, TreeViewReportsExpandAndCollapse)
+{
+    TAllControlsForm& f = *form;
+    std::vector<std::string> events;
+    f.Tree1->OnExpanded = [&](rtl::TObject*, TTreeNode* node) { events.push_back("expanded " + node->Text()); };
+    f.Tree1->OnCollapsed = [&](rtl::TObject*, TTreeNode* node) { events.push_back("collapsed " + node->Text()); };
+    // By the user: Left on the selected, expanded root closes it, Right opens it.
+    f.Tree1->SetSelected(f.TreeRoot);
+    Key(f.Tree1->Handle(), VK_LEFT);
+    EXPECT_FALSE(f.TreeRoot->Expanded());
+    EXPECT_FALSE(f.TreeChildA->IsVisible());
+    Key(f.Tree1->Handle(), VK_RIGHT);
+    EXPECT_TRUE(f.TreeRoot->Expanded());
+    EXPECT_TRUE(f.TreeChildA->IsVisible());
+    // By code: once per real change.
+    f.TreeRoot->Collapse();
+    f.TreeRoot->Collapse();
+    f.TreeRoot->Expand();
+    EXPECT_EQ(events, (Log{"collapsed Program files", "expanded Program files", "collapsed Program files",
+                           "expanded Program files"}));
+    EXPECT_EQ(f.TreeChildB->Index(), 1);
+    EXPECT_EQ(f.TreeChildB->Level(), 1);
+    EXPECT_EQ(f.TreeChildB->Parent(), f.TreeRoot);
+    f.TreeChildA->Delete();
+    EXPECT_EQ(f.TreeRoot->Count(), 1);
+    EXPECT_EQ(f.TreeChildB->Index(), 0);
+    EXPECT_EQ(f.Tree1->AllNodes().size(), 2u);
+}
+
+TEST_F(ControlsFormTest, ListViewShowsColumnsRowsAndStateImages)
+{
+    TImageList images(form.get());
+    TBitmap strip(32, 16, pf24bit);
+    strip.Canvas().Brush().SetColor(clFuchsia);
+    strip.Canvas().FillRect(Rect(0, 0, 32, 16));
+    EXPECT_EQ(images.AddMasked(strip, clFuchsia), 0);
+    EXPECT_EQ(images.Count(), 2);
+
+    TListView* view = new TListView(form.get());
+    view->SetParent(form->Sheet2);
+    view->SetBounds(7, 230, 300, 60);
+    view->SetColumnClick(false);
+    view->AddColumn("", 50);
+    view->AddColumn("Space Required:", 120);
+    view->SetSmallImages(&images);
+    view->SetStateImages(&images);
+    TListItem* row = view->AddItem("C:");
+    row->AddSubItem("1,024 Bytes");
+    row->AddSubItem("512 Bytes");
+    row->SetImageIndex(0);
+    row->SetStateIndex(1);
+    view->AddColumn("Space Available:", 120);  // after the window exists
+
+    HWND hwnd = view->Handle();
+    HWND header = reinterpret_cast<HWND>(SendMessageW(hwnd, LVM_GETHEADER, 0, 0));
+    EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessageW(hwnd, LVM_GETCOLUMNWIDTH, 1, 0), 120);
+    EXPECT_TRUE(GetWindowLongW(hwnd, GWL_STYLE) & LVS_NOSORTHEADER);
+    EXPECT_FALSE(GetWindowLongW(header, GWL_STYLE) & HDS_BUTTONS);
+    EXPECT_EQ(SendMessageW(hwnd, LVM_GETITEMCOUNT, 0, 0), 1);
+    auto cell = [&](int sub) {
+        wchar_t buffer[64]{};
+        LVITEMW item{};
+        item.iSubItem = sub;
+        item.pszText = buffer;
+        item.cchTextMax = 64;
+        SendMessageW(hwnd, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
+        return std::wstring(buffer);
+    };
+    EXPECT_EQ(cell(0), L"C:");
+    EXPECT_EQ(cell(2), L"512 Bytes");
+    UINT state = static_cast<UINT>(SendMessageW(hwnd, LVM_GETITEMSTATE, 0, LVIS_STATEIMAGEMASK));
+    EXPECT_EQ(state >> 12, 2u) << "state index 1 is the second picture";
+    row->SetStateIndex(-1);
+    state = static_cast<UINT>(SendMessageW(hwnd, LVM_GETITEMSTATE, 0, LVIS_STATEIMAGEMASK));
+    EXPECT_EQ(state >> 12, 0u);
+    view->Clear();
+    EXPECT_EQ(SendMessageW(hwnd, LVM_GETITEMCOUNT, 0, 0), 0);
+}

@@ -5,12 +5,16 @@
 //   TProgressBar   Min, Max, Position, Step
 //   TTreeNode      one node of a TTreeView: text, data, check state, children
 //   TTreeView      a tree of nodes, with check boxes when CheckBoxes is set
+//   TImageList     small pictures of one size for list views (system image list)
+//   TListItem      one row of a TListView: caption, sub-items, image, state image
+//   TListView      a report view: columns and rows
 //
 // The layer's event rule holds here too: OnChange of a page control and the
 // tree's OnChange/OnCheckChange run for user actions and for values set from
 // code, the latter only when the value really changes.
 #pragma once
 
+#include <vcl/Bitmap.h>
 #include <vcl/Controls.h>
 #include <vcl/StdCtrls.h>
 
@@ -229,8 +233,15 @@ public:
     // The node at a point of the client area, or nullptr.
     TTreeNode* GetNodeAt(int x, int y) const;
 
+    // Keep showing the selected row when the tree loses the focus (false) or not.
+    bool HideSelection() const noexcept { return hideSelection_; }
+    void SetHideSelection(bool value);
+
     TTVChangedEvent OnChange;
     TTVChangedEvent OnCheckChange;
+    // A node was expanded or collapsed (by the user or by code).
+    TTVChangedEvent OnExpanded;
+    TTVChangedEvent OnCollapsed;
 
 protected:
     void CreateParams(TCreateParams& params) override;
@@ -254,7 +265,118 @@ private:
     std::vector<std::unique_ptr<TTreeNode>> roots_;
     TTreeNode* selected_ = nullptr;
     bool checkBoxes_ = false;
+    bool hideSelection_ = true;
     int updateCount_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// TImageList: pictures of Width x Height pixels. AddMasked takes a bitmap
+// holding one or more pictures side by side; `maskColor` is transparent.
+class TImageList : public TComponent {
+public:
+    explicit TImageList(TComponent* owner, int width = 16, int height = 16);
+    ~TImageList() override;
+
+    int Width() const noexcept { return width_; }
+    int Height() const noexcept { return height_; }
+    int Count() const noexcept;
+    // Returns the index of the first picture added, -1 on failure.
+    int AddMasked(const TBitmap& bitmap, TColor maskColor);
+    void Clear();
+    HIMAGELIST Handle() const noexcept { return list_; }
+
+private:
+    int width_, height_;
+    HIMAGELIST list_ = nullptr;
+};
+
+class TListView;
+
+// One row. Changes show at once.
+class TListItem {
+public:
+    TListItem(TListView& view, std::string caption) : view_(view), caption_(std::move(caption)) {}
+    TListItem(const TListItem&) = delete;
+    TListItem& operator=(const TListItem&) = delete;
+
+    const std::string& Caption() const noexcept { return caption_; }
+    void SetCaption(std::string_view caption);
+    // The texts of the columns after the first.
+    const std::vector<std::string>& SubItems() const noexcept { return subItems_; }
+    void AddSubItem(std::string_view text);
+    void SetSubItem(int index, std::string_view text);
+    int ImageIndex() const noexcept { return imageIndex_; }
+    void SetImageIndex(int index);
+    // Index into the state images; -1 shows none.
+    int StateIndex() const noexcept { return stateIndex_; }
+    void SetStateIndex(int index);
+    int Index() const noexcept;
+    void* Data = nullptr;
+
+private:
+    friend class TListView;
+    void Refresh();
+
+    TListView& view_;
+    std::string caption_;
+    std::vector<std::string> subItems_;
+    int imageIndex_ = -1;
+    int stateIndex_ = -1;
+};
+
+struct TListColumn {
+    std::string Caption;
+    int Width = 50;
+};
+
+// TListView: the report view (a header with columns, one row per item).
+// Rows cannot be edited by the user.
+class TListView : public TWinControl {
+public:
+    explicit TListView(TComponent* owner);
+    ~TListView() override;
+
+    // --- columns (set before or after the window exists)
+    void AddColumn(std::string_view caption, int width);
+    int ColumnCount() const noexcept { return static_cast<int>(columns_.size()); }
+    const TListColumn& Column(int index) const { return columns_.at(static_cast<size_t>(index)); }
+    // Whether the column headers act as buttons (false: plain captions).
+    bool ColumnClick() const noexcept { return columnClick_; }
+    void SetColumnClick(bool value);
+
+    // --- rows
+    TListItem* AddItem(std::string_view caption);
+    int ItemCount() const noexcept { return static_cast<int>(items_.size()); }
+    TListItem* Item(int index) const { return items_.at(static_cast<size_t>(index)).get(); }
+    void DeleteItem(int index);
+    void Clear();
+    void BeginUpdate();
+    void EndUpdate();
+
+    // --- pictures (not owned)
+    void SetSmallImages(TImageList* images);
+    void SetStateImages(TImageList* images);
+
+    // -1: none.
+    int ItemIndex() const;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateWindowHandle() override;
+    void Notification(TComponent* component, rtl::TOperation operation) override;
+
+private:
+    friend class TListItem;
+    void InsertColumn(int index);
+    void InsertRow(int index);
+    void UpdateRow(const TListItem& item);
+
+    std::vector<TListColumn> columns_;
+    std::vector<std::unique_ptr<TListItem>> items_;
+    TImageList* smallImages_ = nullptr;
+    TImageList* stateImages_ = nullptr;
+    int updateCount_ = 0;
+    bool columnClick_ = true;
 };
 
 } // namespace vcl
