@@ -93,7 +93,9 @@ void TSubForm::CreateComponents()
         {&DissolveSmall, "DissolveSmall", " Bias Right Up", 445, 114},
     };
     for (const Box& b : boxes) {
-        auto* box = Make<vcl::TCheckBox>(this, TransitionGroup, b.name, b.left, b.top, 125, 17);
+        // Each box reaches to the next column.
+        const int width = b.left == 24 ? 125 : b.left == 152 ? 152 : 132;
+        auto* box = Make<vcl::TCheckBox>(this, TransitionGroup, b.name, b.left, b.top, width, 17);
         box->SetCaption(b.caption);
         box->SetChecked(true);
         box->TabStop = true;

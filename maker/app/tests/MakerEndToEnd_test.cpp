@@ -1,0 +1,343 @@
+// The real Lumora20.exe under Wine: start-up (splash, folders, decoder
+// library), the three steps walked by clicking, the options dialog closed by
+// a close request, a project saved through the Cancel button's question and
+// opened again through the File menu. A screenshot of each step is kept
+// beside the build's programs (maker-shots\*.bmp) for the record.
+#include "testsupport/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::wstring ClassOf(HWND hwnd)
+{
+    wchar_t name[128] = {};
+    GetClassNameW(hwnd, name, 128);
+    return name;
+}
+
+std::wstring TextOf(HWND hwnd)
+{
+    wchar_t buffer[1024] = {};
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(hwnd, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 5000, &ignored);
+    return buffer;
+}
+
+void SetTextOf(HWND hwnd, const std::wstring& text)
+{
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 5000, &ignored);
+}
+
+// The visible child window of `parent` (at any depth) with this class and text.
+HWND FindChild(HWND parent, const std::wstring& className, const std::wstring& text)
+{
+    struct Search {
+        const std::wstring* cls;
+        const std::wstring* text;
+        HWND found;
+    } s{&className, &text, nullptr};
+    EnumChildWindows(
+        parent,
+        [](HWND hwnd, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            if (!IsWindowVisible(hwnd) || _wcsicmp(ClassOf(hwnd).c_str(), s->cls->c_str()) != 0)
+                return TRUE;
+            if (TextOf(hwnd) != *s->text)
+                return TRUE;
+            s->found = hwnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+HWND WaitForChild(HWND parent, const std::wstring& className, const std::wstring& text)
+{
+    for (int i = 0; i < 250; ++i) {
+        if (HWND h = FindChild(parent, className, text))
+            return h;
+        std::this_thread::sleep_for(20ms);
+    }
+    return nullptr;
+}
+
+// A visible top-level window of the process with this class whose caption is `caption`.
+HWND WaitForTopLevel(DWORD pid, const std::wstring& className, const std::wstring& caption,
+                     std::chrono::milliseconds limit = 15s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    do {
+        struct Search {
+            DWORD pid;
+            const std::wstring* cls;
+            const std::wstring* caption;
+            HWND found;
+        } s{pid, &className, &caption, nullptr};
+        EnumWindows(
+            [](HWND hwnd, LPARAM param) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(param);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(hwnd, &owner);
+                if (owner != s->pid || !IsWindowVisible(hwnd) || ClassOf(hwnd) != *s->cls)
+                    return TRUE;
+                if (!s->caption->empty() && TextOf(hwnd) != *s->caption)
+                    return TRUE;
+                s->found = hwnd;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&s));
+        if (s.found)
+            return s.found;
+        std::this_thread::sleep_for(20ms);
+    } while (std::chrono::steady_clock::now() < end);
+    return nullptr;
+}
+
+// Waits until the window is gone or hidden.
+bool WaitHidden(HWND hwnd)
+{
+    for (int i = 0; i < 250; ++i) {
+        if (!IsWindow(hwnd) || !IsWindowVisible(hwnd))
+            return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+// A click of the left button at a point of `window`'s client area (windowless
+// buttons are clicked through their parent).
+void ClickAt(HWND window, int x, int y)
+{
+    const LPARAM at = MAKELPARAM(x, y);
+    PostMessageW(window, WM_MOUSEMOVE, 0, at);
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(window, WM_LBUTTONUP, 0, at);
+    std::this_thread::sleep_for(200ms);
+}
+
+void PressButton(HWND button)
+{
+    PostMessageW(button, BM_CLICK, 0, 0);
+    std::this_thread::sleep_for(300ms);
+}
+
+// The text of a message box and a press of one of its buttons.
+std::wstring MessageBoxText(HWND box)
+{
+    return TextOf(GetDlgItem(box, 0xFFFF));
+}
+
+void AnswerDialog(HWND box, int id)
+{
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
+}
+
+// Types a full path into the system's file dialog and confirms it.
+void ChooseInFileDialog(DWORD pid, const std::wstring& path)
+{
+    HWND dialog = WaitForTopLevel(pid, L"#32770", L"");
+    ASSERT_NE(dialog, nullptr) << "no file dialog";
+    std::this_thread::sleep_for(500ms);
+    HWND name = GetDlgItem(dialog, 0x47c);  // the file name box of the explorer-style dialog
+    if (!name)
+        name = GetDlgItem(dialog, 0x480);
+    ASSERT_NE(name, nullptr);
+    SetTextOf(name, path);
+    AnswerDialog(dialog, IDOK);
+    ASSERT_TRUE(WaitHidden(dialog)) << "the file dialog did not close";
+    std::this_thread::sleep_for(300ms);
+}
+
+// The screen as a 24-bit BMP file in maker-shots beside the programs.
+void Screenshot(const std::string& name)
+{
+    const fs::path folder = fs::path(testsupport::BuiltProgram(L"")).parent_path() / "maker-shots";
+    fs::create_directories(folder);
+    std::this_thread::sleep_for(400ms);
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = h;  // bottom-up, as BMP files store it
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, dib);
+    BitBlt(memory, 0, 0, w, h, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    const int stride = ((w * 3 + 3) / 4) * 4;
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(file) + sizeof(info.bmiHeader);
+    file.bfSize = file.bfOffBits + stride * h;
+    std::ofstream out(folder / (name + ".bmp"), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof(file));
+    out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof(info.bmiHeader));
+    out.write(static_cast<const char*>(bits), static_cast<std::streamsize>(stride) * h);
+    SelectObject(memory, old);
+    DeleteObject(dib);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+
+std::wstring SystemFolder()
+{
+    wchar_t dir[MAX_PATH] = {};
+    GetSystemDirectoryW(dir, MAX_PATH);
+    return dir;
+}
+
+// Opens a top-level menu by its mnemonic, as Alt and the letter do, then
+// sends the keys that choose the item (a character for a mnemonic, or Enter
+// for the first item).
+void ChooseMenuItem(HWND window, wchar_t menuLetter, std::initializer_list<UINT> itemKeys)
+{
+    PostMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, menuLetter);
+    std::this_thread::sleep_for(500ms);
+    for (UINT key : itemKeys) {
+        if (key == VK_RETURN || key == VK_DOWN) {
+            PostMessageW(window, WM_KEYDOWN, key, 1);
+            PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+        } else {
+            PostMessageW(window, WM_CHAR, key, 1);
+        }
+        std::this_thread::sleep_for(200ms);
+    }
+}
+
+TEST(MakerEndToEnd, StartWalkTheStepsSaveAndReopen)
+{
+    std::error_code ec;
+    fs::remove_all(L"C:\\Lumora", ec);
+    const std::wstring decoder = SystemFolder() + L"\\Mpegdll.dll";
+    fs::remove(decoder, ec);
+    ASSERT_FALSE(fs::exists(decoder));
+    const std::wstring picture = L"C:\\makertest-e2e\\sea.jpg";
+    fs::create_directories(L"C:\\makertest-e2e", ec);
+    fs::copy_file(LUMORA_TEST_DATA "/img_quad.jpg", picture, fs::copy_options::overwrite_existing, ec);
+    ASSERT_FALSE(ec) << ec.message();
+
+    // ---- start-up: the splash first, then the main window
+    testsupport::ChildProcess maker(testsupport::BuiltProgram(L"Lumora20.exe"), L"");
+    HWND splash = WaitForTopLevel(maker.Id(), L"LumoraForm", L"", 20s);
+    ASSERT_NE(splash, nullptr) << "no splash window";
+    const auto splashSeen = std::chrono::steady_clock::now();
+    Screenshot("0-splash");
+    EXPECT_FALSE(fs::exists(L"C:\\Lumaker.jpg"));
+    HWND main = WaitForTopLevel(maker.Id(), L"TMainForm", L"Lumora 2.0.12", 20s);
+    ASSERT_NE(main, nullptr) << "the main window did not appear";
+    EXPECT_GE(std::chrono::steady_clock::now() - splashSeen, 1500ms);
+    EXPECT_TRUE(WaitHidden(splash));
+    EXPECT_FALSE(fs::exists(L"C:\\Lumaker.jpg"));
+    EXPECT_TRUE(fs::is_directory(L"C:\\Lumora"));
+    EXPECT_TRUE(fs::is_directory(L"C:\\Lumora\\Result"));
+    EXPECT_TRUE(fs::is_directory(L"C:\\Lumora\\Work"));
+    ASSERT_TRUE(fs::exists(decoder));
+    EXPECT_EQ(fs::file_size(decoder), fs::file_size(testsupport::BuiltProgram(L"mpegdll.dll")));
+
+    // ---- step 1: title and one picture
+    HWND title = WaitForChild(main, L"Edit", L"Enter your screen saver title here !");
+    ASSERT_NE(title, nullptr);
+    SetTextOf(title, L"E2E Show");
+    HWND step1 = GetParent(GetParent(title));  // the edit sits in a frame on the page
+    ClickAt(step1, 229 + 50, 80 + 12);         // "Insert Images"
+    ChooseInFileDialog(maker.Id(), picture);
+    HWND list = nullptr;
+    for (HWND c = GetWindow(step1, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (_wcsicmp(ClassOf(c).c_str(), L"ListBox") == 0 && IsWindowVisible(c))
+            list = c;
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 1);
+    Screenshot("1-step1");
+
+    // ---- step 2, with the options dialog
+    PressButton(WaitForChild(main, L"Button", L"&Next"));
+    HWND soundName = nullptr;
+    HWND step2 = nullptr;
+    for (int i = 0; i < 50 && !step2; ++i) {
+        if (HWND intervals = WaitForChild(main, L"Button", L"Normalize"))
+            step2 = GetParent(GetParent(intervals));
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_NE(step2, nullptr) << "step 2 did not show";
+    (void)soundName;
+    Screenshot("2-step2");
+    ClickAt(step2, 206 + 60, 209 + 12);  // "Transitions"
+    HWND options = WaitForTopLevel(maker.Id(), L"LumoraForm", L"Transition");
+    ASSERT_NE(options, nullptr) << "the options dialog did not show";
+    EXPECT_FALSE(IsWindowEnabled(main));
+    Screenshot("2b-options");
+    // Alt+F4 on a window without a system menu still asks it to close.
+    PostMessageW(options, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitHidden(options));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(IsWindowEnabled(main));
+
+    // ---- step 3
+    PressButton(WaitForChild(main, L"Button", L"&Next"));
+    ASSERT_NE(WaitForChild(main, L"Edit", L"C:\\Lumora\\Result\\Untitled.exe"), nullptr);
+    Screenshot("3-step3");
+
+    // ---- Cancel asks to save; Yes saves and the maker ends
+    PressButton(WaitForChild(main, L"Button", L"&Cancel"));
+    HWND question = WaitForTopLevel(maker.Id(), L"#32770", L"");
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(MessageBoxText(question), L"Save current project?");
+    Screenshot("3b-question");
+    AnswerDialog(question, IDYES);
+    ASSERT_TRUE(WaitHidden(question));
+    HWND saved = WaitForTopLevel(maker.Id(), L"#32770", L"");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(MessageBoxText(saved), L"E2E Show project saved completed.\r\nC:\\Lumora\\E2E Show\\E2E Show.spr");
+    AnswerDialog(saved, IDOK);
+    auto code = maker.Wait(20s);
+    ASSERT_TRUE(code.has_value()) << "the maker did not end";
+    EXPECT_EQ(*code, 0u);
+    const fs::path project = L"C:\\Lumora\\E2E Show\\E2E Show.spr";
+    ASSERT_TRUE(fs::exists(project));
+    EXPECT_EQ(fs::file_size(project), 1352u + 96u);
+
+    // ---- a second run opens the project through File > Open
+    testsupport::ChildProcess again(testsupport::BuiltProgram(L"Lumora20.exe"), L"");
+    main = WaitForTopLevel(again.Id(), L"TMainForm", L"Lumora 2.0.12", 20s);
+    ASSERT_NE(main, nullptr);
+    ChooseMenuItem(main, L'f', {L'o'});
+    ChooseInFileDialog(again.Id(), project.wstring());
+    EXPECT_NE(WaitForChild(main, L"Edit", L"E2E Show"), nullptr);
+    Screenshot("4-reopened");
+    PressButton(WaitForChild(main, L"Button", L"&Next"));
+    PressButton(WaitForChild(main, L"Button", L"&Next"));
+    EXPECT_NE(WaitForChild(main, L"Edit", L"C:\\Lumora\\Result\\E2EShow.exe"), nullptr);
+
+    // ---- the about box, then the window's close: nothing changed, no question
+    ChooseMenuItem(main, L'h', {VK_RETURN});
+    HWND about = WaitForTopLevel(again.Id(), L"LumoraForm", L"  About Lumora 2.0");
+    ASSERT_NE(about, nullptr);
+    Screenshot("5-about");
+    PressButton(WaitForChild(about, L"Button", L"&Exit"));
+    EXPECT_TRUE(WaitHidden(about));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    code = again.Wait(20s);
+    ASSERT_TRUE(code.has_value()) << "the maker did not end after WM_CLOSE";
+    EXPECT_EQ(*code, 0u);
+}
+
+}  // namespace
