@@ -542,3 +542,60 @@ TEST_F(ControlsFormTest, ListViewShowsColumnsRowsAndStateImages)
     view->Clear();
     EXPECT_EQ(SendMessageW(hwnd, LVM_GETITEMCOUNT, 0, 0), 0);
 }
+
+TEST_F(ControlsFormTest, BitBtnKindClosesAModalFormByClickAndByEnter)
+{
+    struct TPageForm : TForm {
+        using TForm::TForm;
+        TBitBtn* Proceed = nullptr;
+        TBitBtn* CancelBtn = nullptr;
+        TEdit* Path = nullptr;
+        void CreateComponents() override
+        {
+            SetClientSize(413, 178);
+            SetBorderStyle(bsDialog);
+            Path = new TEdit(this);
+            Path->SetParent(this);
+            Path->SetBounds(72, 99, 241, 22);
+            Proceed = new TBitBtn(this);
+            Proceed->SetParent(this);
+            Proceed->SetBounds(216, 144, 89, 25);
+            Proceed->SetKind(bkOK);
+            Proceed->SetText("Proceed");
+            CancelBtn = new TBitBtn(this);
+            CancelBtn->SetParent(this);
+            CancelBtn->SetBounds(312, 144, 89, 25);
+            CancelBtn->SetKind(bkCancel);
+        }
+    };
+    std::unique_ptr<TPageForm> page(MakeForm<TPageForm>(nullptr));
+    EXPECT_EQ(page->Proceed->ModalResult, mrOk);
+    EXPECT_TRUE(page->Proceed->Default());
+    EXPECT_EQ(page->CancelBtn->Text(), "Cancel");
+    EXPECT_TRUE(page->CancelBtn->Cancel);
+
+    page->OnShow = [&](rtl::TObject*) { PostMessageW(page->Proceed->Handle(), BM_CLICK, 0, 0); };
+    EXPECT_EQ(page->ShowModal(), mrOk);
+    // Still drawn by the button itself after the dialog manager's style changes.
+    EXPECT_EQ(GetWindowLongW(page->Proceed->Handle(), GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
+
+    page->OnShow = [&](rtl::TObject*) {
+        page->Path->SetFocus();
+        PostMessageW(page->Path->Handle(), WM_KEYDOWN, VK_RETURN, 1);
+    };
+    EXPECT_EQ(page->ShowModal(), mrOk);
+    page->OnShow = [&](rtl::TObject*) { PostMessageW(page->Path->Handle(), WM_KEYDOWN, VK_ESCAPE, 1); };
+    EXPECT_EQ(page->ShowModal(), mrCancel);
+}
+
+TEST_F(ControlsFormTest, LowerCaseEditKeepsItsTextInLowerCase)
+{
+    TEdit& edit = *form->Edit1;
+    edit.SetCharCase(ecLowerCase);
+    EXPECT_EQ(edit.Text(), "enter your title here !");
+    edit.SetText("C:\\Program Files");
+    EXPECT_EQ(edit.Text(), "c:\\program files");
+    SendMessageW(edit.Handle(), EM_SETSEL, 0, -1);
+    SendMessageW(edit.Handle(), WM_CHAR, L'X', 1);
+    EXPECT_EQ(edit.Text(), "x");
+}
