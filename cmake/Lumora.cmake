@@ -2,6 +2,8 @@
 
 set(LUMORA_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
+include(${CMAKE_CURRENT_LIST_DIR}/AppResources.cmake)
+
 if(LUMORA_SANITIZE AND NOT WIN32)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
@@ -32,11 +34,14 @@ function(lumora_library name)
   target_link_libraries(${name} PUBLIC ${A_LIBS})
 endfunction()
 
-# lumora_program(name [CONSOLE] [OUTPUT_NAME n] [SUFFIX s] SOURCES ... [LIBS ...])
+# lumora_program(name [CONSOLE] [OUTPUT_NAME n] [SUFFIX s] SOURCES ... [LIBS ...]
+#                [DESCRIPTION text] [EXECUTION_LEVEL level] [NO_APP_RESOURCES] [NO_APP_ICON])
 # A Windows GUI program (or console program) built for win64 and win32.
 # Programs are shipped: the build checks that they import only system DLLs.
+# Every program carries the shared manifest, version information and icon
+# (cmake/AppResources.cmake) unless it says NO_APP_RESOURCES.
 function(lumora_program name)
-  cmake_parse_arguments(A "CONSOLE" "OUTPUT_NAME;SUFFIX" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "CONSOLE;NO_APP_RESOURCES;NO_APP_ICON" "OUTPUT_NAME;SUFFIX;DESCRIPTION;EXECUTION_LEVEL" "SOURCES;LIBS" ${ARGN})
   if(NOT WIN32)
     return()
   endif()
@@ -54,6 +59,27 @@ function(lumora_program name)
   endif()
   if(A_SUFFIX)
     set_target_properties(${name} PROPERTIES SUFFIX ${A_SUFFIX})
+  endif()
+  if(NOT A_NO_APP_RESOURCES)
+    set(_file ${name})
+    if(A_OUTPUT_NAME)
+      set(_file ${A_OUTPUT_NAME})
+    endif()
+    if(A_SUFFIX)
+      string(APPEND _file ${A_SUFFIX})
+    else()
+      string(APPEND _file .exe)
+    endif()
+    set(_description ${name})
+    if(A_DESCRIPTION)
+      set(_description ${A_DESCRIPTION})
+    endif()
+    set(_icon_flag)
+    if(A_NO_APP_ICON)
+      set(_icon_flag NO_ICON)
+    endif()
+    lumora_app_resources(${name} FILE_NAME ${_file} DESCRIPTION "${_description}"
+      EXECUTION_LEVEL "${A_EXECUTION_LEVEL}" ${_icon_flag} SOURCES ${A_SOURCES})
   endif()
   set_property(GLOBAL APPEND PROPERTY LUMORA_SHIPPED_PROGRAMS ${name})
 endfunction()
