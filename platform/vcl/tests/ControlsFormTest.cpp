@@ -599,3 +599,33 @@ TEST_F(ControlsFormTest, LowerCaseEditKeepsItsTextInLowerCase)
     SendMessageW(edit.Handle(), WM_CHAR, L'X', 1);
     EXPECT_EQ(edit.Text(), "x");
 }
+
+TEST_F(ControlsFormTest, SpeedButtonsOfAGroupStayDownOneAtATime)
+{
+    TWinControl* sheet = form->Sheet1;
+    auto make = [&](int left) {
+        auto* button = new TSpeedButton(form.get());
+        button->SetParent(sheet);
+        button->SetBounds(left, 200, 25, 25);
+        button->GroupIndex = 1;
+        return button;
+    };
+    TSpeedButton* first = make(10);
+    TSpeedButton* second = make(40);
+    int clicks = 0;
+    second->OnClick = [&](rtl::TObject*) { ++clicks; };
+    ClickAt(sheet->Handle(), 20, 210);
+    EXPECT_TRUE(first->Down());
+    ClickAt(sheet->Handle(), 50, 210);
+    EXPECT_TRUE(second->Down());
+    EXPECT_FALSE(first->Down());
+    EXPECT_EQ(clicks, 1);
+    // A disabled button takes no click.
+    second->SetEnabled(false);
+    ClickAt(sheet->Handle(), 50, 210);
+    EXPECT_EQ(clicks, 1);
+    // Without AllowAllUp a second click leaves it down.
+    ClickAt(sheet->Handle(), 20, 210);
+    ClickAt(sheet->Handle(), 20, 210);
+    EXPECT_TRUE(first->Down());
+}
