@@ -791,10 +791,6 @@ void TTreeView::WndProc(TMessage& message)
     TWinControl::WndProc(message);
 }
 
-} // namespace vcl
-
-namespace vcl {
-
 // =============================================================== TImageList
 
 TImageList::TImageList(TComponent* owner, int width, int height)
