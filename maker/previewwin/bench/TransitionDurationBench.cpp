@@ -3,7 +3,10 @@
 // Prints one line per transition and size: steps, nominal and measured
 // milliseconds, the ratio, and the ratio of the pauses alone (no copies), so
 // that the cost of the copies and the overshoot of the pauses can be told
-// apart. A measurement, not a test: it never fails on a time.
+// apart. The last column runs the same copies paced against deadlines (each
+// step ends at the sum of the pauses so far, so a late pause or a slow copy
+// is made up by the next pauses): what such pacing would give. A
+// measurement, not a test: it never fails on a time.
 //
 // Usage: preview_transition_bench [repeats]   (default 3; the median counts)
 #include <preview/Pacer.h>
@@ -37,6 +40,18 @@ double NowMs() {
     return static_cast<double>(t.QuadPart) / ticksPerMs;
 }
 
+// The copies of each step, then a wait until the step's deadline.
+void ApplyWithDeadlines(const std::vector<preview::TransitionStep>& plan, preview::ICanvasTarget& canvas) {
+    const double start = NowMs();
+    double deadline = start;
+    for (const preview::TransitionStep& step : plan) {
+        for (const preview::BlockCopy& copy : step.copies) canvas.CopyFromBackBuffer(copy);
+        deadline += step.sleepMs;
+        const double remaining = deadline - NowMs();
+        if (remaining >= 1.0) Sleep(static_cast<DWORD>(remaining));
+    }
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -47,8 +62,8 @@ double Median(std::vector<double> values) {
 int wmain(int argc, wchar_t** argv) {
     const int repeats = argc > 1 ? std::max(1, static_cast<int>(std::wcstol(argv[1], nullptr, 10))) : 3;
     timeBeginPeriod(1);
-    std::printf("%-10s %-16s %6s %10s %10s %7s %7s\n", "size", "transition", "steps", "nominal", "measured",
-                "ratio", "pauses");
+    std::printf("%-10s %-16s %6s %10s %10s %7s %7s %8s\n", "size", "transition", "steps", "nominal", "measured",
+                "ratio", "pauses", "deadline");
     const preview::Size sizes[] = {{1920, 1080}, {3840, 2160}};
     for (const preview::Size area : sizes) {
         vcl::TBitmap screen(area.width, area.height, vcl::pf32bit);
@@ -60,7 +75,7 @@ int wmain(int argc, wchar_t** argv) {
         const preview::StepSizes steps = preview::StepSizesForWidth(area.width);
         for (int t = 0; t < preview::kTransitionCount; ++t) {
             const auto transition = static_cast<preview::Transition>(t);
-            std::vector<double> full, pausesOnly;
+            std::vector<double> full, pausesOnly, deadlines;
             std::size_t stepCount = 0;
             double nominal = 0;
             for (int r = 0; r < repeats; ++r) {
@@ -74,11 +89,14 @@ int wmain(int argc, wchar_t** argv) {
                 start = NowMs();
                 for (const auto& step : plan) pacer.Pause(step.sleepMs);
                 pausesOnly.push_back(NowMs() - start);
+                start = NowMs();
+                ApplyWithDeadlines(plan, canvas);
+                deadlines.push_back(NowMs() - start);
             }
             const double measured = Median(full);
-            std::printf("%4dx%-5d %-16s %6zu %10.0f %10.1f %7.3f %7.3f\n", area.width, area.height,
+            std::printf("%4dx%-5d %-16s %6zu %10.0f %10.1f %7.3f %7.3f %8.3f\n", area.width, area.height,
                         std::string(preview::TransitionName(transition)).c_str(), stepCount, nominal, measured,
-                        measured / nominal, Median(pausesOnly) / nominal);
+                        measured / nominal, Median(pausesOnly) / nominal, Median(deadlines) / nominal);
             std::fflush(stdout);
         }
         canvas.EndFrame();

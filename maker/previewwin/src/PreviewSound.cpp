@@ -16,12 +16,16 @@ bool StartPreviewSound(const PreviewSound& sound) {
     if (IsMp3SoundFile(sound.fileName)) {
         if (!sound.mpegPlayer) return false;
         mpegplay::TMPEGPlayer& player = *sound.mpegPlayer;
+        if (player.StreamName() != sound.fileName) player.SetStreamName(sound.fileName);
         player.StartPos = 0;
-        player.EndPos = player.StreamLength();
+        // The end is this sound's own length, known once it is open (before,
+        // the player still holds the length of the stream it opened last).
         player.Open();
+        player.EndPos = player.StreamLength();
         player.Play();
     } else {
         if (!sound.mediaPlayer) return false;
+        if (sound.mediaPlayer->FileName != sound.fileName) sound.mediaPlayer->FileName = sound.fileName;
         sound.mediaPlayer->Open();
         sound.mediaPlayer->Play();
     }

@@ -33,8 +33,9 @@ struct PreviewSound {
 
 bool IsMp3SoundFile(std::string_view fileName);
 
-// Plays the sound when its file exists: an MP3 from its start to the length
-// the MPEG player knows, any other file through the media player. Returns
+// Plays the sound when its file exists: an MP3 from its start to its end
+// through the MPEG player, any other file through the media player (each
+// given the file's name when it holds another). Returns
 // true when a player was started (onStarted has then run). Errors of the
 // players are passed on.
 bool StartPreviewSound(const PreviewSound& sound);
