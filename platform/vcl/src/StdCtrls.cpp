@@ -657,6 +657,26 @@ void TComboBox::CreateWindowHandle()
         SetWindowTextW(hwnd, utf16::Widen(lastText_).c_str());
 }
 
+void TComboBox::SetBounds(int left, int top, int width, int height)
+{
+    TWinControl::SetBounds(left, top, width, height);
+    UpdateDropHeight();
+}
+
+void TComboBox::UpdateDropHeight()
+{
+    HWND hwnd = WindowHandle();
+    if (!hwnd)
+        return;
+    RECT closed;
+    GetWindowRect(hwnd, &closed);
+    int itemHeight = static_cast<int>(SendMessageW(hwnd, CB_GETITEMHEIGHT, 0, 0));
+    if (itemHeight <= 0)
+        itemHeight = 16;
+    int full = (closed.bottom - closed.top) + std::max(1, DropDownCount) * itemHeight + 2;
+    SetWindowPos(hwnd, nullptr, 0, 0, closed.right - closed.left, full, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void TComboBox::DestroyWnd()
 {
     itemIndex_ = ItemIndex();

@@ -629,3 +629,15 @@ TEST_F(ControlsFormTest, SpeedButtonsOfAGroupStayDownOneAtATime)
     ClickAt(sheet->Handle(), 20, 210);
     EXPECT_TRUE(first->Down());
 }
+
+TEST_F(ControlsFormTest, ComboBoxListKeepsItsRowsAfterAResize)
+{
+    TComboBox& combo = *form->Combo1;
+    combo.SetBounds(430, 8, 120, 22);
+    RECT dropped{};
+    SendMessageW(combo.Handle(), CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+    int itemHeight = static_cast<int>(SendMessageW(combo.Handle(), CB_GETITEMHEIGHT, 0, 0));
+    EXPECT_GE(dropped.bottom - dropped.top, combo.DropDownCount * itemHeight);
+    EXPECT_EQ(dropped.right - dropped.left, 120);
+    EXPECT_LT(combo.Height(), 30) << "the control's own height is the closed box";
+}

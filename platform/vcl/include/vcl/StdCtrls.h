@@ -300,6 +300,9 @@ public:
     // Rows shown by the open list.
     int DropDownCount = 8;
 
+    // The height is the closed box's; the open list hangs below it.
+    void SetBounds(int left, int top, int width, int height) override;
+
     TNotifyEvent OnChange;
 
 protected:
@@ -313,6 +316,8 @@ private:
     void ItemInserted(int index, const std::string& text) override;
     void ItemDeleted(int index) override;
     void ItemsCleared() override;
+    // Gives the window room for the open list (the system combo box takes
+    // the list's height from its window's height).
     void UpdateDropHeight();
 
     TControlItems items_{*this};
