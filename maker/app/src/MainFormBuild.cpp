@@ -209,7 +209,9 @@ void TMainForm::BuildStep2()
     SoundGroup->SetCaption("   Sound ( mp3,wav,mid,rmi )   ");
     Label1 = Make<vcl::TLabel>(this, SoundGroup, "Label1", 62, 0);
     Label1->SetCaption("mp3");
-    Label1->SetVisible(false);  // covered by the frame's caption
+    // It repeats "mp3" of the frame's caption, which it would overprint in
+    // another place with this font: kept, but not shown.
+    Label1->SetVisible(false);
     StaticText1 = Make<vcl::TStaticText>(this, SoundGroup, "StaticText1", 17, 20);
     StaticText1->SetCaption("Add sound to your screen saver. ");
     EDSoundName = Make<vcl::TEdit>(this, SoundGroup, "EDSoundName", 199, 15, 270, 23);
