@@ -21,7 +21,6 @@ using controls_test::TAllControlsForm;
 
 namespace {
 
-const char* const kReference = LUMORA_TEST_DATA "/vcl_controls_form.bmp";
 
 // The client area of `hwnd` as it is on the screen now.
 std::unique_ptr<TBitmap> CaptureClient(HWND hwnd)
@@ -55,44 +54,62 @@ double DifferentShare(const TBitmap& a, const TBitmap& b, int delta)
 }
 
 // Where a capture that does not match is left for a look.
-std::string ActualPath()
+std::string ActualPath(const std::string& name)
 {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    return (std::filesystem::path(temp) / "vcl_controls_form_actual.bmp").string();
+    return (std::filesystem::path(temp) / (name + "_actual.bmp")).string();
 }
 
-} // namespace
-
-TEST(ControlsScreenshot, FormMatchesTheReferencePicture)
+// Paints the form, waits until the drawing is on the screen, and compares
+// its client area with the reference picture `name` (tests/data/<name>.bmp).
+void ExpectLooksLikeReference(TForm& form, const std::string& name)
 {
-    Application->Initialize();
-    TMessageDialogScript dialogs;
-    std::unique_ptr<TAllControlsForm> form(MakeForm<TAllControlsForm>(nullptr));
-    form->Show();
-    // A steady picture: the focus on a button (no blinking caret), everything painted.
-    form->Button1->SetFocus();
     Application->ProcessMessages();
-    RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RedrawWindow(form.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     // The windows' drawing reaches the screen asynchronously: give it time.
     for (int i = 0; i < 10; ++i) {
         Application->ProcessMessages();
         Sleep(30);
     }
-    std::unique_ptr<TBitmap> shot = CaptureClient(form->Handle());
+    std::unique_ptr<TBitmap> shot = CaptureClient(form.Handle());
     ASSERT_EQ(shot->Width(), 617);
     ASSERT_EQ(shot->Height(), 329);
 
-    if (!std::filesystem::exists(kReference)) {
-        shot->SaveToFile(ActualPath());
-        FAIL() << "no reference picture; this run's capture is in " << ActualPath();
+    const std::string reference = std::string(LUMORA_TEST_DATA) + "/" + name + ".bmp";
+    const std::string actual = ActualPath(name);
+    if (!std::filesystem::exists(reference)) {
+        shot->SaveToFile(actual);
+        FAIL() << "no reference picture " << name << "; this run's capture is in " << actual;
     }
-    TBitmap reference;
-    reference.LoadFromFile(kReference);
-    ASSERT_EQ(reference.Width(), shot->Width());
-    ASSERT_EQ(reference.Height(), shot->Height());
-    double share = DifferentShare(reference, *shot, 40);
+    TBitmap expected;
+    expected.LoadFromFile(reference);
+    ASSERT_EQ(expected.Width(), shot->Width());
+    ASSERT_EQ(expected.Height(), shot->Height());
+    double share = DifferentShare(expected, *shot, 40);
     if (share > 0.01)
-        shot->SaveToFile(ActualPath());
-    EXPECT_LE(share, 0.01) << "the form looks different; this run's capture is in " << ActualPath();
+        shot->SaveToFile(actual);
+    EXPECT_LE(share, 0.01) << name << " looks different; this run's capture is in " << actual;
+}
+
+} // namespace
+
+TEST(ControlsScreenshot, BothPagesMatchTheirReferencePictures)
+{
+    Application->Initialize();
+    TMessageDialogScript dialogs;
+    std::unique_ptr<TAllControlsForm> form(MakeForm<TAllControlsForm>(nullptr));
+    form->Show();
+    // A steady picture: the focus on a button (no blinking caret).
+    form->Button1->SetFocus();
+    {
+        SCOPED_TRACE("first page");
+        ExpectLooksLikeReference(*form, "vcl_controls_form");
+    }
+    form->Pages->SetActivePage(form->Sheet2);
+    form->Tabs1->SetFocus();
+    {
+        SCOPED_TRACE("second page");
+        ExpectLooksLikeReference(*form, "vcl_controls_form_page2");
+    }
 }
