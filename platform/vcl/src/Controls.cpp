@@ -480,14 +480,15 @@ TWinControl::~TWinControl()
         c->parent_ = nullptr;
     controls_.clear();
     tabList_.clear();
-    if (parent_) {
-        parent_->RemoveControl(this);
-    }
+    // The window goes first, detached, so that no message of its destruction
+    // (focus, size) reaches an object that is half destroyed.
     if (hwnd_) {
         HWND h = hwnd_;
         DetachHandle();
         DestroyWindow(h);
     }
+    if (parent_)
+        parent_->RemoveControl(this);
 }
 
 TWinControl* TWinControl::FromHandle(HWND hwnd) noexcept

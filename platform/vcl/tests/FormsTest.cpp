@@ -4,6 +4,7 @@
 #include <vcl/Forms.h>
 #include <vcl/MessageDialog.h>
 #include <vcl/Screen.h>
+#include <vcl/Timer.h>
 
 #include <gtest/gtest.h>
 
@@ -116,9 +117,23 @@ void PostKey(HWND hwnd, WORD key)
     PostMessageW(hwnd, WM_KEYUP, key, 0xC0000001);
 }
 
+// A modal loop that never ends would hold the test until the run's time
+// limit: after a few seconds the watchdog ends every modal form with -1.
+constexpr TModalResult kWatchdogResult = -1;
+
 struct FormsTest : ::testing::Test {
-    void SetUp() override { Application->Initialize(); }
+    void SetUp() override
+    {
+        Application->Initialize();
+        watchdog.SetInterval(5000);
+        watchdog.OnTimer = [](rtl::TObject*) {
+            if (auto* form = dynamic_cast<TForm*>(TWinControl::FromHandle(GetActiveWindow())); form && form->Modal())
+                form->SetModalResult(kWatchdogResult);
+            PostMessageW(nullptr, WM_NULL, 0, 0);
+        };
+    }
     TMessageDialogScript dialogs;  // no real message box may block the test screen
+    TTimer watchdog{nullptr};
 };
 
 } // namespace
