@@ -1,7 +1,7 @@
 // The real Lumora20.exe under Wine: start-up (splash, folders, decoder
 // library), the three steps walked by clicking, the options dialog closed by
 // a close request, a project saved through the Cancel button's question and
-// opened again through the File menu. A screenshot of each step is kept
+// opened again through the File menu, with a sound chosen and tested. A screenshot of each step is kept
 // beside the build's programs (maker-shots\*.bmp) for the record.
 #include "testsupport/Process.h"
 
@@ -234,6 +234,9 @@ TEST(MakerEndToEnd, StartWalkTheStepsSaveAndReopen)
     fs::create_directories(L"C:\\makertest-e2e", ec);
     fs::copy_file(LUMORA_TEST_DATA "/img_quad.jpg", picture, fs::copy_options::overwrite_existing, ec);
     ASSERT_FALSE(ec) << ec.message();
+    const std::wstring sound = L"C:\\makertest-e2e\\tone.wav";
+    fs::copy_file(LUMORA_TEST_DATA "/vcl_tone.wav", sound, fs::copy_options::overwrite_existing, ec);
+    ASSERT_FALSE(ec) << ec.message();
 
     // ---- start-up: the splash first, then the main window
     testsupport::ChildProcess maker(testsupport::BuiltProgram(L"Lumora20.exe"), L"");
@@ -278,7 +281,22 @@ TEST(MakerEndToEnd, StartWalkTheStepsSaveAndReopen)
         std::this_thread::sleep_for(20ms);
     }
     ASSERT_NE(step2, nullptr) << "step 2 did not show";
-    (void)soundName;
+
+    // A sound: chosen with Add, then tested (this machine may have no sound card).
+    soundName = WaitForChild(main, L"Edit", L"");
+    ASSERT_NE(soundName, nullptr);
+    HWND soundGroup = GetParent(soundName);
+    ClickAt(soundGroup, 476 + 12, 14 + 12);  // Add
+    ChooseInFileDialog(maker.Id(), sound);
+    EXPECT_EQ(TextOf(soundName), sound);
+    ClickAt(soundGroup, 502 + 12, 14 + 12);  // Test
+    if (HWND box = WaitForTopLevel(maker.Id(), L"#32770", L"", 3s)) {
+        EXPECT_EQ(MessageBoxText(box), L"Sound Card is not installed !!!");
+        AnswerDialog(box, IDOK);
+        EXPECT_TRUE(WaitHidden(box));
+    } else {
+        ClickAt(soundGroup, 528 + 12, 14 + 12);  // Stop
+    }
     Screenshot("2-step2");
     ClickAt(step2, 206 + 60, 209 + 12);  // "Transitions"
     HWND options = WaitForTopLevel(maker.Id(), L"LumoraForm", L"Transition");
