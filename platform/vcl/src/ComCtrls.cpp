@@ -327,6 +327,17 @@ void TTabControl::ItemDeleted(int index)
         --tabIndex_;
 }
 
+void TTabControl::ItemChanged(int index, const std::string& text)
+{
+    if (HWND hwnd = WindowHandle()) {
+        std::wstring wide = utf16::Widen(text);
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = wide.data();
+        SendMessageW(hwnd, TCM_SETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    }
+}
+
 void TTabControl::ItemsCleared()
 {
     tabIndex_ = -1;

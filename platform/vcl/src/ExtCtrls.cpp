@@ -398,6 +398,7 @@ void TRadioGroup::SetBounds(int left, int top, int width, int height)
 void TRadioGroup::ItemInserted(int, const std::string&) { Rebuild(); }
 void TRadioGroup::ItemDeleted(int) { Rebuild(); }
 void TRadioGroup::ItemsCleared() { Rebuild(); }
+void TRadioGroup::ItemChanged(int index, const std::string& text) { buttons_.at(static_cast<size_t>(index))->SetText(text); }
 
 void TRadioGroup::Rebuild()
 {

@@ -87,9 +87,8 @@ const std::string& TControlItems::Strings(int index) const
 void TControlItems::SetStrings(int index, std::string value)
 {
     CheckIndex(index, false);
-    host_.ItemDeleted(index);
     items_[static_cast<size_t>(index)] = std::move(value);
-    host_.ItemInserted(index, items_[static_cast<size_t>(index)]);
+    host_.ItemChanged(index, items_[static_cast<size_t>(index)]);
 }
 
 int TControlItems::Add(std::string value)
@@ -804,6 +803,19 @@ void TComboBox::ItemDeleted(int index)
         --itemIndex_;
 }
 
+void TComboBox::ItemChanged(int index, const std::string& text)
+{
+    HWND hwnd = WindowHandle();
+    if (!hwnd)
+        return;
+    TNotifyGuard quiet(*this);
+    bool selected = SendMessageW(hwnd, CB_GETCURSEL, 0, 0) == index;
+    SendMessageW(hwnd, CB_DELETESTRING, static_cast<WPARAM>(index), 0);
+    SendMessageW(hwnd, CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(utf16::Widen(text).c_str()));
+    if (selected)
+        SendMessageW(hwnd, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
 void TComboBox::ItemsCleared()
 {
     itemIndex_ = -1;
@@ -886,6 +898,17 @@ void TListBox::ItemDeleted(int index)
         itemIndex_ = -1;
     else if (itemIndex_ > index)
         --itemIndex_;
+}
+
+void TListBox::ItemChanged(int index, const std::string& text)
+{
+    HWND hwnd = WindowHandle();
+    if (!hwnd)
+        return;
+    SendMessageW(hwnd, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+    SendMessageW(hwnd, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(utf16::Widen(text).c_str()));
+    if (itemIndex_ == index)
+        SendMessageW(hwnd, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 void TListBox::ItemsCleared()

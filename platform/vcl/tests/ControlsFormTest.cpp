@@ -430,6 +430,13 @@ TEST_F(ControlsFormTest, ListItemsStayInStepWithTheWindow)
     EXPECT_EQ(SendMessageW(list.Handle(), LB_GETCOUNT, 0, 0), 3);
     EXPECT_EQ(form->log, Log{}) << "editing the items is not a selection by the user";
     EXPECT_THROW(list.Items().Delete(7), rtl::EStringListError);
+    // Replacing the selected item's text keeps it selected.
+    list.SetItemIndex(1);
+    form->log.clear();
+    list.Items().SetStrings(1, "C:\\renamed.jpg");
+    EXPECT_EQ(list.ItemIndex(), 1);
+    EXPECT_EQ(SendMessageW(list.Handle(), LB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(form->log, Log{});
     // The items survive a new window.
     list.DestroyHandle();
     EXPECT_EQ(SendMessageW(list.Handle(), LB_GETCOUNT, 0, 0), 3);

@@ -114,6 +114,7 @@ private:
     void ItemInserted(int index, const std::string& text) override;
     void ItemDeleted(int index) override;
     void ItemsCleared() override;
+    void ItemChanged(int index, const std::string& text) override;
 
     TControlItems tabs_{*this};
     int tabIndex_ = -1;

@@ -197,6 +197,7 @@ private:
     void ItemInserted(int index, const std::string& text) override;
     void ItemDeleted(int index) override;
     void ItemsCleared() override;
+    void ItemChanged(int index, const std::string& text) override;
     void Rebuild();
     void ArrangeButtons();
     void ButtonClicked(TRadioButton* button);

@@ -53,6 +53,8 @@ public:
         virtual void ItemInserted(int index, const std::string& text) = 0;
         virtual void ItemDeleted(int index) = 0;
         virtual void ItemsCleared() = 0;
+        // The text of item `index` was replaced (the selection stays).
+        virtual void ItemChanged(int index, const std::string& text) = 0;
     };
 
     explicit TControlItems(Host& host) : host_(host) {}
@@ -316,6 +318,7 @@ private:
     void ItemInserted(int index, const std::string& text) override;
     void ItemDeleted(int index) override;
     void ItemsCleared() override;
+    void ItemChanged(int index, const std::string& text) override;
     // Gives the window room for the open list (the system combo box takes
     // the list's height from its window's height).
     void UpdateDropHeight();
@@ -348,6 +351,7 @@ protected:
     void ItemInserted(int index, const std::string& text) override;
     void ItemDeleted(int index) override;
     void ItemsCleared() override;
+    void ItemChanged(int index, const std::string& text) override;
 
 private:
     TControlItems items_{*this};
