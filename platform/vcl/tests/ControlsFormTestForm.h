@@ -5,6 +5,7 @@
 
 #include <vcl/Application.h>
 #include <vcl/Buttons.h>
+#include <vcl/Hints.h>
 #include <vcl/ComCtrls.h>
 #include <vcl/ExtCtrls.h>
 #include <vcl/FileCtrl.h>

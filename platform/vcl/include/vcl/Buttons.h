@@ -1,8 +1,8 @@
 // Buttons with pictures, and hints.
 //   TBitBtn        a push button with a glyph beside its caption; Kind presets
 //                  caption, ModalResult, Default and Cancel
-//   TSpeedButton   a windowless tool button (Flat, Down, GroupIndex) with a glyph
-//   RegisterHint, UpdateHints   show a control's Hint in a tooltip (ShowHint)
+//   TSpeedButton   a windowless tool button (Flat, Down, GroupIndex) with a
+//                  glyph; its hint shows once the mouse has been over it
 //
 // Glyphs: a bitmap holding NumGlyphs pictures side by side (up, disabled,
 // pressed, down); the colour of its bottom-left pixel is transparent.
@@ -10,6 +10,7 @@
 
 #include <vcl/Bitmap.h>
 #include <vcl/Controls.h>
+#include <vcl/Hints.h>
 
 #include <string>
 
@@ -91,15 +92,5 @@ private:
     bool down_ = false;
     bool pressed_ = false;
 };
-
-// ---------------------------------------------------------------------------
-// Adds (or updates) the tooltip of `control` in its form's tooltip window
-// when ShowHint is set and the hint is not empty; removes it otherwise.
-// Needs the control's window (or, windowless, its parent's).
-void RegisterHint(TControl& control);
-// RegisterHint for `root` and every control inside it.
-void UpdateHints(TWinControl& root);
-// The tooltip window serving `control` (nullptr when none was made yet).
-HWND HintWindowOf(TControl& control);
 
 } // namespace vcl
