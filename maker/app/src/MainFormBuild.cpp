@@ -48,7 +48,9 @@ TMainForm::TMainForm(rtl::TComponent* owner) : vcl::TForm(owner) {}
 
 TMainForm::~TMainForm()
 {
-    // The players go while the form is whole (a running test ends first).
+    // Marked first: the focus leaving the title while the controls go is no
+    // user's leaving, and the players go while the form is whole.
+    Destroying();
     DestroyComponents();
 }
 

@@ -206,6 +206,8 @@ void TMainForm::EDTitleClick(rtl::TObject*) {}
 
 void TMainForm::EDTitleExit(rtl::TObject* sender)
 {
+    if (HasState(rtl::csDestroying))
+        return;
     const std::string title = Title();
     if (title.empty()) {
         EDResultFile->SetText(kDefaultResultFolder);

@@ -146,6 +146,20 @@ TEST_F(MakerTest, TitleExitSetsTheResultPath)
     RemoveProject(existing);
 }
 
+TEST_F(MakerTest, TheTitleLosingTheFocusAsTheWindowGoesSaysNothing)
+{
+    const std::string existing = UniqueTitle("Kept");
+    ASSERT_TRUE(rtl::ForceDirectories(maker::ProjectFolder(existing)));
+    form->Show();
+    form->EDTitle->SetFocus();
+    ASSERT_TRUE(form->EDTitle->Focused());
+    form->EDTitle->SetText(existing);
+    options.reset();
+    form.reset();
+    EXPECT_TRUE(dialogs.Shown().empty());
+    RemoveProject(existing);
+}
+
 TEST_F(MakerTest, TitleEditMarksTheProjectChanged)
 {
     form->EDTitle->SetText("Changed");

@@ -245,6 +245,12 @@ TEST(MakerEndToEnd, StartWalkTheStepsSaveAndReopen)
     const auto splashSeen = std::chrono::steady_clock::now();
     Screenshot("0-splash");
     EXPECT_FALSE(fs::exists(L"C:\\Lumaker.jpg"));
+    // The main window's start-up runs while the splash is on the screen.
+    for (int i = 0; i < 75 && !fs::is_directory(L"C:\\Lumora\\Work"); ++i)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(fs::is_directory(L"C:\\Lumora\\Work"));
+    EXPECT_TRUE(IsWindowVisible(splash));
+    EXPECT_EQ(WaitForTopLevel(maker.Id(), L"TMainForm", L"", 0ms), nullptr);
     HWND main = WaitForTopLevel(maker.Id(), L"TMainForm", L"Lumora 2.0.12", 20s);
     ASSERT_NE(main, nullptr) << "the main window did not appear";
     EXPECT_GE(std::chrono::steady_clock::now() - splashSeen, 1500ms);
