@@ -107,7 +107,7 @@ bool TCompressHost::SetFileDate(const std::string& path, rtl::TDateTime date)
 
 std::string TCompressHost::FileVersion(const std::string&) { return {}; }
 
-bool TCompressHost::ReplaceFile(const std::string& from, const std::string& to)
+bool TCompressHost::PutInPlace(const std::string& from, const std::string& to)
 {
     std::error_code ec;
     fs::rename(rtl::Utf8Path(from), rtl::Utf8Path(to), ec);

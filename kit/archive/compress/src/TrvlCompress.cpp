@@ -141,13 +141,6 @@ void TTrvlCompress::CopyFile(std::string_view source, std::string_view dest)
         const std::string sourcePath(source);
         extractDirectory_ = rtl::ExtractFilePath(dest);
         destFileName_ = rtl::ExtractFileName(dest);
-        // The name lives for this copy only, or it would name the next
-        // extracted entry.
-        struct ClearName {
-            std::string& name;
-            ~ClearName() { name.clear(); }
-        } clearName{destFileName_};
-
         stats_ = TlzhFileStats{};
         stats_.EntryName = sourcePath;
         const std::int64_t size = rtl::FileSize(sourcePath);
@@ -169,6 +162,11 @@ void TTrvlCompress::CopyFile(std::string_view source, std::string_view dest)
             }
         }
         CopyWhole(sourcePath, target);
+    }, [this] {
+        // The name lives for this copy only, or it would name the next
+        // extracted entry.
+        destFileName_.clear();
+        archive_.reset();
     });
 }
 
@@ -277,7 +275,7 @@ void TTempFile::Finish(TTrvlCompress& owner)
 
 void TTempFile::Replace(const std::string& dest)
 {
-    if (!host_.ReplaceFile(path_, dest))
+    if (!host_.PutInPlace(path_, dest))
         throw ETrvlCompress("Cannot create the file %s", {dest});
     path_.clear();
 }

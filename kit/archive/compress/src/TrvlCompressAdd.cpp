@@ -46,18 +46,13 @@ private:
 
 void TTrvlCompress::AddFiles(TlzhCommand command, int uniqueId)
 {
+    // Whatever happens, the archive is closed and the list consumed.
+    auto cleanup = [this] {
+        archive_.reset();
+        filesToProcess_.Clear();
+        current_ = nullptr;
+    };
     RunOperation(false, [&] {
-        // Whatever happens, the archive is closed and the list consumed.
-        struct Finally {
-            TTrvlCompress& self;
-            ~Finally()
-            {
-                self.archive_.reset();
-                self.filesToProcess_.Clear();
-                self.current_ = nullptr;
-            }
-        } finally{*this};
-
         abort_ = false;
         mode_ = TMode::Adding;
         tableLoaded_ = false;
@@ -129,7 +124,7 @@ void TTrvlCompress::AddFiles(TlzhCommand command, int uniqueId)
             BuildIndex();
             throw;
         }
-    });
+    }, cleanup);
 }
 
 void TTrvlCompress::CompressCurrent(TFileHeader& header, rtl::TStream& archive)

@@ -40,18 +40,13 @@ private:
 
 void TTrvlCompress::ExtractFiles()
 {
+    auto cleanup = [this] {
+        archive_.reset();
+        filesToProcess_.Clear();
+        destFileName_.clear();
+        current_ = nullptr;
+    };
     RunOperation(false, [&] {
-        struct Finally {
-            TTrvlCompress& self;
-            ~Finally()
-            {
-                self.archive_.reset();
-                self.filesToProcess_.Clear();
-                self.destFileName_.clear();
-                self.current_ = nullptr;
-            }
-        } finally{*this};
-
         abort_ = false;
         mode_ = TMode::Extracting;
         EnsureLoaded();
@@ -101,7 +96,7 @@ void TTrvlCompress::ExtractFiles()
             }
             destFileName_.clear();
         }
-    });
+    }, cleanup);
 }
 
 void TTrvlCompress::ExtractCurrent(TFileHeader& header, const std::string& dest)

@@ -67,26 +67,32 @@ private:
 
 } // namespace detail
 
-template <typename Body>
-void TTrvlCompress::RunOperation(bool silentFails, Body&& body)
+template <typename Body, typename Cleanup>
+void TTrvlCompress::RunOperation(bool silentFails, Body&& body, Cleanup&& cleanup)
 {
     try {
         body();
     } catch (const EtrcAborted&) {
+        cleanup();
         abort_ = true;
         // Without a handler the abort still reaches the caller as a failure.
         if (!OnAborted)
             throw;
         OnAborted(this);
+        return;
     } catch (const rtl::EAbort&) {
+        cleanup();
         if (silentFails) {
             abort_ = true;
             throw;
         }
+        return;
     } catch (...) {
+        cleanup();
         abort_ = true;
         throw;
     }
+    cleanup();
 }
 
 } // namespace kit

@@ -10,22 +10,17 @@ namespace kit {
 
 void TTrvlCompress::SplitToDisks(std::string_view destDir, std::string_view fileName)
 {
+    // The table is rewritten for the disk set while splitting; the archive's
+    // own table is read again when next needed.
+    auto forgetTable = [this] {
+        archive_.reset();
+        current_ = nullptr;
+        tableLoaded_ = false;
+        headers_.Clear();
+        headers_.MultiPartition = 0;
+        uidIndex_.fill(-1);
+    };
     RunOperation(true, [&] {
-        // The table is rewritten for the disk set while splitting; the
-        // archive's own table is read again when next needed.
-        struct Finally {
-            TTrvlCompress& self;
-            ~Finally()
-            {
-                self.archive_.reset();
-                self.current_ = nullptr;
-                self.tableLoaded_ = false;
-                self.headers_.Clear();
-                self.headers_.MultiPartition = 0;
-                self.uidIndex_.fill(-1);
-            }
-        } finally{*this};
-
         abort_ = false;
         EnsureLoaded();
         if (headers_.MultiPartition != 0)
@@ -90,7 +85,7 @@ void TTrvlCompress::SplitToDisks(std::string_view destDir, std::string_view file
         headers_.WriteTable(*archive_);
         if (auto* file = dynamic_cast<rtl::TFileStream*>(archive_.get()))
             file->Flush();
-    });
+    }, forgetTable);
 }
 
 std::int64_t TTrvlCompress::CopyChunk(rtl::TStream& source, std::int64_t sourceEnd, std::string& destDir,

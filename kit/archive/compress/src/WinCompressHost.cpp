@@ -6,6 +6,7 @@
 
 #include "kit/cmp_TVersion.h"
 
+#include "rtl/Exception.h"
 #include "rtl/Unicode.h"
 #include "vcl/Application.h"
 
@@ -125,10 +126,16 @@ public:
 
     bool SetFileDate(const std::string& path, rtl::TDateTime date) override
     {
-        const std::uint32_t packed = rtl::DateTimeToFileDate(date);
+        std::uint64_t ticks = 0;
+        try {
+            ticks = rtl::DateTimeToFileTime(date);
+        } catch (const rtl::Exception&) {
+            return false;
+        }
         FILETIME local{}, utc{};
-        if (packed == 0 || !DosDateTimeToFileTime(static_cast<WORD>(packed >> 16), static_cast<WORD>(packed), &local) ||
-            !LocalFileTimeToFileTime(&local, &utc))
+        local.dwLowDateTime = static_cast<DWORD>(ticks);
+        local.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+        if (!LocalFileTimeToFileTime(&local, &utc))
             return false;
         const TFileHandle file(CreateFileW(rtl::Utf8ToWide(path).c_str(), FILE_WRITE_ATTRIBUTES,
                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -143,7 +150,7 @@ public:
         return reader.VersionInfo().FileVersion;
     }
 
-    bool ReplaceFile(const std::string& from, const std::string& to) override
+    bool PutInPlace(const std::string& from, const std::string& to) override
     {
         return MoveFileExW(rtl::Utf8ToWide(from).c_str(), rtl::Utf8ToWide(to).c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != 0;

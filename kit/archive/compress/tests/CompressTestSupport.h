@@ -60,9 +60,9 @@ public:
         return DefaultCompressHost().SetFileDate(path, date);
     }
     std::string FileVersion(const std::string& path) override { return DefaultCompressHost().FileVersion(path); }
-    bool ReplaceFile(const std::string& from, const std::string& to) override
+    bool PutInPlace(const std::string& from, const std::string& to) override
     {
-        return DefaultCompressHost().ReplaceFile(from, to);
+        return DefaultCompressHost().PutInPlace(from, to);
     }
     TOverwriteDecision CompareForOverwrite(std::string_view version, const std::string& destFile, TOverwriteType mode,
                                            rtl::TDateTime date) override

@@ -45,7 +45,7 @@ public:
     // The file version text of the file's version resource; empty without one.
     virtual std::string FileVersion(const std::string& path);
     // Puts `from` in the place of `to`, replacing a file already there.
-    virtual bool ReplaceFile(const std::string& from, const std::string& to);
+    virtual bool PutInPlace(const std::string& from, const std::string& to);
     // The overwrite decisions: replacing `destFile` by an archive entry known
     // by its version and date, and replacing `fileB` by `fileA`.
     virtual TOverwriteDecision CompareForOverwrite(std::string_view version, const std::string& destFile,

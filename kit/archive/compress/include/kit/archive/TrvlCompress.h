@@ -124,7 +124,14 @@ public:
     void SplitToDisks(std::string_view destDir, std::string_view fileName);
     // Copies one file uncompressed, with the replacement decision; like an
     // extraction, the destination is replaced only by a whole copy.
+    // (<windows.h> defines CopyFile as a macro; whichever name it gives at
+    // the call site, this operation is meant.)
+#pragma push_macro("CopyFile")
+#undef CopyFile
     void CopyFile(std::string_view source, std::string_view dest);
+    void CopyFileW(std::string_view source, std::string_view dest) { CopyFile(source, dest); }
+    void CopyFileA(std::string_view source, std::string_view dest) { CopyFile(source, dest); }
+#pragma pop_macro("CopyFile")
 
     int Count();
     // The totals of the archive with the fields of entry `index`.
@@ -154,11 +161,12 @@ private:
     void CopyWhole(const std::string& source, const std::string& dest);
     void WriteAll(rtl::TStream& stream, const void* data, std::size_t count);
     void CheckAbort();
-    // The failure rule of the operations: an abort calls OnAborted (or, with
-    // no handler, travels on as a failure); a silent EAbort ends quietly
-    // unless `silentFails`; anything else sets Abort and travels on.
-    template <typename Body>
-    void RunOperation(bool silentFails, Body&& body);
+    // The failure rule of the operations: `cleanup` runs first in every case;
+    // then an abort calls OnAborted (or, with no handler, travels on as a
+    // failure); a silent EAbort ends quietly unless `silentFails`; anything
+    // else sets Abort and travels on.
+    template <typename Body, typename Cleanup>
+    void RunOperation(bool silentFails, Body&& body, Cleanup&& cleanup);
 
     TCompressHost* host_;
     bool abort_ = false;
