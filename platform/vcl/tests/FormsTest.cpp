@@ -465,3 +465,45 @@ TEST_F(FormsTest, MessageDialogGoesThroughTheSeam)
     EXPECT_EQ(dialogs.Shown()[2].Caption, Application->Title());
     EXPECT_EQ(dialogs.Texts(), (std::vector<std::string>{"Save changes?", "Really?", "Done"}));
 }
+
+TEST_F(FormsTest, ExtraStylesBorderIconsAndOnPaintWithACanvas)
+{
+    struct TToolForm : TForm {
+        using TForm::TForm;
+        void CreateParams(TCreateParams& p) override
+        {
+            TForm::CreateParams(p);
+            p.ExStyle |= WS_EX_TOOLWINDOW;  // a form's own extra style
+        }
+    };
+    std::unique_ptr<TToolForm> form(MakeForm<TToolForm>(nullptr));
+    form->SetBorderStyle(bsSingle);
+    form->SetBorderIcons(biSystemMenu | biMinimize);
+    form->SetClientSize(120, 80);
+    bool painted = false;
+    form->OnPaint = [&](rtl::TObject*) {
+        ASSERT_NE(form->Canvas(), nullptr);
+        form->Canvas()->Brush().SetColor(clBlue);
+        form->Canvas()->FillRect(TRect{0, 0, 10, 10});
+        painted = true;
+    };
+    form->Show();
+    UpdateWindow(form->Handle());
+    EXPECT_TRUE(painted);
+    EXPECT_EQ(form->Canvas(), nullptr);  // only inside OnPaint
+    LONG style = GetWindowLongW(form->Handle(), GWL_STYLE);
+    LONG exStyle = GetWindowLongW(form->Handle(), GWL_EXSTYLE);
+    EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    HDC dc = GetDC(form->Handle());
+    EXPECT_EQ(GetPixel(dc, 5, 5), RGB(0, 0, 255));
+    ReleaseDC(form->Handle(), dc);
+    // Changed while shown: the frame follows, the client size stays.
+    form->SetBorderIcons(0);
+    style = GetWindowLongW(form->Handle(), GWL_STYLE);
+    EXPECT_FALSE(style & WS_SYSMENU);
+    form->SetEnabled(false);
+    EXPECT_FALSE(IsWindowEnabled(form->Handle()));
+}
