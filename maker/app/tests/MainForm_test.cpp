@@ -42,37 +42,47 @@ TEST_F(MakerTest, StartupMakesTheFoldersWritesTheDecoderAndBindsIt)
     EXPECT_TRUE(form->bSaverCreate->Enabled());
 }
 
-TEST_F(MakerTest, AFailingStartupStepIsReportedAndTheOthersStillRun)
+TEST_F(MakerTest, FailingStartupStepsAreReportedAndTheOthersStillRun)
 {
-    // A second start-up where the folders exist and the library is loaded
-    // twice: everything still runs, and nothing is reported.
+    // Two steps fail: the build folder's name is taken by a file, and the
+    // decoder library in the system folder is no library.
     std::error_code ec;
     std::filesystem::remove_all(rtl::Utf8Path("C:\\Lumora\\Work"), ec);
+    {
+        std::ofstream blocker(rtl::Utf8Path("C:\\Lumora\\Work"), std::ios::binary);
+        blocker << "a file where the folder goes";
+    }
     const std::string decoder = kit::GetSystemDir() + "\\Mpegdll.dll";
-    // The loaded library cannot be replaced; a file in its place that is no
-    // library makes only the binding fail.
-    form->Mpeg3Player->Unload();
+    form->Mpeg3Player->Unload();  // a loaded library cannot be replaced
     ASSERT_TRUE(rtl::DeleteFile(decoder));
     {
         std::ofstream bogus(rtl::Utf8Path(decoder), std::ios::binary);
         bogus << "not a library";
     }
     std::unique_ptr<TTestMainForm> second(vcl::MakeForm<TTestMainForm>(nullptr));
-    EXPECT_TRUE(rtl::DirectoryExists("C:\\Lumora\\Work"));
-    EXPECT_FALSE(second->Mpeg3Player->IsLoaded());
-    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    ASSERT_EQ(dialogs.Shown().size(), 2u);
+    EXPECT_EQ(dialogs.Shown()[0].Text, "Could not create the folder C:\\Lumora\\Work\\.");
     EXPECT_EQ(dialogs.Shown()[0].Kind, vcl::mtError);
+    EXPECT_EQ(dialogs.Shown()[1].Kind, vcl::mtError);
+    EXPECT_FALSE(second->Mpeg3Player->IsLoaded());
+    // The steps after the failures ran.
     EXPECT_EQ(second->Caption(), "Lumora 2.0.12");
+    EXPECT_EQ(second->DefaultResultFolder, "C:\\Lumora\\Result\\");
+    EXPECT_EQ(second->Mpeg3Player->PathToDLL, kit::GetSystemDir());
     // The window still closes although the library never loaded.
     vcl::TCloseAction action = vcl::caHide;
     second->FormClose(second.get(), action);
     EXPECT_EQ(action, vcl::caFree);
     second.reset();
+
+    // With the way clear, the next start-up makes the folder and writes the library again.
+    ASSERT_TRUE(rtl::DeleteFile("C:\\Lumora\\Work"));
     ASSERT_TRUE(rtl::DeleteFile(decoder));
-    // With the file missing, the next start-up writes the library again.
+    dialogs.Clear();
     std::unique_ptr<TTestMainForm> third(vcl::MakeForm<TTestMainForm>(nullptr));
+    EXPECT_TRUE(dialogs.Shown().empty());
+    EXPECT_TRUE(rtl::DirectoryExists("C:\\Lumora\\Work"));
     EXPECT_TRUE(third->Mpeg3Player->IsLoaded());
-    EXPECT_EQ(dialogs.Shown().size(), 1u);
 }
 
 TEST_F(MakerTest, NavigationGoesByTheSendersName)
