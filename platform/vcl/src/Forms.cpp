@@ -56,6 +56,11 @@ void TForm::Build()
     CreateComponents();
     EndLoading();
     DoCreate();
+    // A form made visible while it was built appears now, complete.
+    if (Visible()) {
+        SetVisibleFlagOnly(false);
+        SetVisible(true);
+    }
 }
 
 // ---------------------------------------------------------------- attributes
@@ -283,6 +288,10 @@ void TForm::SetVisible(bool visible)
 {
     if (visible == Visible())
         return;
+    if (Loading()) {
+        SetVisibleFlagOnly(visible);
+        return;
+    }
     if (visible) {
         HWND h = Handle();
         PlaceOnScreen();

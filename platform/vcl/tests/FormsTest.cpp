@@ -170,6 +170,23 @@ TEST_F(FormsTest, OnCreateRunsAfterLoadingWithTheComponentsInPlace)
     EXPECT_TRUE(form->sawLoadedEdit);
     EXPECT_FALSE(form->Visible());
     EXPECT_FALSE(form->HandleAllocated());
+
+    // A form made visible while it is built shows up after OnCreate, whole.
+    struct TForm2 : TForm {
+        using TForm::TForm;
+        std::vector<std::string> order;
+        void CreateComponents() override
+        {
+            SetVisible(true);
+            auto* edit = new TTestEdit(this);
+            edit->SetParent(this);
+            OnCreate = [this](rtl::TObject*) { order.push_back(HandleAllocated() ? "create shown" : "create"); };
+            OnShow = [this, edit](rtl::TObject*) { order.push_back(edit->HandleAllocated() ? "show whole" : "show"); };
+        }
+    };
+    std::unique_ptr<TForm2> shown(MakeForm<TForm2>(nullptr));
+    EXPECT_EQ(shown->order, (std::vector<std::string>{"create", "show whole"}));
+    EXPECT_TRUE(IsWindowVisible(shown->Handle()));
 }
 
 TEST_F(FormsTest, ClientSizeAndCaptionReachTheWindow)
