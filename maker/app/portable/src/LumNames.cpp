@@ -102,10 +102,13 @@ std::optional<std::string> TitleNameProblem(std::string_view title)
         bad = true;
     if (!bad)
         return std::nullopt;
-    return "\"" + std::string(title) +
-           "\" cannot be used as a screen saver title, because it names the project's folder and files.\r\n"
-           "Do not use \\ / : * ? \" < > | or control characters, do not end the title with a dot, and do not use "
-           "a device name such as CON or NUL or the names Work and Result.";
+    std::string message(1, '"');
+    message.append(title);
+    message.append(
+        "\" cannot be used as a screen saver title, because it names the project's folder and files.\r\n"
+        "Do not use \\ / : * ? \" < > | or control characters, do not end the title with a dot, and do not use "
+        "a device name such as CON or NUL or the names Work and Result.");
+    return message;
 }
 
 bool ProjectFolderExists(std::string_view title)
