@@ -3,6 +3,7 @@
 #include "CompressTestSupport.h"
 
 #include "kit/archive/ArchiveTable.h"
+#include "kit/archive/EntryInflater.h"
 #include "kit/archive/TrvlCompress.h"
 #include "kit/exceptions_Tarvel.h"
 
@@ -134,6 +135,11 @@ TEST_F(TrvlCompressTest, RoundTripAtEveryLevel)
             if (level.Level != colNone) {
                 EXPECT_EQ(stored, Bytes(expected.begin(), expected.end()));
             }
+            // The format library's own unpacking reads the entry as well.
+            rtl::TFileStream file(archive, rtl::fmOpenRead);
+            rtl::TMemoryStream unpacked;
+            InflateSingleFileEntry(file, 0, entry, unpacked);
+            EXPECT_EQ(unpacked.Vector(), files[i].second);
             expectedHeader = entry.NextHeader;
         }
         EXPECT_EQ(static_cast<std::int64_t>(archiveBytes.size()), expectedHeader);
