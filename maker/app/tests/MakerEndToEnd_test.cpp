@@ -309,8 +309,9 @@ TEST(MakerEndToEnd, StartWalkTheStepsSaveAndReopen)
     ASSERT_NE(options, nullptr) << "the options dialog did not show";
     EXPECT_FALSE(IsWindowEnabled(main));
     Screenshot("2b-options");
-    // Alt+F4 on a window without a system menu still asks it to close.
-    PostMessageW(options, WM_CLOSE, 0, 0);
+    // Alt+F4: a window without a system menu is still asked to close.
+    PostMessageW(options, WM_SYSKEYDOWN, VK_F4, 0x20000001 | (0x3E << 16));
+    PostMessageW(options, WM_SYSKEYUP, VK_F4, 0xE0000001 | (0x3E << 16));
     EXPECT_TRUE(WaitHidden(options));
     std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(IsWindowEnabled(main));
