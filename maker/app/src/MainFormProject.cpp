@@ -40,11 +40,16 @@ project::ProjectData TMainForm::GatherProject()
     return p;
 }
 
-void TMainForm::WriteProjectFile(std::string_view path)
+project::ProjectData TMainForm::ProjectToWrite() const
 {
     project::ProjectData data = Header;
     data.pictures.assign(ResourcesListBox->Items().begin(), ResourcesListBox->Items().end());
-    project::WriteProjectFile(path, data);
+    return data;
+}
+
+void TMainForm::WriteProjectFile(std::string_view path)
+{
+    project::WriteProjectFile(path, ProjectToWrite());
 }
 
 void TMainForm::MakeProjectFolder(std::string_view title)
@@ -67,6 +72,8 @@ bool TMainForm::SaveProject(std::string_view title)
                             vcl::mbYesNo) != vcl::mrYes)
             return false;
     } else {
+        // A text the code page cannot hold stops the save before a folder is made.
+        (void)project::EncodeProject(ProjectToWrite());
         MakeProjectFolder(title);
     }
     WriteProjectFile(path);
@@ -81,6 +88,7 @@ void TMainForm::SaveProjectQuietly(std::string_view title)
 {
     if (auto problem = TitleNameProblem(title))
         throw rtl::Exception(*problem);
+    (void)project::EncodeProject(ProjectToWrite());
     MakeProjectFolder(title);
     WriteProjectFile(ProjectFilePath(title));
     State.ProjectChanged = false;

@@ -173,6 +173,17 @@ TEST_F(ProjectTest, ATitleThatLeavesTheRootFolderIsNeverSaved)
     EXPECT_FALSE(rtl::FileExists("C:\\Lumora\\Work\\Work.spr"));
 }
 
+TEST_F(ProjectTest, ATitleTheCodePageCannotHoldIsRefusedBeforeAnyFolderIsMade)
+{
+    const std::string title = UniqueTitle("Smile \xE2\x98\xBA");
+    RemoveProject(title);
+    form->ResourcesListBox->Items().Add(TestData("img_quad.jpg"));
+    form->EDTitle->SetText(title);
+    EXPECT_THROW(form->mSaveItemClick(form->mSaveItem), rtl::EConvertError);
+    EXPECT_FALSE(rtl::DirectoryExists(maker::ProjectFolder(title)));
+    EXPECT_TRUE(form->State.ProjectChanged);
+}
+
 TEST_F(ProjectTest, NewAsksWhenChangedAndResets)
 {
     const std::string title = UniqueTitle("New");

@@ -210,6 +210,8 @@ public:
     // Without question or message (an existing file is replaced).
     void SaveProjectQuietly(std::string_view title);
     void WriteProjectFile(std::string_view path);
+    // The gathered project with the picture list of the moment.
+    project::ProjectData ProjectToWrite() const;
     // Runs the open dialog and loads the chosen file; false on cancel.
     bool OpenProject();
     void LoadProject(std::string_view path);
