@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "PreviewTestSupport.h"
+
 #include <windows.h>
 
 #include <chrono>
@@ -24,101 +26,11 @@
 
 namespace {
 
+using namespace previewtest;
 using namespace previewwin;
 using namespace std::chrono_literals;
 using preview::PreviewSettings;
 using preview::Transition;
-
-std::string DataPath(const char* name) { return std::string(LUMORA_TEST_DATA) + "/" + name; }
-
-std::string BinFolder() {
-    wchar_t buf[MAX_PATH];
-    const DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
-    std::wstring path(buf, n);
-    return rtl::WideToUtf8(path.substr(0, path.find_last_of(L'\\')));
-}
-
-// Processes the thread's messages until `done` holds or `limit` passes.
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < until) {
-        vcl::Application->ProcessMessages();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-    return done();
-}
-
-void PumpFor(std::chrono::milliseconds span) { PumpUntil([] { return false; }, span); }
-
-bool ScreensaverRunningFlag() {
-    BOOL running = FALSE;
-    SystemParametersInfoW(SPI_GETSCREENSAVERRUNNING, 0, &running, 0);
-    return running != FALSE;
-}
-
-// The cursor's display count (ShowCursor's counter), left as it was.
-int CursorCount() {
-    const int count = ShowCursor(TRUE) - 1;
-    ShowCursor(FALSE);
-    return count;
-}
-
-// The whole screen, read back through the screen's DC.
-class ScreenShot {
-public:
-    ScreenShot() : width_(GetSystemMetrics(SM_CXSCREEN)), height_(GetSystemMetrics(SM_CYSCREEN)),
-                   bitmap_(width_, height_, vcl::pf32bit) {
-        HDC screen = GetDC(nullptr);
-        BitBlt(bitmap_.Canvas().Handle(), 0, 0, width_, height_, screen, 0, 0, SRCCOPY);
-        GdiFlush();
-        ReleaseDC(nullptr, screen);
-    }
-    // 0x00RRGGBB
-    std::uint32_t At(int x, int y) {
-        const std::uint8_t* p = bitmap_.ScanLine(y) + x * 4;
-        return (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
-    }
-
-private:
-    int width_, height_;
-    vcl::TBitmap bitmap_;
-};
-
-bool Near(std::uint32_t a, std::uint32_t b, int tolerance = 24) {
-    for (int shift : {0, 8, 16}) {
-        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-        if (d > tolerance || d < -tolerance) return false;
-    }
-    return true;
-}
-
-struct Probe {
-    int x, y;
-    std::uint32_t rgb;  // 0x00RRGGBB
-};
-
-// Takes screenshots until every probe shows its colour (the transition has
-// ended and the screen settled) or the time runs out; the probes that still
-// differ, as text, or empty.
-std::string AwaitScreen(const std::vector<Probe>& probes, std::chrono::milliseconds limit) {
-    std::string mismatch;
-    PumpUntil(
-        [&] {
-            ScreenShot shot;
-            mismatch.clear();
-            for (const Probe& p : probes) {
-                const std::uint32_t got = shot.At(p.x, p.y);
-                if (!Near(got, p.rgb)) {
-                    char line[96];
-                    std::snprintf(line, sizeof line, "(%d,%d): %06X, want %06X; ", p.x, p.y, got, p.rgb);
-                    mismatch += line;
-                }
-            }
-            return mismatch.empty();
-        },
-        limit);
-    return mismatch;
-}
 
 PreviewSettings OnePicture(const std::string& picture, Transition transition, bool original = false) {
     PreviewSettings s;
