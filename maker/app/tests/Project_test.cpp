@@ -184,6 +184,32 @@ TEST_F(ProjectTest, ATitleTheCodePageCannotHoldIsRefusedBeforeAnyFolderIsMade)
     EXPECT_TRUE(form->State.ProjectChanged);
 }
 
+TEST_F(ProjectTest, LongTitlesAndPathsAreCutInTheFileButNotInItsName)
+{
+    std::string title = UniqueTitle("Long");
+    title.resize(100, 'T');
+    ASSERT_EQ(title.size(), 100u);
+    RemoveProject(title);
+    const std::string longPicture = "C:\\pictures\\" + std::string(90, 'p') + ".jpg";
+    form->ResourcesListBox->Items().Add(longPicture);
+    form->EDTitle->SetText(title);
+    form->mSaveItemClick(form->mSaveItem);
+    const std::string file = maker::ProjectFilePath(title);
+    ASSERT_TRUE(rtl::FileExists(file));
+    const std::string bytes = ReadAll(file);
+    ASSERT_EQ(bytes.size(), 1352u + 96u);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[264]), 80);
+    EXPECT_EQ(bytes.substr(265, 80), title.substr(0, 80));
+    EXPECT_EQ(static_cast<unsigned char>(bytes[1352 + 12]), 80);
+
+    fileDialogs.ChooseFiles({file});
+    form->mOpenItemClick(form->mOpenItem);
+    EXPECT_EQ(form->EDTitle->Text(), title.substr(0, 80));
+    ASSERT_EQ(form->ResourcesListBox->Items().Count(), 1);
+    EXPECT_EQ(form->ResourcesListBox->Items()[0], longPicture.substr(0, 80));
+    RemoveProject(title);
+}
+
 TEST_F(ProjectTest, NewAsksWhenChangedAndResets)
 {
     const std::string title = UniqueTitle("New");
