@@ -57,7 +57,7 @@ struct EventPause {
 // ----------------------------------------------------------------- start-up
 
 template <typename Step>
-void TMainForm::RunStartupStep(Step&& step)
+void TMainForm::RunGuarded(Step&& step)
 {
     try {
         step();
@@ -71,13 +71,13 @@ void TMainForm::FormCreate(rtl::TObject*)
     SetCaption(kMakerVersionCaption);
     // Each step stands alone: a protected system folder must not keep the
     // maker from making its own folders or from wiring its player.
-    RunStartupStep([this] { ExtractMpegDll(); });
-    RunStartupStep([this] { MakeRootFolders(); });
+    RunGuarded([this] { ExtractMpegDll(); });
+    RunGuarded([this] { MakeRootFolders(); });
     MainPageControl->SetActivePage(Step1Tab);
     DefaultResultFolder = std::string(kDefaultResultFolder);
-    RunStartupStep([this] { MakeWorkFolder(); });
+    RunGuarded([this] { MakeWorkFolder(); });
     State = TMakerState{};
-    RunStartupStep([this] {
+    RunGuarded([this] {
         Mpeg3Player->PathToDLL = kit::GetSystemDir();
         Mpeg3Player->LoadDLL();
     });
@@ -150,11 +150,11 @@ void TMainForm::FormClose(rtl::TObject*, vcl::TCloseAction& action)
     }
     // The window always goes: neither a sound that will not stop nor a
     // decoder library that never loaded may keep it.
-    RunStartupStep([this] {
+    RunGuarded([this] {
         if (State.SoundPlaying)
             SoundsStopButtonClick(this);
     });
-    RunStartupStep([this] { Mpeg3Player->Unload(); });
+    RunGuarded([this] { Mpeg3Player->Unload(); });
     action = vcl::caFree;
 }
 

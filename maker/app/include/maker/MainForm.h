@@ -249,9 +249,10 @@ private:
     void ExtractMpegDll();
     void MakeRootFolders();
     void MakeWorkFolder();
-    // Runs one start-up step; a failure is shown and the next step runs.
+    // Runs one step of the start-up or the ending; a failure is shown through
+    // the application's error display and the next step runs.
     template <typename Step>
-    void RunStartupStep(Step&& step);
+    void RunGuarded(Step&& step);
 
     // Shows line `index` of the list as the list's selection without raising
     // the list's click handler (its own handler does the showing).
