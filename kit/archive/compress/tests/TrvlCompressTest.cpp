@@ -445,6 +445,18 @@ TEST_F(TrvlCompressTest, ErrorsCarryTheirMessages)
               "Cannot open the file " + scratch.Path("nothing-here.txt"));
     EXPECT_EQ(ReadTable(scratch.Path("new.1")).Entries.size(), 0u);
 
+    // A file beyond the format's int32 sizes is refused before any byte of
+    // the archive changes (a sparse file: no disk space needed).
+    const std::string huge = scratch.Path("huge.bin");
+    host.OpenFile(huge, TFileAccess::Create)->SetSize(std::int64_t{1} << 31);
+    AddToArchive(host, scratch.Path("new.1"), {scratch.Path("a.txt")});
+    const Bytes small = ReadBytes(scratch.Path("new.1"));
+    adder.FilesToProcess().Add(huge);
+    EXPECT_EQ(MessageOf<ETrvlCompress>([&] { adder.AddFiles(lzcOnlyAdd, 0); }),
+              "The file " + huge + " is too large for an archive: it holds 2147483648 bytes, an archive entry at most 2147483647");
+    EXPECT_EQ(ReadBytes(scratch.Path("new.1")), small);
+    rtl::DeleteFile(huge);
+
     // Blank items leave the caller's list before it is copied.
     rtl::TStringList list;
     list.Add("a");
