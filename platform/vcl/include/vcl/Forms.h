@@ -146,7 +146,8 @@ public:
     // OnCloseQuery's verdict (true when there is no handler).
     virtual bool CloseQuery();
     // Deletes the form once the messages waiting now are processed (safe from
-    // the form's own event handlers).
+    // the form's own event handlers). Only for a form that its owner
+    // component (or nobody) holds: never for one held by a std::unique_ptr.
     void Release();
     // Brings the form to the front and activates it.
     void BringToFront() override;
