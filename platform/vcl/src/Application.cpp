@@ -151,9 +151,51 @@ bool TApplication::ProcessMessage()
 
 // Keyboard handling that belongs to the form rather than to the focused
 // control: KeyPreview, menu shortcuts, Tab, Enter and Esc.
+// The control whose caption has `ch` as its accelerator ("&S" in "&Save"),
+// case-insensitive; "&&" is a plain ampersand.
+static TWinControl* FindAccelerator(TWinControl& root, wchar_t ch)
+{
+    for (int i = 0; i < root.ControlCount(); ++i) {
+        auto* w = dynamic_cast<TWinControl*>(root.Controls(i));
+        if (!w || !w->Visible() || !w->Enabled())
+            continue;
+        std::wstring caption = rtl::Utf8ToWide(w->Caption());
+        for (size_t p = 0; p + 1 < caption.size(); ++p) {
+            if (caption[p] != L'&')
+                continue;
+            if (caption[p + 1] == L'&') {
+                ++p;
+                continue;
+            }
+            if (CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(caption[p + 1]))) ==
+                CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(ch))))
+                return w;
+            break;
+        }
+        if (TWinControl* inner = FindAccelerator(*w, ch))
+            return inner;
+    }
+    return nullptr;
+}
+
 bool TApplication::IsKeyMessage(MSG& msg)
 {
     gPreviewedKeyMessage = nullptr;
+    if (msg.message == WM_SYSCHAR) {
+        // Alt with a letter: the control whose caption underlines it.
+        TWinControl* target = ControlOfWindow(msg.hwnd);
+        TForm* form = target ? target->ParentForm() : nullptr;
+        if (!form)
+            form = dynamic_cast<TForm*>(target);
+        TWinControl* hit = form ? FindAccelerator(*form, static_cast<wchar_t>(msg.wParam)) : nullptr;
+        if (!hit)
+            return false;
+        if (auto* button = dynamic_cast<TCustomButton*>(hit))
+            button->Click();
+        else
+            hit->SetFocus();
+        return true;
+    }
     if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN)
         return false;
     TWinControl* target = ControlOfWindow(msg.hwnd);

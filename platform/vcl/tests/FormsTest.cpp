@@ -524,3 +524,16 @@ TEST_F(FormsTest, ExtraStylesBorderIconsAndOnPaintWithACanvas)
     form->SetEnabled(false);
     EXPECT_FALSE(IsWindowEnabled(form->Handle()));
 }
+
+TEST_F(FormsTest, AltWithAnUnderlinedLetterClicksThatButton)
+{
+    std::unique_ptr<TDialogForm> form(MakeForm<TDialogForm>(nullptr));
+    form->OKButton->SetCaption("&Apply");
+    form->CancelBtn->SetCaption("Fish && &Chips");
+    form->SetActiveControl(form->Edit1);
+    form->Show();
+    for (wchar_t key : {L'a', L'C', L'x'})
+        PostMessageW(form->Edit1->Handle(), WM_SYSCHAR, key, 1u << 29);
+    Application->ProcessMessages();
+    EXPECT_EQ(form->clicks, (std::vector<std::string>{"OK", "Cancel"}));
+}
