@@ -94,7 +94,11 @@ bool TCompressHost::SetFileDate(const std::string& path, rtl::TDateTime date)
         local.tm_sec = parts.second;
         local.tm_isdst = -1;
         const std::time_t t = std::mktime(&local);
-        if (t == static_cast<std::time_t>(-1))
+        // The file clock counts nanoseconds: outside 1900 to 2400 it would
+        // overflow.
+        constexpr std::int64_t earliest = -2208988800LL, latest = 13569465600LL;
+        if (t == static_cast<std::time_t>(-1) || static_cast<std::int64_t>(t) < earliest ||
+            static_cast<std::int64_t>(t) > latest)
             return false;
         std::error_code ec;
         fs::last_write_time(rtl::Utf8Path(path),

@@ -94,6 +94,10 @@ void TTrvlCompress::AddFiles(TlzhCommand command, int uniqueId)
             archive_->SetSize(keptEnd);
             archive_->SetPosition(keptEnd);
             headers_.InitStats(stats_);
+            // The whole of this operation is the new files: entries already
+            // in the archive take no part in its progress.
+            for (int i = 0; i < keptCount; ++i)
+                stats_.TotalOriginalSize -= headers_.GetHeader(i).Record.OriginalSize;
             stats_.TotalCompressedSize = 0;
 
             for (int i = keptCount; i < headers_.Count(); ++i) {

@@ -226,8 +226,15 @@ TEST_F(TrvlCompressTest, AppendKeepsTheOldEntries)
     compressor.SetCompressedFile(archive);
     compressor.FilesToProcess().Add(scratch.Path("b.txt"));
     compressor.FilesToProcess().Add(scratch.Path("c.bin"));
+    TStatusLog log;
+    log.Attach(compressor);
     compressor.AddFiles(lzcOnlyAdd, 2);
     EXPECT_EQ(compressor.Count(), 3);
+    // The progress of an append is that of the new files.
+    ASSERT_FALSE(log.Entries.empty());
+    EXPECT_EQ(log.Entries.back().TotalOriginalSize, 9000);
+    EXPECT_EQ(log.Entries.back().TotalBytesDone, 9000);
+    EXPECT_EQ(log.Entries.back().TotalPercent, 100);
 
     const Bytes after = ReadBytes(archive);
     ASSERT_GT(after.size(), before.size());
