@@ -17,7 +17,9 @@ TPreviewForm::~TPreviewForm() { EndPreview(false); }
 
 void TPreviewForm::CreateComponents() {
     vcl::TForm::CreateComponents();
-    SetName("PreviewForm");
+    // The owner may still hold a preview that closed a moment ago (it frees
+    // itself with the messages waiting then): names must stay unique.
+    if (!Owner() || !Owner()->FindComponent("PreviewForm")) SetName("PreviewForm");
     SetCaption("Preview Form");
     SetBorderStyle(vcl::bsNone);
     Position = vcl::poDesigned;

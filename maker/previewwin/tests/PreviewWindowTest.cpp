@@ -282,15 +282,20 @@ TEST(PreviewWindow, DestroyedByItsOwnerDuringTheIntervalEndsAtOnce) {
     EXPECT_EQ(CursorCount(), cursorBefore);
 }
 
+// A new preview may start while the owner still holds the last one, which
+// frees itself only with the messages that follow its close.
 TEST(PreviewWindow, EachPreviewHasItsOwnWindow) {
-    OpenPreview first, second;
-    first.Start(OnePicture(DataPath("pv_quad.bmp"), Transition::WipeLeft));
-    first.form->ClosePreview();
-    EXPECT_TRUE(first.AwaitDestroyed());
-    second.Start(OnePicture(DataPath("pv_quad.bmp"), Transition::WipeLeft));
-    EXPECT_TRUE(second.form->RendererRunning());
-    second.form->ClosePreview();
-    EXPECT_TRUE(second.AwaitDestroyed());
+    rtl::TComponent owner(nullptr);
+    TPreviewForm* first = StartPreview(&owner, OnePicture(DataPath("pv_quad.bmp"), Transition::WipeLeft), {});
+    HWND firstWindow = first->Handle();
+    first->ClosePreview();
+    TPreviewForm* second = StartPreview(&owner, OnePicture(DataPath("pv_quad.bmp"), Transition::WipeLeft), {});
+    EXPECT_NE(second->Handle(), firstWindow);
+    EXPECT_TRUE(second->RendererRunning());
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(firstWindow); }, 3s));
+    EXPECT_EQ(owner.ComponentCount(), 1);
+    second->ClosePreview();
+    EXPECT_TRUE(PumpUntil([&] { return owner.ComponentCount() == 0; }, 3s));
 }
 
 // ---------------------------------------------------------------- sound
