@@ -391,6 +391,7 @@ TEST_F(TrvlCompressTest, RefusesNamesThatLeaveTheFolder)
             compress2(packed.data(), &length, &one, 1, 9);
             FileHeaderRecord header;
             header.SourcePath = name;
+            header.FileDate = rtl::EncodeDateTime(2001, 2, 3, 4, 5, 6, 0);
             header.OriginalSize = 1;
             header.FirstByte = 177;
             header.CompressedSize = static_cast<std::int32_t>(length);
