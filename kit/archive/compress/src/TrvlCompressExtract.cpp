@@ -63,7 +63,7 @@ void TTrvlCompress::ExtractFiles()
             current_ = &header;
             header.ToStats(stats_);
             if (rtl::Trim(destFileName_).empty())
-                destFileName_ = header.Record.SourcePath;
+                destFileName_ = rtl::ExtractFileName(header.Record.SourcePath);
             OnBeforeExtracting(*this, stats_);
 
             // Only a bare name that stays inside the extraction folder.
