@@ -15,8 +15,11 @@
 //   }
 //
 // The message loop gives keyboard messages to the form first: KeyPreview,
-// menu shortcuts, then dialog navigation (Tab and the arrow keys move the
-// focus in tab order, Enter clicks the Default button, Esc the Cancel button).
+// menu shortcuts, then dialog navigation: Tab (Shift+Tab) moves the focus in
+// tab order, Enter clicks the focused button or else the Default button, Esc
+// the Cancel button, Alt with an underlined letter ("&Next") clicks that
+// button or focuses that control. A control that asks for a key through
+// WM_GETDLGCODE (a multi-line edit wants Enter and Tab) keeps it.
 #pragma once
 
 #include <rtl/Component.h>
