@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <mmsystem.h>
 
 #include <chrono>
 #include <filesystem>
@@ -66,13 +67,17 @@ HWND FindChild(HWND parent, const std::wstring& className, const std::wstring& t
     return s.found;
 }
 
-HWND WaitForChild(HWND parent, const std::wstring& className, const std::wstring& text)
+// Waits are bounded by a deadline, never by a count of tries: under load a
+// try (a walk over the children with a message to each) can take long.
+HWND WaitForChild(HWND parent, const std::wstring& className, const std::wstring& text,
+                  std::chrono::milliseconds limit = 20s)
 {
-    for (int i = 0; i < 250; ++i) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    do {
         if (HWND h = FindChild(parent, className, text))
             return h;
         std::this_thread::sleep_for(20ms);
-    }
+    } while (std::chrono::steady_clock::now() < end);
     return nullptr;
 }
 
@@ -109,13 +114,14 @@ HWND WaitForTopLevel(DWORD pid, const std::wstring& className, const std::wstrin
 }
 
 // Waits until the window is gone or hidden.
-bool WaitHidden(HWND hwnd)
+bool WaitHidden(HWND hwnd, std::chrono::milliseconds limit = 20s)
 {
-    for (int i = 0; i < 250; ++i) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    do {
         if (!IsWindow(hwnd) || !IsWindowVisible(hwnd))
             return true;
         std::this_thread::sleep_for(20ms);
-    }
+    } while (std::chrono::steady_clock::now() < end);
     return false;
 }
 
@@ -246,7 +252,10 @@ TEST(MakerEndToEnd, StartWalkTheStepsSaveAndReopen)
     Screenshot("0-splash");
     EXPECT_FALSE(fs::exists(L"C:\\Lumaker.jpg"));
     // The main window's start-up runs while the splash is on the screen.
-    for (int i = 0; i < 75 && !fs::is_directory(L"C:\\Lumora\\Work"); ++i)
+    // (The splash stays two seconds after the start-up: checked in that order,
+    // these hold at one moment however late this test looks.)
+    for (const auto end = splashSeen + 20s;
+         !fs::is_directory(L"C:\\Lumora\\Work") && std::chrono::steady_clock::now() < end;)
         std::this_thread::sleep_for(20ms);
     EXPECT_TRUE(fs::is_directory(L"C:\\Lumora\\Work"));
     EXPECT_TRUE(IsWindowVisible(splash));
@@ -274,33 +283,34 @@ TEST(MakerEndToEnd, StartWalkTheStepsSaveAndReopen)
         if (_wcsicmp(ClassOf(c).c_str(), L"ListBox") == 0 && IsWindowVisible(c))
             list = c;
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 1);
+    DWORD_PTR count = 0;
+    SendMessageTimeoutW(list, LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count);
+    EXPECT_EQ(count, 1u);
     Screenshot("1-step1");
 
     // ---- step 2, with the options dialog
     PressButton(WaitForChild(main, L"Button", L"&Next"));
-    HWND soundName = nullptr;
-    HWND step2 = nullptr;
-    for (int i = 0; i < 50 && !step2; ++i) {
-        if (HWND intervals = WaitForChild(main, L"Button", L"Normalize"))
-            step2 = GetParent(GetParent(intervals));
-        std::this_thread::sleep_for(20ms);
-    }
-    ASSERT_NE(step2, nullptr) << "step 2 did not show";
+    HWND normalize = WaitForChild(main, L"Button", L"Normalize");
+    ASSERT_NE(normalize, nullptr) << "step 2 did not show";
+    HWND step2 = GetParent(GetParent(normalize));
 
     // A sound: chosen with Add, then tested (this machine may have no sound card).
-    soundName = WaitForChild(main, L"Edit", L"");
+    HWND soundName = WaitForChild(main, L"Edit", L"");
     ASSERT_NE(soundName, nullptr);
     HWND soundGroup = GetParent(soundName);
     ClickAt(soundGroup, 476 + 12, 14 + 12);  // Add
     ChooseInFileDialog(maker.Id(), sound);
     EXPECT_EQ(TextOf(soundName), sound);
     ClickAt(soundGroup, 502 + 12, 14 + 12);  // Test
-    if (HWND box = WaitForTopLevel(maker.Id(), L"#32770", L"", 3s)) {
+    // The maker counts the same prefix's wave devices as this test does.
+    if (waveOutGetNumDevs() == 0) {
+        HWND box = WaitForTopLevel(maker.Id(), L"#32770", L"");
+        ASSERT_NE(box, nullptr) << "no message about the missing sound card";
         EXPECT_EQ(MessageBoxText(box), L"Sound Card is not installed !!!");
         AnswerDialog(box, IDOK);
         EXPECT_TRUE(WaitHidden(box));
     } else {
+        EXPECT_EQ(WaitForTopLevel(maker.Id(), L"#32770", L"", 1s), nullptr) << "a message instead of the sound";
         ClickAt(soundGroup, 528 + 12, 14 + 12);  // Stop
     }
     Screenshot("2-step2");

@@ -52,10 +52,6 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     return done();
 }
 
-void PumpFor(std::chrono::milliseconds span) {
-    PumpUntil([] { return false; }, span);
-}
-
 // Runs `call` and returns the TMPEGError it raised (fails when none).
 template <class F>
 TMPEGError RaisedBy(F call) {
@@ -182,11 +178,13 @@ TEST_F(StubPlayer, RestartLoopOnAPassThatEndsAtOnceWaitsForTheTimer) {
         player.Restart();
     };
     player.SetStreamName("a.mp3");
+    const auto start = std::chrono::steady_clock::now();
     player.Play();  // the first poll sees the end at once: one restart, then the timer's turn
     EXPECT_EQ(ends, 1);
-    PumpFor(300ms);
-    EXPECT_GE(ends, 3);
-    EXPECT_LE(ends, 1 + 300 / 20 + 2);  // one per tick at most
+    // At least 300 ms of ticks, however slowly the machine gives them.
+    ASSERT_TRUE(PumpUntil([&] { return ends >= 3 && std::chrono::steady_clock::now() - start >= 300ms; }, 10s));
+    const auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start) / 20ms;
+    EXPECT_LE(ends, 1 + ticks + 2);  // one per tick at most
     EXPECT_TRUE(player.Playing());
 }
 
@@ -285,17 +283,21 @@ TEST_F(StubPlayer, PollReportsPositionAndEndsPlaying) {
     ASSERT_FALSE(updates.empty());  // the first tick runs at once
     EXPECT_EQ(updates.front(), std::make_pair(0, 1000));
     set("pos", 250);
-    ASSERT_TRUE(PumpUntil([&] { return updates.back().first == 250; }, 2s));
+    ASSERT_TRUE(PumpUntil([&] { return updates.back().first == 250; }, 10s));
 
     // Without OnPlayEnd the end turns Playing off and EndFlag stays set.
     set("endAfter", 1);
     player.Restart();
-    ASSERT_TRUE(PumpUntil([&] { return !player.Playing(); }, 5s));
+    ASSERT_TRUE(PumpUntil([&] { return !player.Playing(); }, 10s));
     EXPECT_TRUE(player.EndFlag());
     const TMPEGError e = RaisedBy([&] { player.Pause(true); });
     EXPECT_EQ(e.ErrorCode(), 2);
+    // A pass that does not end by itself: the stand-in's playing thread
+    // would otherwise set the flag again a millisecond after the restart.
+    set("endAfter", 0);
     player.Restart();
     EXPECT_FALSE(player.EndFlag());
+    EXPECT_TRUE(player.Playing());
 }
 
 TEST_F(StubPlayer, StreamModeHandsTheCallbacksToTheLibrary) {
@@ -422,8 +424,7 @@ TEST_F(RealPlayer, PlayEndRestartLoopKeepsGoing) {
     player.Open();
     EXPECT_EQ(player.StreamLength(), 1500);
     player.Play();
-    PumpFor(1s);
-    EXPECT_GE(ends, 3);
+    ASSERT_TRUE(PumpUntil([&] { return ends >= 3; }, 20s));
     EXPECT_TRUE(player.Playing());
     EXPECT_EQ(player.PlayedXTimes(), 2 + ends);
     player.Close();
