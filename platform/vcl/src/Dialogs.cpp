@@ -87,7 +87,7 @@ std::vector<std::string> SplitSystemFileList(const wchar_t* buffer)
     std::wstring first = buffer;
     const wchar_t* p = buffer + first.size() + 1;
     if (!*p) {
-        files.push_back(utf16::Narrow(first));
+        files.push_back(rtl::WideToUtf8(first));
         return files;
     }
     // A folder, then names inside it. The folder of a drive root already
@@ -97,7 +97,7 @@ std::vector<std::string> SplitSystemFileList(const wchar_t* buffer)
         folder += L'\\';
     while (*p) {
         std::wstring name = p;
-        files.push_back(utf16::Narrow(folder + name));
+        files.push_back(rtl::WideToUtf8(folder + name));
         p += name.size() + 1;
     }
     return files;
@@ -133,7 +133,7 @@ std::optional<TFileDialogResult> RunSystemFileDialog(const TFileDialogRequest& r
     if (ofn.Flags & OFN_ALLOWMULTISELECT)
         result.Files = SplitSystemFileList(buffer.c_str());
     else
-        result.Files.push_back(utf16::Narrow(buffer.c_str()));
+        result.Files.push_back(rtl::WideToUtf8(buffer.c_str()));
     result.FilterIndex = static_cast<int>(ofn.nFilterIndex);
     if (result.Files.empty())
         return std::nullopt;

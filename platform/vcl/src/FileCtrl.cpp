@@ -87,7 +87,7 @@ void TFileListBox::Update()
                     continue;
                 if (!Wanted(data.dwFileAttributes, fileType_))
                     continue;
-                std::string utf8 = utf16::Narrow(name);
+                std::string utf8 = rtl::WideToUtf8(name);
                 if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                     utf8 = "[" + utf8 + "]";
                 if (seen.insert(Lower(utf8)).second)

@@ -1,6 +1,8 @@
 // Colours, drawing tools and the canvas.
 #include <vcl/Graphics.h>
 
+#include "Utf16Text.h"
+
 #include <rtl/Unicode.h>
 
 #include <algorithm>
@@ -18,18 +20,6 @@ int ScreenPixelsPerInch()
     WindowDC screen(nullptr);
     int ppi = screen ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 96;
     return ppi > 0 ? ppi : 96;
-}
-
-// Text for the wide GDI calls; invalid UTF-8 is drawn as U+FFFD rather than
-// failing a paint.
-std::wstring WideText(std::string_view text)
-{
-    if (text.empty())
-        return {};
-    int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-    return out;
 }
 
 std::vector<POINT> ToPOINTs(std::span<const TPoint> points)
@@ -105,7 +95,7 @@ std::string TFont::Name() const
 
 void TFont::SetName(std::string_view name)
 {
-    std::wstring wide = WideText(name);
+    std::wstring wide = utf16::Widen(name);
     if (wide.size() > LF_FACESIZE - 1)
         wide.resize(LF_FACESIZE - 1);
     if (wide == std::wstring_view(logFont_.lfFaceName, wcsnlen(logFont_.lfFaceName, LF_FACESIZE)))
@@ -607,7 +597,7 @@ void TCanvas::TextOut(int x, int y, std::string_view text)
 {
     RequireFont();
     RequireBrush();
-    std::wstring wide = WideText(text);
+    std::wstring wide = utf16::Widen(text);
     ExtTextOutW(dc_, x, y, 0, nullptr, wide.c_str(), static_cast<UINT>(wide.size()), nullptr);
     SIZE size{};
     GetTextExtentPoint32W(dc_, wide.c_str(), static_cast<int>(wide.size()), &size);
@@ -618,7 +608,7 @@ void TCanvas::TextRect(const TRect& r, int x, int y, std::string_view text)
 {
     RequireFont();
     RequireBrush();
-    std::wstring wide = WideText(text);
+    std::wstring wide = utf16::Widen(text);
     RECT rc = r.ToRECT();
     UINT options = ETO_CLIPPED | (brush_.Style() == bsClear ? 0u : static_cast<UINT>(ETO_OPAQUE));
     ExtTextOutW(dc_, x, y, options, &rc, wide.c_str(), static_cast<UINT>(wide.size()), nullptr);
@@ -628,7 +618,7 @@ int TCanvas::DrawText(TRect& r, std::string_view text, UINT format)
 {
     RequireFont();
     RequireBrush();
-    std::wstring wide = WideText(text);
+    std::wstring wide = utf16::Widen(text);
     RECT rc = r.ToRECT();
     int height = ::DrawTextW(dc_, wide.c_str(), static_cast<int>(wide.size()), &rc, format);
     r = TRect::FromRECT(rc);
@@ -638,7 +628,7 @@ int TCanvas::DrawText(TRect& r, std::string_view text, UINT format)
 TSize TCanvas::TextExtent(std::string_view text)
 {
     RequireFont();
-    std::wstring wide = WideText(text);
+    std::wstring wide = utf16::Widen(text);
     SIZE size{};
     GetTextExtentPoint32W(dc_, wide.c_str(), static_cast<int>(wide.size()), &size);
     return {size.cx, size.cy};

@@ -215,7 +215,7 @@ std::string TMediaPlayer::ErrorMessage() const
     wchar_t text[MAXERRORLENGTH] = {};
     if (!mciGetErrorStringW(error_, text, MAXERRORLENGTH))
         return "MCI error " + std::to_string(error_);
-    return utf16::Narrow(text);
+    return rtl::WideToUtf8(text);
 }
 
 void TMediaPlayer::Notified(WPARAM code)

@@ -1,6 +1,9 @@
-// UTF-8 <-> UTF-16 at the Win32 boundary, for the controls, dialogs and
-// media player. Invalid sequences become U+FFFD rather than failing.
+// UTF-8 -> UTF-16 at the Win32 boundary, for the controls, dialogs, canvas
+// and media player, and the text of a window as UTF-8. The other direction
+// is rtl::WideToUtf8.
 #pragma once
+
+#include <rtl/Unicode.h>
 
 #include <windows.h>
 
@@ -9,6 +12,8 @@
 
 namespace vcl::utf16 {
 
+// Unlike rtl::Utf8ToWide, which refuses text that is not UTF-8, invalid
+// sequences become U+FFFD here: a caption or a paint never fails on them.
 inline std::wstring Widen(std::string_view text)
 {
     if (text.empty())
@@ -19,16 +24,6 @@ inline std::wstring Widen(std::string_view text)
     return out;
 }
 
-inline std::string Narrow(std::wstring_view text)
-{
-    if (text.empty())
-        return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
-
 // The text of a window (WM_GETTEXT), as UTF-8.
 inline std::string WindowText(HWND hwnd)
 {
@@ -36,7 +31,7 @@ inline std::string WindowText(HWND hwnd)
     std::wstring buf(static_cast<size_t>(n) + 1, L'\0');
     n = GetWindowTextW(hwnd, buf.data(), n + 1);
     buf.resize(static_cast<size_t>(n > 0 ? n : 0));
-    return Narrow(buf);
+    return rtl::WideToUtf8(buf);
 }
 
 } // namespace vcl::utf16
