@@ -4,6 +4,8 @@
 #include <rtl/Unicode.h>
 #include <vcl/Timer.h>
 
+#include <mpegdll/MpegDllEntries.h>
+
 #include <windows.h>
 
 #include <cstring>
@@ -127,28 +129,9 @@ std::string TMPEGError::TextOf(int code) {
     return "MPEG decoder error " + std::to_string(code);
 }
 
-// The loaded library: its module and the 19 entry points, in binding order.
-struct TMPEGPlayer::Library {
+// The loaded library: its module and the 19 entry points.
+struct TMPEGPlayer::Library : mpegdll::MpegDllEntries {
     HMODULE module = nullptr;
-    MpegInitFn init{};
-    MpegDeinitFn deinit{};
-    MpegOpenFn open{};
-    MpegPauseFn pause{};
-    MpegRestartFn restart{};
-    MpegStopFn stop{};
-    MpegSetPriorityFn setPriority{};
-    MpegSetOutputDeviceFn setOutputDevice{};
-    MpegPlayFn play{};
-    MpegCloseFn close{};
-    MpegGetFrequencyFn getFrequency{};
-    MpegGetBitrateFn getBitrate{};
-    MpegGetLayerFn getLayer{};
-    MpegGetPlayerModeFn getPlayerMode{};
-    MpegGetCurrentPosFn getCurrentPos{};
-    MpegGetLengthFn getLength{};
-    MpegResetPlayerModeFn resetPlayerMode{};
-    MpegSeekFn seek{};
-    MpegLastErrorFn lastError{};
 
     explicit Library(HMODULE m) : module(m) {}
     ~Library() {
@@ -158,34 +141,7 @@ struct TMPEGPlayer::Library {
     Library& operator=(const Library&) = delete;
 
     // Binds every entry point; false when any one is missing.
-    bool Bind() {
-        bool all = true;
-        auto bind = [&](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(
-                reinterpret_cast<void*>(GetProcAddress(module, name)));
-            all = all && fn != nullptr;
-        };
-        bind(init, "init");
-        bind(deinit, "deinit");
-        bind(open, "Open");
-        bind(pause, "Pause");
-        bind(restart, "Restart");
-        bind(stop, "Stop");
-        bind(setPriority, "SetPriority");
-        bind(setOutputDevice, "SetOutputDevice");
-        bind(play, "Play");
-        bind(close, "Close");
-        bind(getFrequency, "GetFrequency");
-        bind(getBitrate, "GetBitrate");
-        bind(getLayer, "GetLayer");
-        bind(getPlayerMode, "GetPlayerMode");
-        bind(getCurrentPos, "GetCurrentPos");
-        bind(getLength, "GetLength");
-        bind(resetPlayerMode, "ResetPlayerMode");
-        bind(seek, "Seek");
-        bind(lastError, "LastError");
-        return all;
-    }
+    bool Bind() { return mpegdll::BindEntries(module, *this).empty(); }
 };
 
 TMPEGPlayer::TMPEGPlayer(rtl::TComponent* owner) : rtl::TComponent(owner) {}

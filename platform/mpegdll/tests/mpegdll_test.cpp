@@ -1,6 +1,6 @@
 // mpegdll.dll as a host sees it: bound by name at run time, driven through
 // its 19 exports, checked against decodings made by an independent decoder.
-#include "mpegdll/MpegDllApi.h"
+#include "mpegdll/MpegDllEntries.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -54,43 +54,13 @@ std::string TempFile(const char* name) {
 }
 
 // The library, bound the way the player component binds it.
-struct Dll {
+struct Dll : MpegDllEntries {
     HMODULE module = nullptr;
-    MpegInitFn init{};
-    MpegDeinitFn deinit{};
-    MpegOpenFn open{};
-    MpegPauseFn pause{};
-    MpegRestartFn restart{};
-    MpegStopFn stop{};
-    MpegSetPriorityFn setPriority{};
-    MpegSetOutputDeviceFn setOutputDevice{};
-    MpegPlayFn play{};
-    MpegCloseFn close{};
-    MpegGetFrequencyFn getFrequency{};
-    MpegGetBitrateFn getBitrate{};
-    MpegGetLayerFn getLayer{};
-    MpegGetPlayerModeFn getPlayerMode{};
-    MpegGetCurrentPosFn getCurrentPos{};
-    MpegGetLengthFn getLength{};
-    MpegResetPlayerModeFn resetPlayerMode{};
-    MpegSeekFn seek{};
-    MpegLastErrorFn lastError{};
-
-    template <class T>
-    void Bind(T& fn, const char* name) {
-        fn = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-        ASSERT_NE(fn, nullptr) << name;
-    }
 
     void Load() {
         module = LoadLibraryW((ExeFolder() + L"mpegdll.dll").c_str());
         ASSERT_NE(module, nullptr);
-        Bind(init, "init"), Bind(deinit, "deinit"), Bind(open, "Open"), Bind(pause, "Pause");
-        Bind(restart, "Restart"), Bind(stop, "Stop"), Bind(setPriority, "SetPriority");
-        Bind(setOutputDevice, "SetOutputDevice"), Bind(play, "Play"), Bind(close, "Close");
-        Bind(getFrequency, "GetFrequency"), Bind(getBitrate, "GetBitrate"), Bind(getLayer, "GetLayer");
-        Bind(getPlayerMode, "GetPlayerMode"), Bind(getCurrentPos, "GetCurrentPos"), Bind(getLength, "GetLength");
-        Bind(resetPlayerMode, "ResetPlayerMode"), Bind(seek, "Seek"), Bind(lastError, "LastError");
+        ASSERT_EQ(BindEntries(module, *this), "") << "exports missing";
         ASSERT_NE(init(), 0);
     }
 
