@@ -2,24 +2,12 @@
 #include <maker/MainForm.h>
 #include <maker/SubForm.h>
 
+#include "FormBuild.h"
 #include "Glyphs.h"
 
 namespace maker {
 
 namespace {
-
-// Creates a control owned by `owner`, named, placed in `parent` at the given
-// place (a size of -1 keeps the control's own size).
-template <typename T>
-T* Make(rtl::TComponent* owner, vcl::TWinControl* parent, std::string_view name, int left, int top, int width = -1,
-        int height = -1)
-{
-    auto* control = new T(owner);
-    control->SetName(name);
-    control->SetParent(parent);
-    control->SetBounds(left, top, width < 0 ? control->Width() : width, height < 0 ? control->Height() : height);
-    return control;
-}
 
 vcl::TMenuItem* MakeItem(rtl::TComponent* owner, vcl::TMenuItem& parent, std::string_view name,
                          std::string_view caption)
@@ -74,18 +62,9 @@ void TMainForm::CreateComponents()
     BuildMenu();
 
     MainPageControl = Make<vcl::TPageControl>(this, this, "MainPageControl", 0, 6, 617, 321);
-    Step1Tab = new vcl::TTabSheet(this);
-    Step1Tab->SetName("Step1Tab");
-    Step1Tab->SetPageControl(MainPageControl);
-    Step1Tab->SetCaption("        Step 1 ( Images )        ");
-    Step2Tab = new vcl::TTabSheet(this);
-    Step2Tab->SetName("Step2Tab");
-    Step2Tab->SetPageControl(MainPageControl);
-    Step2Tab->SetCaption("        Step 2 ( Options )        ");
-    Step3Tab = new vcl::TTabSheet(this);
-    Step3Tab->SetName("Step3Tab");
-    Step3Tab->SetPageControl(MainPageControl);
-    Step3Tab->SetCaption("         Step 3 ( Create )         ");
+    Step1Tab = MakePage(this, MainPageControl, "Step1Tab", "        Step 1 ( Images )        ");
+    Step2Tab = MakePage(this, MainPageControl, "Step2Tab", "        Step 2 ( Options )        ");
+    Step3Tab = MakePage(this, MainPageControl, "Step3Tab", "         Step 3 ( Create )         ");
     MainPageControl->SetActivePage(Step1Tab);
     MainPageControl->OnChange = [this](rtl::TObject* s) { MainPageControlChange(s); };
 

@@ -6,6 +6,8 @@
 
 #include <rtl/StrUtils.h>
 
+#include "FormBuild.h"
+
 namespace maker {
 
 std::string CutToCharacters(std::string_view text, std::size_t limit)
@@ -22,21 +24,6 @@ std::string CutToCharacters(std::string_view text, std::size_t limit)
     return std::string(text);
 }
 
-namespace {
-
-template <typename T>
-T* Make(rtl::TComponent* owner, vcl::TWinControl* parent, std::string_view name, int left, int top, int width = -1,
-        int height = -1)
-{
-    auto* control = new T(owner);
-    control->SetName(name);
-    control->SetParent(parent);
-    control->SetBounds(left, top, width < 0 ? control->Width() : width, height < 0 ? control->Height() : height);
-    return control;
-}
-
-}  // namespace
-
 TSubForm::TSubForm(rtl::TComponent* owner, TMainForm* mainForm) : vcl::TForm(owner), mainForm_(mainForm) {}
 
 void TSubForm::CreateComponents()
@@ -50,14 +37,8 @@ void TSubForm::CreateComponents()
     Position = vcl::poScreenCenter;
 
     SubPageControl = Make<vcl::TPageControl>(this, this, "SubPageControl", 0, 0, 617, 185);
-    TransitionTab = new vcl::TTabSheet(this);
-    TransitionTab->SetName("TransitionTab");
-    TransitionTab->SetPageControl(SubPageControl);
-    TransitionTab->SetCaption("        Transition        ");
-    AuthorInfoTab = new vcl::TTabSheet(this);
-    AuthorInfoTab->SetName("AuthorInfoTab");
-    AuthorInfoTab->SetPageControl(SubPageControl);
-    AuthorInfoTab->SetCaption("  Author Informaion  ");
+    TransitionTab = MakePage(this, SubPageControl, "TransitionTab", "        Transition        ");
+    AuthorInfoTab = MakePage(this, SubPageControl, "AuthorInfoTab", "  Author Informaion  ");
     SubPageControl->SetActivePage(TransitionTab);
     SubPageControl->OnChange = [this](rtl::TObject* s) { SubPageControlChange(s); };
 
