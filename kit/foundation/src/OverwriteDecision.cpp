@@ -2,6 +2,9 @@
 
 #include "kit/routines_Strings.h"
 
+#include <optional>
+#include <utility>
+
 namespace kit {
 namespace {
 
@@ -73,11 +76,17 @@ std::uint8_t CompareVersions(std::string_view A, std::string_view B) {
   }
 }
 
-TOverwriteDecision DecideOverwrite(std::string_view Version, const std::string& DestFile,
-                                   TOverwriteType Mode, double Date, TOverwriteFacts& Facts) {
+namespace {
+
+// The decision both forms share. A missing destination is written in every
+// mode, so a fresh machine gets the file even when it carries no version.
+// `versions` gives the new and the old version text; `dates` the new and the
+// old date, or nothing when one cannot be read. Each is asked only when the
+// mode needs it.
+template <class Versions, class Dates>
+TOverwriteDecision Decide(TOverwriteType Mode, const std::string& DestFile, TOverwriteFacts& Facts,
+                          Versions versions, Dates dates) {
   if (Mode > owVersionDate) return odFailed;
-  // Nothing to keep: a missing destination is written in every mode, so a
-  // fresh machine gets the file even when it carries no version.
   if (IsBlank(DestFile) || !Facts.FileExists(DestFile)) return odReplace;
   switch (Mode) {
     case owAlways:
@@ -86,47 +95,50 @@ TOverwriteDecision DecideOverwrite(std::string_view Version, const std::string& 
       return odKeep;
     case owVersion:
     case owVersionDate: {
+      const auto [newVersion, oldVersion] = versions();
       const TOverwriteDecision byVersion =
-          FromVersionComparison(CompareVersions(Version, Facts.FileVersion(DestFile)));
+          FromVersionComparison(CompareVersions(newVersion, oldVersion));
       if (Mode == owVersion || byVersion != odEqual) return byVersion;
       [[fallthrough]];
     }
     case owDate: {
-      const auto destDate = Facts.FileDate(DestFile);
-      if (!destDate) return odFailed;
-      return FromDates(Date, *destDate);
+      const std::optional<std::pair<double, double>> both = dates();
+      if (!both) return odFailed;
+      return FromDates(both->first, both->second);
     }
   }
   return odFailed;
 }
 
+}  // namespace
+
+TOverwriteDecision DecideOverwrite(std::string_view Version, const std::string& DestFile,
+                                   TOverwriteType Mode, double Date, TOverwriteFacts& Facts) {
+  return Decide(
+      Mode, DestFile, Facts,
+      [&] { return std::pair<std::string_view, std::string>(Version, Facts.FileVersion(DestFile)); },
+      [&]() -> std::optional<std::pair<double, double>> {
+        const auto destDate = Facts.FileDate(DestFile);
+        if (!destDate) return std::nullopt;
+        return std::pair(Date, *destDate);
+      });
+}
+
 TOverwriteDecision DecideOverwriteByName(const std::string& FileA, const std::string& FileB,
                                          TOverwriteType Mode, TOverwriteFacts& Facts) {
-  if (Mode > owVersionDate) return odFailed;
-  if (IsBlank(FileB) || !Facts.FileExists(FileB)) return odReplace;
-  switch (Mode) {
-    case owAlways:
-      return odReplace;
-    case owNever:
-      return odKeep;
-    case owVersion:
-    case owVersionDate: {
-      const std::string versionA = Facts.FileVersion(FileA);
-      const std::string versionB = Facts.FileVersion(FileB);
-      const TOverwriteDecision byVersion =
-          FromVersionComparison(CompareVersions(versionA, versionB));
-      if (Mode == owVersion || byVersion != odEqual) return byVersion;
-      [[fallthrough]];
-    }
-    case owDate: {
-      const auto dateA = Facts.FileDate(FileA);
-      if (!dateA) return odFailed;
-      const auto dateB = Facts.FileDate(FileB);
-      if (!dateB) return odFailed;
-      return FromDates(*dateA, *dateB);
-    }
-  }
-  return odFailed;
+  return Decide(
+      Mode, FileB, Facts,
+      [&] {
+        std::string versionA = Facts.FileVersion(FileA);
+        return std::pair(std::move(versionA), Facts.FileVersion(FileB));
+      },
+      [&]() -> std::optional<std::pair<double, double>> {
+        const auto dateA = Facts.FileDate(FileA);
+        if (!dateA) return std::nullopt;
+        const auto dateB = Facts.FileDate(FileB);
+        if (!dateB) return std::nullopt;
+        return std::pair(*dateA, *dateB);
+      });
 }
 
 }  // namespace kit
