@@ -1,5 +1,6 @@
 #include "preview/SaverRenderer.h"
 
+#include <algorithm>
 #include <exception>
 #include <limits>
 #include <utility>
@@ -25,10 +26,15 @@ private:
 }  // namespace
 
 bool ApplyTransition(const std::vector<TransitionStep>& plan, ICanvasTarget& canvas, IPacer& pacer) {
+    // Each step ends at the start plus the pauses of all steps so far: a pause
+    // that oversleeps, or copies that take long, shorten the pauses that
+    // follow, and a step that is already late does not pause at all.
+    std::int64_t dueUs = pacer.NowUs();
     for (const TransitionStep& step : plan) {
         if (pacer.StopRequested()) return false;
         for (const BlockCopy& copy : step.copies) canvas.CopyFromBackBuffer(copy);
-        if (!pacer.Pause(step.sleepMs)) return false;
+        dueUs += std::int64_t{std::max(step.sleepMs, 0)} * 1000;
+        if (!pacer.PauseUntil(dueUs)) return false;
     }
     return true;
 }

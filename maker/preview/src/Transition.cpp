@@ -45,6 +45,24 @@ public:
 
     void Reveal(Rect r) { Show(Point{r.left, r.top}, r); }
 
+    // Reveals what lies in outer but not in inner, inner being inside outer
+    // (or empty): up to four bands around inner. A step whose shown part only
+    // grows copies just the part it adds, which leaves the window exactly as
+    // copying the whole grown part would, at a fraction of the cost on large
+    // screens.
+    void RevealBetween(Rect outer, Rect inner) {
+        outer = ClampToArea(outer);
+        inner = ClampToArea(inner);
+        if (inner.IsEmpty()) {
+            Reveal(outer);
+            return;
+        }
+        Reveal({outer.left, outer.top, outer.right, inner.top});
+        Reveal({outer.left, inner.top, inner.left, inner.bottom});
+        Reveal({inner.right, inner.top, outer.right, inner.bottom});
+        Reveal({outer.left, inner.bottom, outer.right, outer.bottom});
+    }
+
     void Finish(std::vector<TransitionStep>& plan, int sleepMs) {
         step_.sleepMs = sleepMs;
         plan.push_back(std::move(step_));
@@ -52,6 +70,13 @@ public:
     }
 
 private:
+    // The rectangle with each side moved inside the area; unlike Intersect it
+    // keeps the position of a rectangle that ends up empty.
+    Rect ClampToArea(const Rect& r) const {
+        return Rect{std::clamp(r.left, 0, area_.width), std::clamp(r.top, 0, area_.height),
+                    std::clamp(r.right, 0, area_.width), std::clamp(r.bottom, 0, area_.height)};
+    }
+
     Size area_;
     TransitionStep step_;
 };
@@ -145,6 +170,12 @@ std::vector<TransitionStep> PlanTransition(Transition transition, Size area, con
         }
     };
 
+    // Runs steps i = 0 .. last, each showing shown(i), a part of the window
+    // that only grows from step to step.
+    auto grow = [&](int last, auto shown) {
+        each(last, [&](int i) { step.RevealBetween(shown(i), shown(std::max(i - 1, 0))); });
+    };
+
     switch (transition) {
         case Transition::SlideLeft:
             each(W / hx, [&](int i) { step.Show({W - i * hx, 0}, {0, 0, i * hx, H}); });
@@ -159,22 +190,20 @@ std::vector<TransitionStep> PlanTransition(Transition transition, Size area, con
             each(H / vy, [&](int i) { step.Show({0, 0}, {0, H - i * vy, W, H}); });
             break;
         case Transition::ZoomIn: {
+            // Step i shows the rectangle of half-sides (i dx, i dy) around the centre.
             const int cx = W / 2;
             const int cy = H / 2;
-            each(H / dy, [&](int i) {
-                step.Reveal({cx - i * dx, cy - i * dy, cx + i * dx, cy + i * dy});
-            });
+            grow(H / dy, [&](int i) { return Rect{cx - i * dx, cy - i * dy, cx + i * dx, cy + i * dy}; });
             break;
         }
-        case Transition::ZoomOut:
-            each(H / (2 * dy), [&](int i) {
-                const Rect inner{i * dx, i * dy, W - i * dx, H - i * dy};
-                step.Reveal({0, 0, W, inner.top});
-                step.Reveal({0, inner.top, inner.left, inner.bottom});
-                step.Reveal({inner.right, inner.top, W, inner.bottom});
-                step.Reveal({0, inner.bottom, W, H});
-            });
+        case Transition::ZoomOut: {
+            // Step i shows the four bands around the inner rectangle, so it adds
+            // the ring between the last step's inner rectangle and its own; an
+            // inner rectangle turned inside out leaves nothing unshown.
+            auto inner = [&](int i) { return Rect{i * dx, i * dy, W - i * dx, H - i * dy}; };
+            each(H / (2 * dy), [&](int i) { step.RevealBetween(inner(std::max(i - 1, 0)), inner(i)); });
             break;
+        }
         case Transition::BlindHorizental:
             for (int k : ShuffledBands((H - dy) / dy + 1, random)) {
                 step.Reveal({0, k * dy, W, k * dy + dy});
@@ -187,17 +216,18 @@ std::vector<TransitionStep> PlanTransition(Transition transition, Size area, con
                 step.Finish(plan, sleep);
             }
             break;
+        // Step i of a wipe shows the part i steps wide (or high) from its edge.
         case Transition::WipeLeft:
-            each(W / hx, [&](int i) { step.Reveal({0, 0, i * hx, H}); });
+            grow(W / hx, [&](int i) { return Rect{0, 0, i * hx, H}; });
             break;
         case Transition::WipeRight:
-            each(W / hx, [&](int i) { step.Reveal({W - i * hx, 0, W, H}); });
+            grow(W / hx, [&](int i) { return Rect{W - i * hx, 0, W, H}; });
             break;
         case Transition::WipeDown:
-            each(H / vy, [&](int i) { step.Reveal({0, H - i * vy, W, H}); });
+            grow(H / vy, [&](int i) { return Rect{0, H - i * vy, W, H}; });
             break;
         case Transition::WipeUp:
-            each(H / vy, [&](int i) { step.Reveal({0, 0, W, i * vy}); });
+            grow(H / vy, [&](int i) { return Rect{0, 0, W, i * vy}; });
             break;
         case Transition::LinesHorizental:
             each(W / dx, [&](int i) { step.Show({W - i * dx, H - i * dy}, {0, 0, i * dx, i * dy}); });

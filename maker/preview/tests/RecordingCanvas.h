@@ -2,6 +2,7 @@
 // coordinates, and a pacer that records pauses and can stop after a number of them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -47,20 +48,30 @@ private:
     Size area_;
 };
 
-// Records every pause; after stopAfter pauses every later call reports a stop.
+// Records every pause in milliseconds on a clock of its own, which only the
+// pauses (and a test) move on; after stopAfter pauses every later call
+// reports a stop.
 class RecordingPacer : public IPacer {
 public:
     explicit RecordingPacer(int stopAfter = -1) : stopAfter_(stopAfter) {}
 
-    bool Pause(std::int64_t ms) override {
+    bool Pause(std::int64_t ms) override { return PauseUntil(nowUs + std::max<std::int64_t>(ms, 0) * 1000); }
+    std::int64_t NowUs() const override { return nowUs; }
+    bool PauseUntil(std::int64_t dueUs) override {
         if (stopped_) return false;
-        pauses.push_back(ms);
+        const std::int64_t waitUs = dueUs - nowUs;
+        pauses.push_back(waitUs / 1000);
+        waitsUs.push_back(waitUs);
+        if (waitUs > 0) nowUs = dueUs + oversleepUs;
         if (stopAfter_ >= 0 && static_cast<int>(pauses.size()) >= stopAfter_) stopped_ = true;
         return !stopped_;
     }
     bool StopRequested() const override { return stopped_; }
 
-    std::vector<std::int64_t> pauses;
+    std::vector<std::int64_t> pauses;   // whole milliseconds asked for
+    std::vector<std::int64_t> waitsUs;  // microseconds asked for (negative: already late)
+    std::int64_t nowUs = 0;
+    std::int64_t oversleepUs = 0;       // every pause ends this much after its deadline
 
 private:
     int stopAfter_;

@@ -1,12 +1,12 @@
 // How long each transition takes against its nominal duration (steps x pause),
 // drawn off-screen through the preview's GDI canvas at full-HD and 4K sizes.
 // Prints one line per transition and size: steps, nominal and measured
-// milliseconds, the ratio, and the ratio of the pauses alone (no copies), so
-// that the cost of the copies and the overshoot of the pauses can be told
-// apart. The last column runs the same copies paced against deadlines (each
-// step ends at the sum of the pauses so far, so a late pause or a slow copy
-// is made up by the next pauses): what such pacing would give. A
-// measurement, not a test: it never fails on a time.
+// milliseconds and their ratio; then, to tell where the time goes, the time
+// of the copies alone (no pauses) and of the pauses alone (no copies), each
+// as a ratio of the nominal duration, and the megabytes copied per step. The
+// renderer paces a transition against deadlines, so it keeps its nominal
+// duration as long as the copies alone take less. A measurement, not a test:
+// it never fails on a time.
 //
 // Usage: preview_transition_bench [repeats] [window]
 //   repeats: runs per transition (default 3; the median counts)
@@ -23,6 +23,7 @@
 #include <mmsystem.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -43,15 +44,18 @@ double NowMs() {
     return static_cast<double>(t.QuadPart) / ticksPerMs;
 }
 
-// The copies of each step, then a wait until the step's deadline.
-void ApplyWithDeadlines(const std::vector<preview::TransitionStep>& plan, preview::ICanvasTarget& canvas) {
-    const double start = NowMs();
-    double deadline = start;
-    for (const preview::TransitionStep& step : plan) {
+// The copies of every step, with no pause.
+void CopiesOnly(const std::vector<preview::TransitionStep>& plan, preview::ICanvasTarget& canvas) {
+    for (const preview::TransitionStep& step : plan)
         for (const preview::BlockCopy& copy : step.copies) canvas.CopyFromBackBuffer(copy);
-        deadline += step.sleepMs;
-        const double remaining = deadline - NowMs();
-        if (remaining >= 1.0) Sleep(static_cast<DWORD>(remaining));
+}
+
+// Every pause of the plan, paced as the renderer paces it, with no copy.
+void PausesOnly(const std::vector<preview::TransitionStep>& plan, preview::IPacer& pacer) {
+    std::int64_t due = pacer.NowUs();
+    for (const preview::TransitionStep& step : plan) {
+        due += std::int64_t{step.sleepMs} * 1000;
+        pacer.PauseUntil(due);
     }
 }
 
@@ -88,28 +92,34 @@ void MeasureAll(preview::ICanvasTarget& canvas, preview::Size area, int repeats)
     const preview::StepSizes steps = preview::StepSizesForWidth(area.width);
     for (int t = 0; t < preview::kTransitionCount; ++t) {
         const auto transition = static_cast<preview::Transition>(t);
-        std::vector<double> full, pausesOnly, deadlines;
+        std::vector<double> full, copies, pauses;
         std::size_t stepCount = 0;
         double nominal = 0;
+        double bytes = 0;
         for (int r = 0; r < repeats; ++r) {
             const auto plan = preview::PlanTransition(transition, area, steps, random);
             stepCount = plan.size();
             nominal = 0;
-            for (const auto& step : plan) nominal += step.sleepMs;
+            bytes = 0;
+            for (const auto& step : plan) {
+                nominal += step.sleepMs;
+                for (const auto& copy : step.copies) bytes += 4.0 * copy.dest.Width() * copy.dest.Height();
+            }
             double start = NowMs();
             preview::ApplyTransition(plan, canvas, pacer);
             full.push_back(NowMs() - start);
             start = NowMs();
-            for (const auto& step : plan) pacer.Pause(step.sleepMs);
-            pausesOnly.push_back(NowMs() - start);
+            CopiesOnly(plan, canvas);
+            copies.push_back(NowMs() - start);
             start = NowMs();
-            ApplyWithDeadlines(plan, canvas);
-            deadlines.push_back(NowMs() - start);
+            PausesOnly(plan, pacer);
+            pauses.push_back(NowMs() - start);
         }
         const double measured = Median(full);
-        std::printf("%4dx%-5d %-16s %6zu %10.0f %10.1f %7.3f %7.3f %8.3f\n", area.width, area.height,
+        std::printf("%4dx%-5d %-16s %6zu %10.0f %10.1f %7.3f %7.3f %7.3f %8.2f\n", area.width, area.height,
                     std::string(preview::TransitionName(transition)).c_str(), stepCount, nominal, measured,
-                    measured / nominal, Median(pausesOnly) / nominal, Median(deadlines) / nominal);
+                    measured / nominal, Median(copies) / nominal, Median(pauses) / nominal,
+                    bytes / 1e6 / static_cast<double>(stepCount));
         std::fflush(stdout);
     }
     canvas.EndFrame();
@@ -122,8 +132,8 @@ int wmain(int argc, wchar_t** argv) {
     const int repeats = argc > 1 ? std::max(1, static_cast<int>(std::wcstol(argv[1], nullptr, 10))) : 3;
     const bool onWindow = argc > 2 && std::wstring(argv[2]) == L"window";
     timeBeginPeriod(1);
-    std::printf("%-10s %-16s %6s %10s %10s %7s %7s %8s   (%s)\n", "size", "transition", "steps", "nominal",
-                "measured", "ratio", "pauses", "deadline", onWindow ? "on a window" : "off-screen");
+    std::printf("%-10s %-16s %6s %10s %10s %7s %7s %7s %8s   (%s)\n", "size", "transition", "steps", "nominal",
+                "measured", "ratio", "copies", "pauses", "MB/step", onWindow ? "on a window" : "off-screen");
     if (onWindow) {
         HWND window = MakeScreenWindow();
         previewwin::GdiCanvasTarget canvas(window);

@@ -20,8 +20,11 @@
 
 namespace preview {
 
-// Applies the copies of each step, then its pause. Stops early (false) when a
-// stop is requested, leaving the remaining steps undone.
+// Applies the copies of each step, then pauses until the start of the plan
+// plus the pauses of all steps so far, so the transition takes its nominal
+// time however long the copies take or a pause oversleeps (unless the copies
+// alone take longer). Stops early (false) when a stop is requested, leaving
+// the remaining steps undone.
 bool ApplyTransition(const std::vector<TransitionStep>& plan, ICanvasTarget& canvas, IPacer& pacer);
 
 class SaverRenderer {

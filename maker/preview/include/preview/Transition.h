@@ -10,6 +10,9 @@
 // size of the area) onto the window. Every plan ends with a copy of the whole
 // back buffer, so a transition always ends on the complete picture, whatever
 // the proportions of the area and whether its sides divide by the steps.
+// Where a transition only widens the part of the picture already shown (the
+// wipes and zooms), a step copies just the part it adds: the window looks the
+// same after every step as if the whole shown part were copied again.
 #pragma once
 
 #include <cstdint>
