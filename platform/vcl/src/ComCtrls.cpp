@@ -1,5 +1,6 @@
 #include "vcl/ComCtrls.h"
 
+#include "NativeWindow.h"
 #include "Utf16Text.h"
 
 #include <algorithm>
@@ -534,7 +535,7 @@ void TTreeView::CreateWindowHandle()
     // The check-box style must be added after creation for the tree view to
     // build its state images.
     if (checkBoxes_)
-        SetWindowLongPtrW(hwnd, GWL_STYLE, GetWindowLongPtrW(hwnd, GWL_STYLE) | TVS_CHECKBOXES);
+        native::SetStyleBits(hwnd, TVS_CHECKBOXES, true);
     TNotifyGuard quiet(*this);
     for (auto& root : roots_)
         InsertItems(*root);
@@ -696,9 +697,7 @@ void TTreeView::SetHideSelection(bool value)
     if (!AssignChanged(hideSelection_, value))
         return;
     if (HWND hwnd = WindowHandle()) {
-        LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
-        style = value ? (style & ~static_cast<LONG_PTR>(TVS_SHOWSELALWAYS)) : (style | TVS_SHOWSELALWAYS);
-        SetWindowLongPtrW(hwnd, GWL_STYLE, style);
+        native::SetStyleBits(hwnd, TVS_SHOWSELALWAYS, !value);
         InvalidateRect(hwnd, nullptr, TRUE);
     }
 }
@@ -962,14 +961,9 @@ void TListView::SetColumnClick(bool value)
     if (!AssignChanged(columnClick_, value))
         return;
     if (HWND hwnd = WindowHandle()) {
-        LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
-        style = value ? (style & ~static_cast<LONG_PTR>(LVS_NOSORTHEADER)) : (style | LVS_NOSORTHEADER);
-        SetWindowLongPtrW(hwnd, GWL_STYLE, style);
-        HWND header = reinterpret_cast<HWND>(SendMessageW(hwnd, LVM_GETHEADER, 0, 0));
-        if (header) {
-            LONG_PTR hs = GetWindowLongPtrW(header, GWL_STYLE);
-            SetWindowLongPtrW(header, GWL_STYLE, value ? (hs | HDS_BUTTONS) : (hs & ~static_cast<LONG_PTR>(HDS_BUTTONS)));
-        }
+        native::SetStyleBits(hwnd, LVS_NOSORTHEADER, !value);
+        if (HWND header = reinterpret_cast<HWND>(SendMessageW(hwnd, LVM_GETHEADER, 0, 0)))
+            native::SetStyleBits(header, HDS_BUTTONS, value);
     }
 }
 

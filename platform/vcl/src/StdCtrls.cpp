@@ -1,5 +1,6 @@
 #include "vcl/StdCtrls.h"
 
+#include "NativeWindow.h"
 #include "Utf16Text.h"
 
 #include <rtl/Exception.h>
@@ -277,9 +278,7 @@ void TStaticText::SetShowAccelChar(bool value)
 {
     if (AssignChanged(showAccelChar_, value)) {
         if (HWND hwnd = WindowHandle()) {
-            LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
-            style = value ? (style & ~static_cast<LONG_PTR>(SS_NOPREFIX)) : (style | SS_NOPREFIX);
-            SetWindowLongPtrW(hwnd, GWL_STYLE, style);
+            native::SetStyleBits(hwnd, SS_NOPREFIX, !value);
             InvalidateRect(hwnd, nullptr, TRUE);
         }
         AdjustBounds();
@@ -524,7 +523,7 @@ void TCheckBox::CreateParams(TCreateParams& params)
 void TCheckBox::CreateWindowHandle()
 {
     TWinControl::CreateWindowHandle();
-    SendMessageW(WindowHandle(), BM_SETCHECK, checked_ ? BST_CHECKED : BST_UNCHECKED, 0);
+    native::ShowCheck(WindowHandle(), checked_);
 }
 
 void TCheckBox::SetChecked(bool value)
@@ -532,7 +531,7 @@ void TCheckBox::SetChecked(bool value)
     if (!AssignChanged(checked_, value))
         return;
     if (HWND hwnd = WindowHandle())
-        SendMessageW(hwnd, BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0);
+        native::ShowCheck(hwnd, value);
     if (!Loading())
         Click();
 }
@@ -577,7 +576,7 @@ void TRadioButton::CreateParams(TCreateParams& params)
 void TRadioButton::CreateWindowHandle()
 {
     TWinControl::CreateWindowHandle();
-    SendMessageW(WindowHandle(), BM_SETCHECK, checked_ ? BST_CHECKED : BST_UNCHECKED, 0);
+    native::ShowCheck(WindowHandle(), checked_);
 }
 
 void TRadioButton::SetChecked(bool value)
@@ -585,7 +584,7 @@ void TRadioButton::SetChecked(bool value)
     if (!AssignChanged(checked_, value))
         return;
     if (HWND hwnd = WindowHandle())
-        SendMessageW(hwnd, BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0);
+        native::ShowCheck(hwnd, value);
     if (value) {
         UncheckSiblings();
         if (!Loading())
@@ -603,7 +602,7 @@ void TRadioButton::UncheckSiblings()
         if (other && other != this && other->checked_) {
             other->checked_ = false;
             if (HWND hwnd = other->WindowHandle())
-                SendMessageW(hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
+                native::ShowCheck(hwnd, false);
         }
     }
 }
