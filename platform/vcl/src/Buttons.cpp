@@ -10,6 +10,27 @@ namespace vcl {
 
 // ============================================================ TButtonGlyph
 
+namespace {
+
+// Places a glyph of length `glyph` and a text of length `text` along one axis
+// of length `room`, the glyph first or last: centred together when `margin`
+// is negative, else `margin` from the edge on the glyph's side.
+void PlaceAlong(int room, int glyph, int text, int spacing, int margin, bool glyphFirst, int& glyphAt, int& textAt)
+{
+    int total = glyph + spacing + text;
+    if (glyphFirst) {
+        int start = margin < 0 ? (room - total) / 2 : margin;
+        glyphAt = start;
+        textAt = start + glyph + spacing;
+    } else {
+        int start = margin < 0 ? (room - total) / 2 : room - margin - total;
+        textAt = start;
+        glyphAt = start + text + spacing;
+    }
+}
+
+} // namespace
+
 void TButtonGlyph::Draw(HDC dc, RECT r, std::string_view caption, int state, bool enabled, bool showAccel) const
 {
     int count = std::max(1, NumGlyphs);
@@ -27,29 +48,11 @@ void TButtonGlyph::Draw(HDC dc, RECT r, std::string_view caption, int state, boo
     int gx = 0, gy = 0, tx = 0, ty = 0;
     bool horizontal = Layout == blGlyphLeft || Layout == blGlyphRight;
     if (horizontal) {
-        int total = gw + spacing + tw;
-        int start = Margin < 0 ? (rw - total) / 2 : Margin;
-        if (Layout == blGlyphLeft) {
-            gx = start;
-            tx = start + gw + spacing;
-        } else {
-            start = Margin < 0 ? (rw - total) / 2 : rw - Margin - total;
-            tx = start;
-            gx = start + tw + spacing;
-        }
+        PlaceAlong(rw, gw, tw, spacing, Margin, Layout == blGlyphLeft, gx, tx);
         gy = (rh - gh) / 2;
         ty = (rh - th) / 2;
     } else {
-        int total = gh + spacing + th;
-        int start = Margin < 0 ? (rh - total) / 2 : Margin;
-        if (Layout == blGlyphTop) {
-            gy = start;
-            ty = start + gh + spacing;
-        } else {
-            start = Margin < 0 ? (rh - total) / 2 : rh - Margin - total;
-            ty = start;
-            gy = start + th + spacing;
-        }
+        PlaceAlong(rh, gh, th, spacing, Margin, Layout == blGlyphTop, gy, ty);
         gx = (rw - gw) / 2;
         tx = (rw - tw) / 2;
     }
