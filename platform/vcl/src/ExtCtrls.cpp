@@ -1,10 +1,23 @@
 #include "vcl/ExtCtrls.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace vcl {
 
 namespace {
+
+// Deletes the controls a list holds. The list is emptied first, so the
+// removal notice each deletion sends finds nothing left to take out.
+template <typename T>
+void DeleteAll(std::vector<T*>& controls)
+{
+    std::vector<T*> doomed = std::move(controls);
+    controls.clear();
+    for (T* control : doomed)
+        delete control;
+}
 
 // Draws a 3D frame of `width` pixels inside `r` and shrinks `r` by it.
 void Frame3D(HDC dc, RECT& r, COLORREF topLeft, COLORREF bottomRight, int width)
@@ -269,10 +282,7 @@ TNotebook::TNotebook(TComponent* owner) : TCustomControl(owner)
 TNotebook::~TNotebook()
 {
     // Pages still alive (the notebook goes first) go with it.
-    std::vector<TPage*> pages = std::move(pages_);
-    pages_.clear();
-    for (TPage* page : pages)
-        delete page;
+    DeleteAll(pages_);
 }
 
 void TNotebook::Notification(TComponent* component, rtl::TOperation operation)
@@ -356,10 +366,7 @@ TRadioGroup::TRadioGroup(TComponent* owner) : TGroupBox(owner) {}
 
 TRadioGroup::~TRadioGroup()
 {
-    std::vector<TRadioButton*> buttons = std::move(buttons_);
-    buttons_.clear();
-    for (TRadioButton* button : buttons)
-        delete button;
+    DeleteAll(buttons_);
 }
 
 void TRadioGroup::Notification(TComponent* component, rtl::TOperation operation)
@@ -402,10 +409,7 @@ void TRadioGroup::ItemChanged(int index, const std::string& text) { buttons_.at(
 
 void TRadioGroup::Rebuild()
 {
-    std::vector<TRadioButton*> old = std::move(buttons_);
-    buttons_.clear();
-    for (TRadioButton* button : old)
-        delete button;
+    DeleteAll(buttons_);
     if (itemIndex_ >= items_.Count())
         itemIndex_ = -1;
     for (int i = 0; i < items_.Count(); ++i) {
