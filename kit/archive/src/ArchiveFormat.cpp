@@ -6,13 +6,13 @@
 
 namespace kit {
 
-namespace {
-
 void RequireBytes(std::span<const std::uint8_t> bytes, std::size_t size, const char* what)
 {
     if (bytes.size() < size)
         throw EArchiveFormat("The %s is cut short: %u of %u bytes", {what, bytes.size(), size});
 }
+
+namespace {
 
 // Case folding of the Windows-1252 letters: A-Z, the accented capitals and
 // the four capitals of the 0x80 row.

@@ -31,8 +31,7 @@ SelfExtractTrailer::Bytes SelfExtractTrailer::Encode() const
 
 SelfExtractTrailer SelfExtractTrailer::Decode(std::span<const std::uint8_t> bytes)
 {
-    if (bytes.size() < Size)
-        throw EArchiveFormat("The self-extracting trailer is cut short: %u of %u bytes", {bytes.size(), Size});
+    RequireBytes(bytes, Size, "self-extracting trailer");
     SelfExtractTrailer t;
     t.Signature = bytes[0] == 14 && std::memcmp(bytes.data() + 1, SignatureText, 14) == 0;
     t.SetupFirst = rtl::LoadLEI32(bytes, 16);

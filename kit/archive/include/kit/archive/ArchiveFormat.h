@@ -3,6 +3,7 @@
 // encoders and decoders; every field sits at its own offset, little-endian,
 // so 32- and 64-bit builds read and write the same bytes.
 //   EArchiveFormat      an archive whose bytes do not make sense
+//   RequireBytes        refuses a record that is cut short
 //   ArchiveLayout       single-file (0) or disk-set (1)
 //   ArchiveHead         `FileCount` and `MultiPartition` (5 bytes)
 //   FileHeaderRecord    one entry's header (172 bytes)
@@ -25,6 +26,9 @@ namespace kit {
 class EArchiveFormat : public rtl::Exception {
     using rtl::Exception::Exception;
 };
+
+// Raises EArchiveFormat naming `what` when `bytes` holds fewer than `size`.
+void RequireBytes(std::span<const std::uint8_t> bytes, std::size_t size, const char* what);
 
 enum class ArchiveLayout : std::uint8_t {
     SingleFile = 0,   // head, then each header followed by its data
