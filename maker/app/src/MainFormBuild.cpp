@@ -75,7 +75,6 @@ void TMainForm::CreateComponents()
 
     OnCreate = [this](rtl::TObject* s) { FormCreate(s); };
     OnClose = [this](rtl::TObject* s, vcl::TCloseAction& a) { FormClose(s, a); };
-    OnShow = [this](rtl::TObject*) { vcl::UpdateHints(*this); };
 }
 
 void TMainForm::BuildMenu()

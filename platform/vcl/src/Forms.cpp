@@ -2,6 +2,7 @@
 #include <vcl/Forms.h>
 
 #include <vcl/Application.h>
+#include <vcl/Hints.h>
 #include <vcl/Screen.h>
 
 #include <algorithm>
@@ -303,6 +304,8 @@ void TForm::SetVisible(bool visible)
             ShowWindow(h, SW_SHOW);
             SetForegroundWindow(h);
         }
+        // Windowed controls get their tooltips once their windows exist.
+        UpdateHints(*this);
         // Give the focus to the active control, else the first tab stop.
         if (GetActiveWindow() == h || Parent() || ParentWindow()) {
             if (activeControl_ && activeControl_->CanFocus())

@@ -286,11 +286,13 @@ TEST_F(ControlsFormTest, MenuShowsCaptionsWithShortcutsAndIgnoresDisabledItems)
 
 TEST_F(ControlsFormTest, HintsReachTheTooltip)
 {
+    // Showing the form registered its hints.
     TAllControlsForm& f = *form;
-    UpdateHints(f);
     HWND tip = HintWindowOf(*f.Speed1);
     ASSERT_NE(tip, nullptr);
     EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 2) << "the speed button and the static text";
+    UpdateHints(f);
+    EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 2) << "a second pass adds no tool";
     auto toolText = [&](HWND window, UINT_PTR id, bool byWindow) {
         wchar_t buffer[128]{};
         TTTOOLINFOW info{};
