@@ -113,6 +113,19 @@ HWND WaitForTopLevel(DWORD pid, const std::wstring& className, const std::wstrin
     return nullptr;
 }
 
+// Waits until `done` holds; false when it still does not after `limit`.
+template <class F>
+bool WaitUntil(F done, std::chrono::milliseconds limit = 20s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
 // Waits until the window is gone or hidden.
 bool WaitHidden(HWND hwnd, std::chrono::milliseconds limit = 20s)
 {
@@ -138,6 +151,7 @@ void ClickAt(HWND window, int x, int y)
 
 void PressButton(HWND button)
 {
+    ASSERT_NE(button, nullptr) << "no such button";
     PostMessageW(button, BM_CLICK, 0, 0);
     std::this_thread::sleep_for(300ms);
 }
@@ -277,19 +291,23 @@ TEST(MakerEndToEnd, StartWalkTheStepsSaveAndReopen)
     SetTextOf(title, L"E2E Show");
     HWND step1 = GetParent(GetParent(title));  // the edit sits in a frame on the page
     ClickAt(step1, 229 + 50, 80 + 12);         // "Insert Images"
-    ChooseInFileDialog(maker.Id(), picture);
+    ASSERT_NO_FATAL_FAILURE(ChooseInFileDialog(maker.Id(), picture));
     HWND list = nullptr;
     for (HWND c = GetWindow(step1, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
         if (_wcsicmp(ClassOf(c).c_str(), L"ListBox") == 0 && IsWindowVisible(c))
             list = c;
     ASSERT_NE(list, nullptr);
+    // The maker fills the list after the dialog has gone.
     DWORD_PTR count = 0;
-    SendMessageTimeoutW(list, LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count);
+    WaitUntil([&] {
+        SendMessageTimeoutW(list, LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count);
+        return count != 0;
+    });
     EXPECT_EQ(count, 1u);
     Screenshot("1-step1");
 
     // ---- step 2, with the options dialog
-    PressButton(WaitForChild(main, L"Button", L"&Next"));
+    ASSERT_NO_FATAL_FAILURE(PressButton(WaitForChild(main, L"Button", L"&Next")));
     HWND normalize = WaitForChild(main, L"Button", L"Normalize");
     ASSERT_NE(normalize, nullptr) << "step 2 did not show";
     HWND step2 = GetParent(GetParent(normalize));
@@ -299,7 +317,8 @@ TEST(MakerEndToEnd, StartWalkTheStepsSaveAndReopen)
     ASSERT_NE(soundName, nullptr);
     HWND soundGroup = GetParent(soundName);
     ClickAt(soundGroup, 476 + 12, 14 + 12);  // Add
-    ChooseInFileDialog(maker.Id(), sound);
+    ASSERT_NO_FATAL_FAILURE(ChooseInFileDialog(maker.Id(), sound));
+    WaitUntil([&] { return TextOf(soundName) == sound; });
     EXPECT_EQ(TextOf(soundName), sound);
     ClickAt(soundGroup, 502 + 12, 14 + 12);  // Test
     // The maker counts the same prefix's wave devices as this test does.
@@ -308,7 +327,7 @@ TEST(MakerEndToEnd, StartWalkTheStepsSaveAndReopen)
         ASSERT_NE(box, nullptr) << "no message about the missing sound card";
         EXPECT_EQ(MessageBoxText(box), L"Sound Card is not installed !!!");
         AnswerDialog(box, IDOK);
-        EXPECT_TRUE(WaitHidden(box));
+        ASSERT_TRUE(WaitHidden(box));
     } else {
         EXPECT_EQ(WaitForTopLevel(maker.Id(), L"#32770", L"", 1s), nullptr) << "a message instead of the sound";
         ClickAt(soundGroup, 528 + 12, 14 + 12);  // Stop
@@ -322,17 +341,17 @@ TEST(MakerEndToEnd, StartWalkTheStepsSaveAndReopen)
     // Alt+F4: a window without a system menu is still asked to close.
     PostMessageW(options, WM_SYSKEYDOWN, VK_F4, 0x20000001 | (0x3E << 16));
     PostMessageW(options, WM_SYSKEYUP, VK_F4, 0xE0000001 | (0x3E << 16));
-    EXPECT_TRUE(WaitHidden(options));
+    ASSERT_TRUE(WaitHidden(options));
     std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(IsWindowEnabled(main));
 
     // ---- step 3
-    PressButton(WaitForChild(main, L"Button", L"&Next"));
+    ASSERT_NO_FATAL_FAILURE(PressButton(WaitForChild(main, L"Button", L"&Next")));
     ASSERT_NE(WaitForChild(main, L"Edit", L"C:\\Lumora\\Result\\Untitled.exe"), nullptr);
     Screenshot("3-step3");
 
     // ---- Cancel asks to save; Yes saves and the maker ends
-    PressButton(WaitForChild(main, L"Button", L"&Cancel"));
+    ASSERT_NO_FATAL_FAILURE(PressButton(WaitForChild(main, L"Button", L"&Cancel")));
     HWND question = WaitForTopLevel(maker.Id(), L"#32770", L"");
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(MessageBoxText(question), L"Save current project?");
@@ -355,11 +374,11 @@ TEST(MakerEndToEnd, StartWalkTheStepsSaveAndReopen)
     main = WaitForTopLevel(again.Id(), L"TMainForm", L"Lumora 2.0.12", 20s);
     ASSERT_NE(main, nullptr);
     ChooseMenuItem(main, L'f', {L'o'});
-    ChooseInFileDialog(again.Id(), project.wstring());
-    EXPECT_NE(WaitForChild(main, L"Edit", L"E2E Show"), nullptr);
+    ASSERT_NO_FATAL_FAILURE(ChooseInFileDialog(again.Id(), project.wstring()));
+    ASSERT_NE(WaitForChild(main, L"Edit", L"E2E Show"), nullptr);
     Screenshot("4-reopened");
-    PressButton(WaitForChild(main, L"Button", L"&Next"));
-    PressButton(WaitForChild(main, L"Button", L"&Next"));
+    ASSERT_NO_FATAL_FAILURE(PressButton(WaitForChild(main, L"Button", L"&Next")));
+    ASSERT_NO_FATAL_FAILURE(PressButton(WaitForChild(main, L"Button", L"&Next")));
     EXPECT_NE(WaitForChild(main, L"Edit", L"C:\\Lumora\\Result\\E2EShow.exe"), nullptr);
 
     // ---- the about box, then the window's close: nothing changed, no question
@@ -367,8 +386,8 @@ TEST(MakerEndToEnd, StartWalkTheStepsSaveAndReopen)
     HWND about = WaitForTopLevel(again.Id(), L"LumoraForm", L"  About Lumora 2.0");
     ASSERT_NE(about, nullptr);
     Screenshot("5-about");
-    PressButton(WaitForChild(about, L"Button", L"&Exit"));
-    EXPECT_TRUE(WaitHidden(about));
+    ASSERT_NO_FATAL_FAILURE(PressButton(WaitForChild(about, L"Button", L"&Exit")));
+    ASSERT_TRUE(WaitHidden(about));
     PostMessageW(main, WM_CLOSE, 0, 0);
     code = again.Wait(20s);
     ASSERT_TRUE(code.has_value()) << "the maker did not end after WM_CLOSE";
