@@ -17,6 +17,29 @@ void NeedCommonControls(DWORD classes)
     InitCommonControlsEx(&icc);
 }
 
+// Inserts (TCM_INSERTITEMW) or renames (TCM_SETITEMW) the tab at `index` of
+// a tab strip window.
+void SendTabText(HWND hwnd, UINT message, std::size_t index, std::string_view text)
+{
+    std::wstring wide = utf16::Widen(text);
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = wide.data();
+    SendMessageW(hwnd, message, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+}
+
+// The area inside a tab strip's frame and tabs. Before the window exists:
+// room for one row of tabs and the frame.
+void AdjustTabClientRect(HWND hwnd, RECT& rect)
+{
+    if (hwnd) {
+        SendMessageW(hwnd, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&rect));
+        return;
+    }
+    rect.top += 24;
+    InflateRect(&rect, -4, -4);
+}
+
 // Re-reads the check boxes after the tree view has toggled one itself.
 constexpr UINT kSyncChecks = WM_APP + 0x3101;
 
@@ -89,26 +112,15 @@ void TPageControl::CreateWindowHandle()
 {
     TWinControl::CreateWindowHandle();
     HWND hwnd = WindowHandle();
-    for (size_t i = 0; i < sheets_.size(); ++i) {
-        std::wstring text = utf16::Widen(sheets_[i]->Text());
-        TCITEMW item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = text.data();
-        SendMessageW(hwnd, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
-    }
+    for (size_t i = 0; i < sheets_.size(); ++i)
+        SendTabText(hwnd, TCM_INSERTITEMW, i, sheets_[i]->Text());
     SendMessageW(hwnd, TCM_SETCURSEL, static_cast<WPARAM>(ActivePageIndex()), 0);
     Realign();
 }
 
 void TPageControl::AdjustClientRect(RECT& rect)
 {
-    if (HWND hwnd = WindowHandle()) {
-        SendMessageW(hwnd, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&rect));
-        return;
-    }
-    // Before the window exists: room for one row of tabs and the frame.
-    rect.top += 24;
-    InflateRect(&rect, -4, -4);
+    AdjustTabClientRect(WindowHandle(), rect);
 }
 
 int TPageControl::ActivePageIndex() const noexcept
@@ -157,11 +169,7 @@ void TPageControl::InsertSheet(TTabSheet* sheet)
     sheets_.push_back(sheet);
     sheet->SetParent(this);
     if (HWND hwnd = WindowHandle()) {
-        std::wstring text = utf16::Widen(sheet->Text());
-        TCITEMW item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = text.data();
-        SendMessageW(hwnd, TCM_INSERTITEMW, sheets_.size() - 1, reinterpret_cast<LPARAM>(&item));
+        SendTabText(hwnd, TCM_INSERTITEMW, sheets_.size() - 1, sheet->Text());
         Realign();
     }
     // The first sheet becomes the active one, quietly: it is the start state.
@@ -199,11 +207,7 @@ void TPageControl::SheetCaptionChanged(TTabSheet* sheet)
     int index = sheet->PageIndex();
     if (!hwnd || index < 0)
         return;
-    std::wstring text = utf16::Widen(sheet->Text());
-    TCITEMW item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = text.data();
-    SendMessageW(hwnd, TCM_SETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    SendTabText(hwnd, TCM_SETITEMW, static_cast<std::size_t>(index), sheet->Text());
     Realign();
 }
 
@@ -250,25 +254,15 @@ void TTabControl::CreateParams(TCreateParams& params)
 void TTabControl::CreateWindowHandle()
 {
     TWinControl::CreateWindowHandle();
-    for (int i = 0; i < tabs_.Count(); ++i) {
-        std::wstring text = utf16::Widen(tabs_[i]);
-        TCITEMW item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = text.data();
-        SendMessageW(WindowHandle(), TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-    }
+    for (int i = 0; i < tabs_.Count(); ++i)
+        SendTabText(WindowHandle(), TCM_INSERTITEMW, static_cast<std::size_t>(i), tabs_[i]);
     SendMessageW(WindowHandle(), TCM_SETCURSEL, static_cast<WPARAM>(tabIndex_), 0);
     Realign();
 }
 
 void TTabControl::AdjustClientRect(RECT& rect)
 {
-    if (HWND hwnd = WindowHandle()) {
-        SendMessageW(hwnd, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&rect));
-        return;
-    }
-    rect.top += 24;
-    InflateRect(&rect, -4, -4);
+    AdjustTabClientRect(WindowHandle(), rect);
 }
 
 void TTabControl::SetTabIndex(int index)
@@ -307,11 +301,7 @@ bool TTabControl::OnNotify(NMHDR* header, LRESULT& result)
 void TTabControl::ItemInserted(int index, const std::string& text)
 {
     if (HWND hwnd = WindowHandle()) {
-        std::wstring wide = utf16::Widen(text);
-        TCITEMW item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = wide.data();
-        SendMessageW(hwnd, TCM_INSERTITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+        SendTabText(hwnd, TCM_INSERTITEMW, static_cast<std::size_t>(index), text);
         Realign();
     }
     if (tabIndex_ >= index)
@@ -331,11 +321,7 @@ void TTabControl::ItemDeleted(int index)
 void TTabControl::ItemChanged(int index, const std::string& text)
 {
     if (HWND hwnd = WindowHandle()) {
-        std::wstring wide = utf16::Widen(text);
-        TCITEMW item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = wide.data();
-        SendMessageW(hwnd, TCM_SETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+        SendTabText(hwnd, TCM_SETITEMW, static_cast<std::size_t>(index), text);
     }
 }
 
