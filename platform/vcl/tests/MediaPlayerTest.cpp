@@ -3,6 +3,8 @@
 // and the sound-device count seam.
 #include "vcl/MPlayer.h"
 
+#include "PumpMessages.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -18,25 +20,9 @@
 namespace {
 
 using namespace vcl;
+using vcl::test::PumpUntil;
 
 const char* const kTone = LUMORA_TEST_DATA "/vcl_tone.wav"; // 0.5 s, 22050 Hz mono
-
-// Runs the message loop until `done` holds or `limit` passes.
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10))
-{
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(5);
-    }
-    return true;
-}
 
 TEST(MediaPlayer, PlaysWaveAndNotifiesSuccess)
 {

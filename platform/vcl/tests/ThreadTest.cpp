@@ -5,6 +5,8 @@
 #include <vcl/Graphics.h>
 #include <vcl/Thread.h>
 
+#include "PumpMessages.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,6 +18,8 @@
 #include <thread>
 
 using namespace vcl;
+using vcl::test::PumpMessages;
+using vcl::test::PumpUntil;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -34,20 +38,6 @@ protected:
 private:
     std::function<void(FunctionThread&)> body_;
 };
-
-// Runs the calling thread's message loop for `ms` milliseconds.
-void PumpMessages(int ms)
-{
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < end) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(5);
-    }
-}
 
 double SecondsSince(Clock::time_point start)
 {
@@ -270,7 +260,7 @@ TEST(Thread, WorkerDrawingWhileItsWindowIsClosed)
             joinedBeforeGone = worker.Finished() && IsWindow(window.hwnd);
         };
         worker.Start();
-        PumpMessages(150);
+        EXPECT_TRUE(PumpUntil([&] { return frames > 0; }));
         DestroyWindow(window.hwnd);
         EXPECT_TRUE(joinedBeforeGone);
         EXPECT_GT(frames, 0);
@@ -286,10 +276,10 @@ TEST(Thread, WorkerDrawingWhileItsWindowIsClosed)
             worker = std::make_unique<FunctionThread>(
                 [&frames, hwnd = window.hwnd](FunctionThread& self) { DrawFrames(self, hwnd, frames); });
             worker->Start();
-            PumpMessages(100);
+            EXPECT_TRUE(PumpUntil([&] { return frames > 0; }));
         }
         const int atClose = frames;
-        PumpMessages(100);
+        PumpUntil([&] { return frames > atClose; });
         EXPECT_GT(frames, atClose);  // still running, drawing on nothing
         worker->TerminateAndWait();
         EXPECT_TRUE(worker->Finished());
