@@ -306,7 +306,10 @@ TEST_F(MpegDll, PlaysThroughTheWaveMapperAndPauses) {
     ASSERT_EQ(dll.lastError(), kErrNone);
     ASSERT_EQ(dll.play(0, 0, Flag()), 0) << "LastError " << dll.lastError();
     EXPECT_EQ(dll.getPlayerMode(), kPlayerPlaying);
-    std::this_thread::sleep_for(300ms);
+    // Paused once some of the sound has played (however slowly the device
+    // takes it), so the restart below has a position to go back from.
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (dll.getCurrentPos() == 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
     dll.pause(0);
     ASSERT_EQ(dll.lastError(), kErrNone);
     EXPECT_EQ(dll.getPlayerMode(), kPlayerPaused);
