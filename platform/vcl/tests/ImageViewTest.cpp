@@ -47,18 +47,19 @@ TEST(ImageViewFit, ScalesDownWithAspectKeptAndCentres)
 namespace {
 
 // The colour of a window's pixel as the screen shows it. The X server may
-// take a moment to show fresh drawing, so this waits (up to two seconds)
+// take a moment to show fresh drawing, so this waits (up to ten seconds)
 // for the expected colour before it reports what it sees.
 Rgb ScreenPixel(HWND hwnd, int x, int y, const Rgb& expected, int tolerance)
 {
     Rgb seen;
-    for (int attempt = 0; attempt < 40; ++attempt) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
         Application->ProcessMessages();
         HDC dc = GetDC(hwnd);
         COLORREF c = GetPixel(dc, x, y);
         ReleaseDC(hwnd, dc);
         seen = {GetRValue(c), GetGValue(c), GetBValue(c)};
-        if (Near(seen, expected, tolerance))
+        if (Near(seen, expected, tolerance) || std::chrono::steady_clock::now() >= until)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
