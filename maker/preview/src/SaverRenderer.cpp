@@ -33,6 +33,7 @@ bool ApplyTransition(const std::vector<TransitionStep>& plan, ICanvasTarget& can
     for (const TransitionStep& step : plan) {
         if (pacer.StopRequested()) return false;
         for (const BlockCopy& copy : step.copies) canvas.CopyFromBackBuffer(copy);
+        if (!step.copies.empty()) canvas.EndStep();
         dueUs += std::int64_t{std::max(step.sleepMs, 0)} * 1000;
         if (!pacer.PauseUntil(dueUs)) return false;
     }

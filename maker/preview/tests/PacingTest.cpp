@@ -31,7 +31,14 @@ public:
         pacer_.nowUs += copies_ < slowSteps_ ? slowCopyUs_ : copyUs_;
         ++copies_;
     }
+    // A step ends before its pause, so the screen shows it while it is due.
+    void EndStep() override {
+        EXPECT_EQ(pacer_.waitsUs.size(), static_cast<std::size_t>(endedSteps)) << "step ended after its pause";
+        ++endedSteps;
+    }
     void EndFrame() override {}
+
+    int endedSteps = 0;
 
 private:
     RecordingPacer& pacer_;
@@ -72,6 +79,7 @@ TEST(SaverRendererPacing, ATransitionTakesItsNominalTimeWhateverThePausesAndCopi
         TimedCanvas canvas(pacer, c.copyUs, c.slowSteps, c.slowCopyUs);
         ASSERT_TRUE(ApplyTransition(HundredStepsOfTwoMs(), canvas, pacer));
         ASSERT_EQ(pacer.waitsUs.size(), 101u) << "one pause a step";
+        EXPECT_EQ(canvas.endedSteps, 101);
         EXPECT_GE(pacer.nowUs - 7'000'000, c.endMinUs);
         EXPECT_LE(pacer.nowUs - 7'000'000, c.endMaxUs);
         for (std::int64_t w : pacer.waitsUs) EXPECT_LE(w, 2'000) << "no pause is longer than its step";

@@ -44,10 +44,12 @@ double NowMs() {
     return static_cast<double>(t.QuadPart) / ticksPerMs;
 }
 
-// The copies of every step, with no pause.
+// The copies of every step, each step pushed to the screen, with no pause.
 void CopiesOnly(const std::vector<preview::TransitionStep>& plan, preview::ICanvasTarget& canvas) {
-    for (const preview::TransitionStep& step : plan)
+    for (const preview::TransitionStep& step : plan) {
         for (const preview::BlockCopy& copy : step.copies) canvas.CopyFromBackBuffer(copy);
+        if (!step.copies.empty()) canvas.EndStep();
+    }
 }
 
 // Every pause of the plan, paced as the renderer paces it, with no copy.

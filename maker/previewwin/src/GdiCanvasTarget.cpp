@@ -20,9 +20,6 @@ GdiCanvasTarget::GdiCanvasTarget(HDC target) : target_(target) {}
 GdiCanvasTarget::~GdiCanvasTarget() = default;
 
 void GdiCanvasTarget::BeginRun() {
-    // Each copy must reach the screen before the pause that follows it, not
-    // when GDI's batch of this thread happens to fill up.
-    GdiSetBatchLimit(1);
     if (!window_) return;
     windowDC_ = vcl::WindowDC(window_);
     if (!windowDC_) throw rtl::Exception("The preview window has no device context");
@@ -91,6 +88,11 @@ void GdiCanvasTarget::CopyFromBackBuffer(const preview::BlockCopy& copy) {
     BitBlt(target_, copy.dest.left, copy.dest.top, copy.dest.Width(), copy.dest.Height(), backDC_,
            copy.source.x, copy.source.y, SRCCOPY);
 }
+
+// The copies of a step reach the screen before the pause that follows them,
+// not when GDI's batch of this thread fills up or, under Wine, when the
+// window's thread next pushes its drawing to the display.
+void GdiCanvasTarget::EndStep() { GdiFlush(); }
 
 void GdiCanvasTarget::EndFrame() {
     backDC_ = nullptr;

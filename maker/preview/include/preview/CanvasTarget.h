@@ -38,6 +38,10 @@ public:
     // Copies a block of the back buffer onto the window.
     virtual void CopyFromBackBuffer(const BlockCopy& copy) = 0;
 
+    // After the copies of a transition step, before its pause: the copies must
+    // now reach the screen, so that each step is seen when it is due.
+    virtual void EndStep() {}
+
     // Releases the picture and the back buffer of the frame.
     virtual void EndFrame() = 0;
 };

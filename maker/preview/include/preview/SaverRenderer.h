@@ -20,7 +20,8 @@
 
 namespace preview {
 
-// Applies the copies of each step, then pauses until the start of the plan
+// Applies the copies of each step and ends the step on the canvas (when it
+// copied anything), then pauses until the start of the plan
 // plus the pauses of all steps so far, so the transition takes its nominal
 // time however long the copies take or a pause oversleeps (unless the copies
 // alone take longer). Stops early (false) when a stop is requested, leaving

@@ -38,6 +38,7 @@ public:
     void ComposeBackBuffer(preview::Size area, std::uint32_t color,
                            const std::optional<preview::Rect>& picture) override;
     void CopyFromBackBuffer(const preview::BlockCopy& copy) override;
+    void EndStep() override;
     void EndFrame() override;
 
 private:
