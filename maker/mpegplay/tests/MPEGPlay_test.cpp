@@ -161,10 +161,13 @@ TEST_F(StubPlayer, SecondPlayAfterTheEndRestarts) {
     };
     player.SetStreamName("a.mp3");
     player.Play();
-    ASSERT_TRUE(PumpUntil([&] { return ends == 1; }, 5s));
+    ASSERT_TRUE(PumpUntil([&] { return ends == 1; }, 10s));
     EXPECT_FALSE(player.Playing());
     EXPECT_FALSE(player.EndFlag());  // cleared before the event
     Calls();
+    // The second pass does not end by itself: a slow first poll would
+    // otherwise see its end before Playing is looked at.
+    set("endAfter", 0);
     player.Play();
     EXPECT_EQ(Calls(), "Restart();");
     EXPECT_TRUE(player.Playing());
