@@ -500,38 +500,68 @@ void TMemo::SetWordWrap(bool value)
 
 TButton::TButton(TComponent* owner) : TCustomButton(owner) {}
 
-// ================================================================ TCheckBox
+// =========================================================== TButtonControl
 
-TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner)
+TButtonControl::TButtonControl(TComponent* owner, int width) : TWinControl(owner)
 {
     TabStop = true;
     SetParentColor(true);
-    SetBounds(0, 0, 97, 17);
+    SetBounds(0, 0, width, 17);
 }
 
-void TCheckBox::CreateParams(TCreateParams& params)
+void TButtonControl::CreateParams(TCreateParams& params)
 {
     TWinControl::CreateParams(params);
     CreateSubClass(params, L"BUTTON");
-    // A plain (not automatic) check box: the control decides the state, so a
-    // click and a change from code take the same path.
-    params.Style |= BS_CHECKBOX;
-    if (alignment_ == taLeftJustify)
-        params.Style |= BS_LEFTTEXT;
 }
 
-void TCheckBox::CreateWindowHandle()
+void TButtonControl::CreateWindowHandle()
 {
     TWinControl::CreateWindowHandle();
     native::ShowCheck(WindowHandle(), checked_);
 }
 
-void TCheckBox::SetChecked(bool value)
+bool TButtonControl::AssignChecked(bool value)
 {
     if (!AssignChanged(checked_, value))
-        return;
+        return false;
     if (HWND hwnd = WindowHandle())
         native::ShowCheck(hwnd, value);
+    return true;
+}
+
+bool TButtonControl::OnCommand(WORD code)
+{
+    if (code == BN_CLICKED) {
+        if (!NotificationsSuppressed())
+            UserClicked();
+        return true;
+    }
+    return false;
+}
+
+HBRUSH TButtonControl::OnCtlColor(HDC dc)
+{
+    return ColorNative(dc, *this, background_);
+}
+
+// ================================================================ TCheckBox
+
+TCheckBox::TCheckBox(TComponent* owner) : TButtonControl(owner, 97) {}
+
+void TCheckBox::CreateParams(TCreateParams& params)
+{
+    TButtonControl::CreateParams(params);
+    // A plain (not automatic) check box: see TButtonControl.
+    params.Style |= BS_CHECKBOX;
+    if (alignment_ == taLeftJustify)
+        params.Style |= BS_LEFTTEXT;
+}
+
+void TCheckBox::SetChecked(bool value)
+{
+    if (!AssignChecked(value))
+        return;
     if (!Loading())
         Click();
 }
@@ -542,49 +572,25 @@ void TCheckBox::SetAlignment(TAlignment value)
         DestroyHandle();
 }
 
-bool TCheckBox::OnCommand(WORD code)
+void TCheckBox::UserClicked()
 {
-    if (code == BN_CLICKED) {
-        if (!NotificationsSuppressed())
-            SetChecked(!checked_);
-        return true;
-    }
-    return false;
-}
-
-HBRUSH TCheckBox::OnCtlColor(HDC dc)
-{
-    return ColorNative(dc, *this, background_);
+    SetChecked(!checked_);
 }
 
 // ============================================================= TRadioButton
 
-TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner)
-{
-    TabStop = true;
-    SetParentColor(true);
-    SetBounds(0, 0, 113, 17);
-}
+TRadioButton::TRadioButton(TComponent* owner) : TButtonControl(owner, 113) {}
 
 void TRadioButton::CreateParams(TCreateParams& params)
 {
-    TWinControl::CreateParams(params);
-    CreateSubClass(params, L"BUTTON");
+    TButtonControl::CreateParams(params);
     params.Style |= BS_RADIOBUTTON;
-}
-
-void TRadioButton::CreateWindowHandle()
-{
-    TWinControl::CreateWindowHandle();
-    native::ShowCheck(WindowHandle(), checked_);
 }
 
 void TRadioButton::SetChecked(bool value)
 {
-    if (!AssignChanged(checked_, value))
+    if (!AssignChecked(value))
         return;
-    if (HWND hwnd = WindowHandle())
-        native::ShowCheck(hwnd, value);
     if (value) {
         UncheckSiblings();
         if (!Loading())
@@ -607,19 +613,9 @@ void TRadioButton::UncheckSiblings()
     }
 }
 
-bool TRadioButton::OnCommand(WORD code)
+void TRadioButton::UserClicked()
 {
-    if (code == BN_CLICKED) {
-        if (!NotificationsSuppressed())
-            SetChecked(true);
-        return true;
-    }
-    return false;
-}
-
-HBRUSH TRadioButton::OnCtlColor(HDC dc)
-{
-    return ColorNative(dc, *this, background_);
+    SetChecked(true);
 }
 
 // ================================================================ TComboBox

@@ -5,6 +5,7 @@
 //   TEdit           one-line text entry
 //   TMemo           multi-line text
 //   TButton         push button
+//   TButtonControl  what the check box and the radio button share
 //   TCheckBox       check box (Checked, OnClick)
 //   TRadioButton    radio button; checking one unchecks its siblings
 //   TComboBox       drop-down list with or without an edit part
@@ -234,12 +235,39 @@ public:
 };
 
 // ---------------------------------------------------------------------------
+// TButtonControl: a native BUTTON window with a check mark that shows
+// Checked, drawn on its parent's background. The window is never automatic:
+// a click is handed to UserClicked, so the control decides the state and a
+// click and a change from code take the same path.
+class TButtonControl : public TWinControl {
+public:
+    bool Checked() const noexcept { return checked_; }
+
+protected:
+    TButtonControl(TComponent* owner, int width);
+
+    void CreateParams(TCreateParams& params) override;
+    void CreateWindowHandle() override;
+    bool OnCommand(WORD code) override;
+    HBRUSH OnCtlColor(HDC dc) override;
+
+    // Stores `value` and shows it; false when it was already the state.
+    bool AssignChecked(bool value);
+    // The user clicked the window.
+    virtual void UserClicked() = 0;
+
+    bool checked_ = false;
+
+private:
+    TBackgroundBrush background_;
+};
+
+// ---------------------------------------------------------------------------
 // TCheckBox: OnClick runs when Checked changes, by the user or by code.
-class TCheckBox : public TWinControl {
+class TCheckBox : public TButtonControl {
 public:
     explicit TCheckBox(TComponent* owner);
 
-    bool Checked() const noexcept { return checked_; }
     void SetChecked(bool value);
     TAlignment Alignment() const noexcept { return alignment_; }
     // taLeftJustify puts the text left of the box.
@@ -247,37 +275,27 @@ public:
 
 protected:
     void CreateParams(TCreateParams& params) override;
-    void CreateWindowHandle() override;
-    bool OnCommand(WORD code) override;
-    HBRUSH OnCtlColor(HDC dc) override;
+    void UserClicked() override;
 
 private:
-    bool checked_ = false;
     TAlignment alignment_ = taRightJustify;
-    TBackgroundBrush background_;
 };
 
 // ---------------------------------------------------------------------------
 // TRadioButton: checking one unchecks the radio buttons beside it (same
 // parent). OnClick runs for the button that becomes checked.
-class TRadioButton : public TWinControl {
+class TRadioButton : public TButtonControl {
 public:
     explicit TRadioButton(TComponent* owner);
 
-    bool Checked() const noexcept { return checked_; }
     void SetChecked(bool value);
 
 protected:
     void CreateParams(TCreateParams& params) override;
-    void CreateWindowHandle() override;
-    bool OnCommand(WORD code) override;
-    HBRUSH OnCtlColor(HDC dc) override;
+    void UserClicked() override;
 
 private:
     void UncheckSiblings();
-
-    bool checked_ = false;
-    TBackgroundBrush background_;
 };
 
 // ---------------------------------------------------------------------------
