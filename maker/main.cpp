@@ -3,7 +3,4 @@
 
 #include <windows.h>
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
-{
-    return maker::RunMaker();
-}
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return maker::RunMaker(); }

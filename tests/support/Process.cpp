@@ -70,7 +70,7 @@ BOOL CALLBACK MatchWindow(HWND hwnd, LPARAM lp)
     return FALSE;
 }
 
-} // namespace
+}  // namespace
 
 HWND FindWindowWait(DWORD pid, const std::wstring& className, std::chrono::milliseconds limit)
 {
@@ -102,4 +102,4 @@ std::wstring BuiltProgram(const std::wstring& fileName)
     return dir + fileName;
 }
 
-} // namespace testsupport
+}  // namespace testsupport

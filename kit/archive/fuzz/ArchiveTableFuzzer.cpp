@@ -22,7 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)table.IndexOf(entry.SourcePath);
             (void)kit::SafeBareFileName(entry.SourcePath);
         }
-    } catch (const rtl::Exception&) {
-    }
+    } catch (const rtl::Exception&) {}
     return 0;
 }

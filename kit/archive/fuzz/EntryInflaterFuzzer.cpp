@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t i = 0; i < stream.size() && !inflater.Ended(); i += chunk)
             inflater.Feed(stream.subspan(i, std::min(chunk, stream.size() - i)), out);
         inflater.Finish();
-    } catch (const rtl::Exception&) {
-    }
+    } catch (const rtl::Exception&) {}
     if (out.Size() > promised)
         std::abort();
     return 0;

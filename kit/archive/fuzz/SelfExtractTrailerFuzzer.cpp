@@ -17,7 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)trailer->TrimmedTitle();
             (void)trailer->Encode();
         }
-    } catch (const rtl::Exception&) {
-    }
+    } catch (const rtl::Exception&) {}
     return 0;
 }

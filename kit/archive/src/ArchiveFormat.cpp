@@ -21,11 +21,16 @@ std::uint8_t FoldAnsi(std::uint8_t c)
     if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
         return static_cast<std::uint8_t>(c + 0x20);
     switch (c) {
-    case 0x8A: return 0x9A;
-    case 0x8C: return 0x9C;
-    case 0x8E: return 0x9E;
-    case 0x9F: return 0xFF;
-    default: return c;
+    case 0x8A:
+        return 0x9A;
+    case 0x8C:
+        return 0x9C;
+    case 0x8E:
+        return 0x9E;
+    case 0x9F:
+        return 0xFF;
+    default:
+        return c;
     }
 }
 
@@ -50,7 +55,7 @@ bool IsDeviceName(std::string_view name)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 ArchiveHead::Bytes ArchiveHead::Encode() const
 {
@@ -107,10 +112,7 @@ FileHeaderRecord FileHeaderRecord::Decode(std::span<const std::uint8_t> bytes)
     return r;
 }
 
-std::string_view SourcePathKey(std::string_view request)
-{
-    return request.substr(0, request.find(';'));
-}
+std::string_view SourcePathKey(std::string_view request) { return request.substr(0, request.find(';')); }
 
 bool SameSourcePath(std::string_view a, std::string_view b)
 {
@@ -140,4 +142,4 @@ std::optional<std::string> SafeBareFileName(std::string_view sourcePath)
     return std::string(bare);
 }
 
-} // namespace kit
+}  // namespace kit

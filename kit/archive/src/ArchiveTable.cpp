@@ -24,7 +24,7 @@ ArchiveTable ReadArchiveTable(rtl::TStream& stream, std::int64_t offset)
     const std::int64_t size = stream.Size();
     if (offset < 0 || offset > size || size - offset < static_cast<std::int64_t>(ArchiveHead::Size))
         throw EArchiveFormat("The archive at position %d has no complete head", {offset});
-    const std::int64_t length = size - offset;   // bytes from the archive's start to the stream's end
+    const std::int64_t length = size - offset;  // bytes from the archive's start to the stream's end
 
     ArchiveTable table;
     std::uint8_t head[ArchiveHead::Size];
@@ -84,4 +84,4 @@ void WriteFileHeader(rtl::TStream& stream, const FileHeaderRecord& header)
     stream.WriteBuffer(bytes.data(), bytes.size());
 }
 
-} // namespace kit
+}  // namespace kit

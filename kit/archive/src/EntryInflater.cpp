@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::size_t BlockSize = 65536;
 
-} // namespace
+}  // namespace
 
 struct EntryInflater::Zlib {
     z_stream z{};
@@ -63,7 +63,7 @@ bool EntryInflater::Feed(std::span<const std::uint8_t> input, rtl::TStream& out)
                 return true;
             }
             if (rc == Z_BUF_ERROR)
-                break;   // nothing more to do with this input
+                break;  // nothing more to do with this input
         } while (z.avail_in > 0 || z.avail_out == 0);
         left -= slice - z.avail_in;
         if (z.avail_in > 0)
@@ -101,4 +101,4 @@ void InflateSingleFileEntry(rtl::TStream& archive, std::int64_t offset, const Fi
     inflater.Finish();
 }
 
-} // namespace kit
+}  // namespace kit

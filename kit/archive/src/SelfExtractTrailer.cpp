@@ -13,7 +13,7 @@ namespace {
 
 constexpr char SignatureText[] = "SELFEXTRACTING";
 
-} // namespace
+}  // namespace
 
 SelfExtractTrailer::Bytes SelfExtractTrailer::Encode() const
 {
@@ -81,4 +81,4 @@ void WriteSelfExtractTrailer(rtl::TStream& stream, const SelfExtractTrailer& tra
     stream.WriteBuffer(bytes.data(), bytes.size());
 }
 
-} // namespace kit
+}  // namespace kit

@@ -41,7 +41,7 @@ FileHeaderRecord SampleHeader()
 {
     FileHeaderRecord h;
     h.ListPosition = 1;
-    h.FileDate = 36526.75;   // 2000-01-01 18:00
+    h.FileDate = 36526.75;  // 2000-01-01 18:00
     h.LastDisk = 3;
     h.LastByte = 0x01020304;
     h.SourcePath = "C:\\Src\\Setup.exe";
@@ -58,22 +58,22 @@ FileHeaderRecord SampleHeader()
 ByteVector SampleHeaderBytes()
 {
     ByteVector b(172, 0);
-    Put(b, 0, {0x01, 0x00, 0x00, 0x00});                           // ListPosition 1
-    Put(b, 4, {0x00, 0x00, 0x00, 0x00, 0xd8, 0xd5, 0xe1, 0x40});     // FileDate 36526.75
-    b[12] = 3;                                                     // LastDisk
-    Put(b, 16, {0x04, 0x03, 0x02, 0x01});                          // LastByte 0x01020304
+    Put(b, 0, {0x01, 0x00, 0x00, 0x00});                          // ListPosition 1
+    Put(b, 4, {0x00, 0x00, 0x00, 0x00, 0xd8, 0xd5, 0xe1, 0x40});  // FileDate 36526.75
+    b[12] = 3;                                                    // LastDisk
+    Put(b, 16, {0x04, 0x03, 0x02, 0x01});                         // LastByte 0x01020304
     PutText(b, 20, "C:\\Src\\Setup.exe");                         // SourcePath, length 16
-    Put(b, 124, {0x0d, 0x0c, 0x0b, 0x0a});                         // NextHeader
-    Put(b, 128, {0x40, 0xe2, 0x01, 0x00});                         // OriginalSize 123456
-    Put(b, 132, {0xb1, 0x00, 0x00, 0x00});                         // FirstByte 177
-    Put(b, 136, {0xfe, 0xff, 0xff, 0xff});                         // CompressedSize -2
-    b[140] = 2;                                                    // FirstDisk
-    Put(b, 144, {0xcf, 0x07, 0x00, 0x00});                         // UniqueID 1999
-    PutText(b, 148, "1.2.3.4");                                    // FileVersion
+    Put(b, 124, {0x0d, 0x0c, 0x0b, 0x0a});                        // NextHeader
+    Put(b, 128, {0x40, 0xe2, 0x01, 0x00});                        // OriginalSize 123456
+    Put(b, 132, {0xb1, 0x00, 0x00, 0x00});                        // FirstByte 177
+    Put(b, 136, {0xfe, 0xff, 0xff, 0xff});                        // CompressedSize -2
+    b[140] = 2;                                                   // FirstDisk
+    Put(b, 144, {0xcf, 0x07, 0x00, 0x00});                        // UniqueID 1999
+    PutText(b, 148, "1.2.3.4");                                   // FileVersion
     return b;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ArchiveRecords, HeadIsCountThenLayoutFlag)
 {
@@ -124,12 +124,12 @@ TEST(ArchiveRecords, FileHeaderTextIsCutToCapacityAndConvertedToTheCodePage)
         EXPECT_EQ(FileHeaderRecord::Decode(b).SourcePath, std::string(c.storedPath, 'p'));
     }
     FileHeaderRecord h;
-    h.SourcePath = "C:\\Caf\xc3\xa9\\x";   // UTF-8 e-acute is one ANSI byte
+    h.SourcePath = "C:\\Caf\xc3\xa9\\x";  // UTF-8 e-acute is one ANSI byte
     auto b = h.Encode();
     EXPECT_EQ(b[20], 9);
     EXPECT_EQ(b[27], 0xE9);
     EXPECT_EQ(FileHeaderRecord::Decode(b).SourcePath, h.SourcePath);
-    h.SourcePath = "C:\\\xe6\x97\xa5\xe6\x9c\xac";   // not in the code page: refused, never stored wrong
+    h.SourcePath = "C:\\\xe6\x97\xa5\xe6\x9c\xac";  // not in the code page: refused, never stored wrong
     EXPECT_THROW(h.Encode(), rtl::EConvertError);
 }
 
@@ -222,12 +222,12 @@ TEST(SelfExtractTrailerRecord, PositionsMustDescribeTheFile)
     const Case cases[] = {
         {1000, 1499, 1500, 1799, size, true},
         {1000, 1499, 0, 0, 1000 + 500 + 136, true},
-        {1000, 1499, 0, 0, 1000 + 500 + 135, false},     // setup.1 runs into the trailer
-        {0, 1499, 1500, 1799, size, false},              // no loader in front
-        {1000, 999, 0, 0, size, false},                  // ends before it starts
-        {1000, 1499, 1501, 1799, size, false},           // a gap before files.1
-        {1000, 1499, 1500, 1800, size, false},           // files.1 runs into the trailer
-        {1000, 1499, 0, 1799, size, false},              // an end without a start
+        {1000, 1499, 0, 0, 1000 + 500 + 135, false},  // setup.1 runs into the trailer
+        {0, 1499, 1500, 1799, size, false},           // no loader in front
+        {1000, 999, 0, 0, size, false},               // ends before it starts
+        {1000, 1499, 1501, 1799, size, false},        // a gap before files.1
+        {1000, 1499, 1500, 1800, size, false},        // files.1 runs into the trailer
+        {1000, 1499, 0, 1799, size, false},           // an end without a start
         {-5, 1499, 0, 0, size, false},
     };
     for (const Case& c : cases) {
@@ -250,12 +250,27 @@ TEST(SelfExtractTrailerRecord, TitleLosesTrailingBlanksAndControlCharacters)
 TEST(SourcePaths, BareFileNameIsTheLastPartAndRefusesUnsafeNames)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"C:\\Src\\Setup.exe", "Setup.exe"}, {"..\\..\\evil.txt", "evil.txt"}, {"a/../../evil.txt", "evil.txt"},
-        {"C:evil.txt", "evil.txt"}, {"plain", "plain"}, {"\\\\server\\share\\x.dll", "x.dll"},
-        {"C:\\dir\\console.txt", "console.txt"}, {"C:\\COM10", "COM10"},
-        {"", nullptr}, {"C:\\dir\\", nullptr}, {"..", nullptr}, {"C:\\x\\.", nullptr}, {"a/..", nullptr},
-        {"CON", nullptr}, {"c:\\nul.txt", nullptr}, {"Com1.log", nullptr}, {"LPT9", nullptr},
-        {"aux .txt", nullptr}, {"CONOUT$", nullptr}, {"com\xc2\xb9", nullptr}, {"bad\x01name", nullptr},
+        {"C:\\Src\\Setup.exe", "Setup.exe"},
+        {"..\\..\\evil.txt", "evil.txt"},
+        {"a/../../evil.txt", "evil.txt"},
+        {"C:evil.txt", "evil.txt"},
+        {"plain", "plain"},
+        {"\\\\server\\share\\x.dll", "x.dll"},
+        {"C:\\dir\\console.txt", "console.txt"},
+        {"C:\\COM10", "COM10"},
+        {"", nullptr},
+        {"C:\\dir\\", nullptr},
+        {"..", nullptr},
+        {"C:\\x\\.", nullptr},
+        {"a/..", nullptr},
+        {"CON", nullptr},
+        {"c:\\nul.txt", nullptr},
+        {"Com1.log", nullptr},
+        {"LPT9", nullptr},
+        {"aux .txt", nullptr},
+        {"CONOUT$", nullptr},
+        {"com\xc2\xb9", nullptr},
+        {"bad\x01name", nullptr},
         {"tab\tname", nullptr},
     };
     for (auto [path, bare] : cases) {
@@ -272,7 +287,7 @@ TEST(SourcePaths, LookupKeyIsTheTextBeforeTheFirstSemicolonAndCaseIsIgnored)
     EXPECT_EQ(SourcePathKey("C:\\a.txt;C:\\dest;x"), "C:\\a.txt");
     EXPECT_EQ(SourcePathKey("C:\\a.txt"), "C:\\a.txt");
     EXPECT_TRUE(SameSourcePath("C:\\Work\\Setup.EXE", "c:\\work\\setup.exe"));
-    EXPECT_TRUE(SameSourcePath("C:\\\xc3\x89t\xc3\xa9", "c:\\\xc3\xa9T\xc3\x89"));   // accented letters too
+    EXPECT_TRUE(SameSourcePath("C:\\\xc3\x89t\xc3\xa9", "c:\\\xc3\xa9T\xc3\x89"));  // accented letters too
     EXPECT_FALSE(SameSourcePath("C:\\Work\\Setup.exe", "Setup.exe")) << "whole paths, not bare names";
     EXPECT_FALSE(SameSourcePath("C:\\a", "C:\\a "));
 }

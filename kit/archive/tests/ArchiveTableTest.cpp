@@ -52,12 +52,12 @@ void PatchInt32(std::vector<std::uint8_t>& b, std::size_t at, std::int32_t v)
         b[at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
 }
 
-} // namespace
+}  // namespace
 
 TEST(ArchiveTableReading, SingleFileLayoutWithLookupByWholePath)
 {
-    auto bytes = SingleFileArchive({{"C:\\Build\\Setup.exe", 40}, {"C:\\Build\\data\\readme.txt", 0 + 8},
-                                    {"c:\\BUILD\\setup.EXE", 10}});
+    auto bytes = SingleFileArchive(
+        {{"C:\\Build\\Setup.exe", 40}, {"C:\\Build\\data\\readme.txt", 0 + 8}, {"c:\\BUILD\\setup.EXE", 10}});
     ArchiveTable t = Read(bytes);
     ASSERT_EQ(t.Entries.size(), 3u);
     EXPECT_EQ(t.Layout(), ArchiveLayout::SingleFile);
@@ -81,8 +81,10 @@ TEST(ArchiveTableReading, DiskSetLayoutHasAllHeadersTogether)
     rtl::TMemoryStream s;
     WriteArchiveHead(s, ArchiveHead{3, 1});
     const std::int32_t dataStart = 5 + 172 * 3;
-    const struct { std::uint8_t fd, ld; std::int32_t fb, lb; } spans[] = {
-        {1, 1, dataStart, dataStart + 99}, {1, 3, dataStart + 100, 49}, {3, 3, 50, 80}};
+    const struct {
+        std::uint8_t fd, ld;
+        std::int32_t fb, lb;
+    } spans[] = {{1, 1, dataStart, dataStart + 99}, {1, 3, dataStart + 100, 49}, {3, 3, 50, 80}};
     for (int i = 0; i < 3; ++i) {
         FileHeaderRecord h;
         h.SourcePath = "C:\\Disk\\file" + std::to_string(i);

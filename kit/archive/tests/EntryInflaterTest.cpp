@@ -44,7 +44,7 @@ ByteVector Inflate(const ByteVector& stream, std::int64_t size, std::size_t chun
     return out.Vector();
 }
 
-} // namespace
+}  // namespace
 
 TEST(EntryInflating, GivesTheOriginalBytesWhateverTheChunks)
 {
@@ -83,7 +83,7 @@ TEST(EntryInflating, RefusesWrongSizesDamageAndEarlyEnds)
 TEST(EntryInflating, UnpacksEntriesOfASingleFileArchiveInsideALargerFile)
 {
     rtl::TMemoryStream file;
-    file.WriteBuffer(ByteVector(777, 0xEE));   // a loader in front
+    file.WriteBuffer(ByteVector(777, 0xEE));  // a loader in front
     const std::int64_t offset = file.Position();
     const std::vector<ByteVector> contents{Sample(5000), Sample(0), Sample(70000)};
     WriteArchiveHead(file, ArchiveHead{3, 0});
@@ -100,7 +100,7 @@ TEST(EntryInflating, UnpacksEntriesOfASingleFileArchiveInsideALargerFile)
         WriteFileHeader(file, h);
         file.WriteBuffer(stream);
     }
-    file.WriteBuffer(ByteVector(136, 0));   // a trailer behind
+    file.WriteBuffer(ByteVector(136, 0));  // a trailer behind
     ArchiveTable table = ReadArchiveTable(file, offset);
     ASSERT_EQ(table.Entries.size(), 3u);
     for (std::size_t i = 0; i < contents.size(); ++i) {
@@ -113,6 +113,6 @@ TEST(EntryInflating, UnpacksEntriesOfASingleFileArchiveInsideALargerFile)
     rtl::TMemoryStream out;
     EXPECT_THROW(InflateSingleFileEntry(file, offset, beyond, out), EArchiveFormat);
     FileHeaderRecord shorter = table.Entries[2];
-    shorter.LastByte -= 10;   // the entry's bytes end before its stream does
+    shorter.LastByte -= 10;  // the entry's bytes end before its stream does
     EXPECT_THROW(InflateSingleFileEntry(file, offset, shorter, out), EArchiveFormat);
 }

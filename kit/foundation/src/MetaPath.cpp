@@ -11,57 +11,65 @@ const TMetaPathObject* NoInstall() { return nullptr; }
 
 // The messages hold a literal "%a", "%c" or "%i": they are translated and
 // raised as they stand, never used as a format template.
-[[noreturn]] void RaiseContainer(const char* message) {
-  throw EAICannotExpandContainerDirMV(TranslateText(message));
-}
+[[noreturn]] void RaiseContainer(const char* message) { throw EAICannotExpandContainerDirMV(TranslateText(message)); }
 
-std::string Expansion(char letter, const TMetaPathObject* object, TMetaFolders& folders) {
-  switch (letter) {
+std::string Expansion(char letter, const TMetaPathObject* object, TMetaFolders& folders)
+{
+    switch (letter) {
     case 'a':
-      if (!object) RaiseContainer("Cannot expand the %a meta variable because the component is Nil");
-      return object->GetDestPath();
+        if (!object)
+            RaiseContainer("Cannot expand the %a meta variable because the component is Nil");
+        return object->GetDestPath();
     case 'c': {
-      if (!object) RaiseContainer("Cannot expand the %c meta variable because the component is Nil");
-      const TMetaPathObject* container = object->MetaPathContainer();
-      if (!container)
-        RaiseContainer("Cannot expand the %c meta variable because the Container property is Nil");
-      return container->GetDestPath();
+        if (!object)
+            RaiseContainer("Cannot expand the %c meta variable because the component is Nil");
+        const TMetaPathObject* container = object->MetaPathContainer();
+        if (!container)
+            RaiseContainer("Cannot expand the %c meta variable because the Container property is Nil");
+        return container->GetDestPath();
     }
     case 'i': {
-      const TMetaPathObject* install = CurrentInstallForMetaPath ? CurrentInstallForMetaPath() : nullptr;
-      if (!install)
-        throw EAICannotExpandInstallDirMV(TranslateText(
-            "Cannot expand the %i meta variable because there is no TInstall component"));
-      return install->GetDestPath();
+        const TMetaPathObject* install = CurrentInstallForMetaPath ? CurrentInstallForMetaPath() : nullptr;
+        if (!install)
+            throw EAICannotExpandInstallDirMV(
+                TranslateText("Cannot expand the %i meta variable because there is no TInstall component"));
+        return install->GetDestPath();
     }
-    case 'b': case 'd': case 'f': case 'm': case 'p': case 's': case 'w':
-      return folders.Folder(letter);
+    case 'b':
+    case 'd':
+    case 'f':
+    case 'm':
+    case 'p':
+    case 's':
+    case 'w':
+        return folders.Folder(letter);
     default:
-      return {};
-  }
+        return {};
+    }
 }
 
 }  // namespace
 
 TCurrentInstallLookup CurrentInstallForMetaPath = &NoInstall;
 
-std::string ExpandMetaPathWith(std::string_view Text, const TMetaPathObject* Object,
-                               TMetaFolders& Folders) {
-  std::string result;
-  bool pending = false;
-  for (char c : Text) {
-    if (c == '%') {
-      if (pending) result += '%';
-      pending = !pending;
-    } else if (!pending) {
-      result += c;
-    } else {
-      const char letter = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-      result += StripBackslash(Expansion(letter, Object, Folders));
-      pending = false;
+std::string ExpandMetaPathWith(std::string_view Text, const TMetaPathObject* Object, TMetaFolders& Folders)
+{
+    std::string result;
+    bool pending = false;
+    for (char c : Text) {
+        if (c == '%') {
+            if (pending)
+                result += '%';
+            pending = !pending;
+        } else if (!pending) {
+            result += c;
+        } else {
+            const char letter = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+            result += StripBackslash(Expansion(letter, Object, Folders));
+            pending = false;
+        }
     }
-  }
-  return result;
+    return result;
 }
 
 }  // namespace kit

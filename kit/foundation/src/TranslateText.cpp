@@ -4,9 +4,11 @@ namespace kit {
 
 TTextTranslation CurrentTextTranslation = nullptr;
 
-std::string TranslateText(std::string_view Text) {
-  if (CurrentTextTranslation) return CurrentTextTranslation(Text);
-  return std::string(Text);
+std::string TranslateText(std::string_view Text)
+{
+    if (CurrentTextTranslation)
+        return CurrentTextTranslation(Text);
+    return std::string(Text);
 }
 
 }  // namespace kit

@@ -15,68 +15,72 @@ namespace {
 constexpr int kCurrentUser = 2;
 constexpr int kLocalMachine = 4;
 
-std::string ShellFolder(const char* name, const std::string& fallback) {
-  return StripBackslash(RegReadString(kCurrentUser, ShellFoldersKey, name, fallback));
+std::string ShellFolder(const char* name, const std::string& fallback)
+{
+    return StripBackslash(RegReadString(kCurrentUser, ShellFoldersKey, name, fallback));
 }
 
-std::string CurrentDrive() {
-  std::vector<wchar_t> buffer(MAX_PATH + 1);
-  for (;;) {
-    const DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
-    if (n == 0) return {};
-    if (n < buffer.size()) return ExtractDrive(rtl::WideToUtf8(std::wstring_view(buffer.data(), n)));
-    buffer.resize(n + 1);
-  }
+std::string CurrentDrive()
+{
+    std::vector<wchar_t> buffer(MAX_PATH + 1);
+    for (;;) {
+        const DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
+        if (n == 0)
+            return {};
+        if (n < buffer.size())
+            return ExtractDrive(rtl::WideToUtf8(std::wstring_view(buffer.data(), n)));
+        buffer.resize(n + 1);
+    }
 }
 
-std::string MachineFolder(const char* name, const char* underDrive) {
-  return StripBackslash(
-      RegReadString(kLocalMachine, CurrentVersionKey, name, AppendBackslash(CurrentDrive()) + underDrive));
+std::string MachineFolder(const char* name, const char* underDrive)
+{
+    return StripBackslash(
+        RegReadString(kLocalMachine, CurrentVersionKey, name, AppendBackslash(CurrentDrive()) + underDrive));
 }
 
 class WindowsFolders : public TMetaFolders {
- public:
-  std::string Folder(char Letter) override {
-    switch (Letter) {
-      case 'b': return GetProgramsDir();
-      case 'd': return GetDesktopDir();
-      case 'f': return GetCommonFilesDir();
-      case 'm': return GetStartMenuDir();
-      case 'p': return GetProgramFilesDir();
-      case 's': return GetSystemDir();
-      case 'w': return GetWindowsDir();
+public:
+    std::string Folder(char Letter) override
+    {
+        switch (Letter) {
+        case 'b':
+            return GetProgramsDir();
+        case 'd':
+            return GetDesktopDir();
+        case 'f':
+            return GetCommonFilesDir();
+        case 'm':
+            return GetStartMenuDir();
+        case 'p':
+            return GetProgramFilesDir();
+        case 's':
+            return GetSystemDir();
+        case 'w':
+            return GetWindowsDir();
+        }
+        return {};
     }
-    return {};
-  }
 };
 
 }  // namespace
 
-std::string GetStartMenuDir() {
-  return ShellFolder("Start Menu", AppendBackslash(GetWindowsDir()) + "Startmen");
-}
+std::string GetStartMenuDir() { return ShellFolder("Start Menu", AppendBackslash(GetWindowsDir()) + "Startmen"); }
 
-std::string GetProgramsDir() {
-  return ShellFolder("Programs", AppendBackslash(GetStartMenuDir()) + "Programs");
-}
+std::string GetProgramsDir() { return ShellFolder("Programs", AppendBackslash(GetStartMenuDir()) + "Programs"); }
 
-std::string GetDesktopDir() {
-  return ShellFolder("Desktop", AppendBackslash(GetWindowsDir()) + "Desktop");
-}
+std::string GetDesktopDir() { return ShellFolder("Desktop", AppendBackslash(GetWindowsDir()) + "Desktop"); }
 
-std::string GetStartupDir() {
-  return ShellFolder("Startup", AppendBackslash(GetWindowsDir()) + "Startup");
-}
+std::string GetStartupDir() { return ShellFolder("Startup", AppendBackslash(GetWindowsDir()) + "Startup"); }
 
 std::string GetProgramFilesDir() { return MachineFolder("ProgramFilesDir", "Program Files"); }
 
-std::string GetCommonFilesDir() {
-  return MachineFolder("CommonFilesDir", "Program Files\\Common Files");
-}
+std::string GetCommonFilesDir() { return MachineFolder("CommonFilesDir", "Program Files\\Common Files"); }
 
-std::string ExpandMetaPath(std::string_view Text, const TMetaPathObject* Object) {
-  WindowsFolders folders;
-  return ExpandMetaPathWith(Text, Object, folders);
+std::string ExpandMetaPath(std::string_view Text, const TMetaPathObject* Object)
+{
+    WindowsFolders folders;
+    return ExpandMetaPathWith(Text, Object, folders);
 }
 
 }  // namespace kit

@@ -3,10 +3,11 @@
 #include "kit/exceptions_Tarvel.h"
 #include "kit/routines_API.h"
 
-int main() {
-  try {
-    return kit::GetWindowsPlatform();
-  } catch (const kit::EAPIRoutines&) {
-    return 100;
-  }
+int main()
+{
+    try {
+        return kit::GetWindowsPlatform();
+    } catch (const kit::EAPIRoutines&) {
+        return 100;
+    }
 }

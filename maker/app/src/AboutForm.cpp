@@ -76,20 +76,11 @@ void TAboutForm::CreateComponents()
     OnClose = [this](rtl::TObject* s, vcl::TCloseAction& a) { FormClose(s, a); };
 }
 
-void TAboutForm::FormClose(rtl::TObject*, vcl::TCloseAction& action)
-{
-    action = vcl::caFree;
-}
+void TAboutForm::FormClose(rtl::TObject*, vcl::TCloseAction& action) { action = vcl::caFree; }
 
-void TAboutForm::btnExitClick(rtl::TObject*)
-{
-    Close();
-}
+void TAboutForm::btnExitClick(rtl::TObject*) { Close(); }
 
-void TAboutForm::AboutBtnClick(rtl::TObject*)
-{
-    Close();
-}
+void TAboutForm::AboutBtnClick(rtl::TObject*) { Close(); }
 
 void TLogoForm::CreateComponents()
 {

@@ -5,10 +5,7 @@
 
 namespace maker {
 
-void MakerBeep()
-{
-    MessageBeep(0);
-}
+void MakerBeep() { MessageBeep(0); }
 
 void ShowInfoMessage(std::string_view text)
 {

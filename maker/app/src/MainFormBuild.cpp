@@ -199,10 +199,12 @@ void TMainForm::BuildStep2()
     EDSoundName->OnChange = [this](rtl::TObject* s) { EDSoundNameChange(s); };
     SoundsAddButton = MakeToolButton(this, SoundGroup, "SoundsAddButton", 476, 14, 25, "Add", TGlyphKind::Add, true);
     SoundsAddButton->OnClick = [this](rtl::TObject* s) { SoundsAddButtonClick(s); };
-    SoundsPlayButton = MakeToolButton(this, SoundGroup, "SoundsPlayButton", 502, 14, 25, "Test", TGlyphKind::Play, true);
+    SoundsPlayButton =
+        MakeToolButton(this, SoundGroup, "SoundsPlayButton", 502, 14, 25, "Test", TGlyphKind::Play, true);
     SoundsPlayButton->SetEnabled(false);
     SoundsPlayButton->OnClick = [this](rtl::TObject* s) { SoundsPlayButtonClick(s); };
-    SoundsStopButton = MakeToolButton(this, SoundGroup, "SoundsStopButton", 528, 14, 25, "Stop", TGlyphKind::Stop, true);
+    SoundsStopButton =
+        MakeToolButton(this, SoundGroup, "SoundsStopButton", 528, 14, 25, "Stop", TGlyphKind::Stop, true);
     SoundsStopButton->SetEnabled(false);
     SoundsStopButton->OnClick = [this](rtl::TObject* s) { SoundsStopButtonClick(s); };
     SoundDeleteButton =
@@ -283,8 +285,8 @@ void TMainForm::BuildStep3()
     EDResultFile = Make<vcl::TEdit>(this, GroupBox6, "EDResultFile", 15, 75, 530, 22);
     EDResultFile->SetEnabled(false);
     EDResultFile->SetText(project::kDefaultResultPath);
-    OpenDirectoryDialogButton = MakeToolButton(this, GroupBox6, "OpenDirectoryDialogButton", 552, 74, 25, "Open",
-                                               TGlyphKind::Folder, false);
+    OpenDirectoryDialogButton =
+        MakeToolButton(this, GroupBox6, "OpenDirectoryDialogButton", 552, 74, 25, "Open", TGlyphKind::Folder, false);
     OpenDirectoryDialogButton->OnClick = [this](rtl::TObject* s) { OpenDirectoryDialogButtonClick(s); };
     bSaverCreate = Make<vcl::TSpeedButton>(this, GroupBox6, "bSaverCreate", 16, 111, 95, 25);
     bSaverCreate->SetCaption("Click here");

@@ -98,17 +98,11 @@ void TMainForm::MakeRootFolders()
     EnsureFolder(kResultFolderToMake);
 }
 
-void TMainForm::MakeWorkFolder()
-{
-    EnsureFolder(kWorkFolder);
-}
+void TMainForm::MakeWorkFolder() { EnsureFolder(kWorkFolder); }
 
 // ----------------------------------------------------------------- ending
 
-void TMainForm::CloseMainWindow()
-{
-    Close();
-}
+void TMainForm::CloseMainWindow() { Close(); }
 
 void TMainForm::EndMaker()
 {
@@ -192,15 +186,9 @@ void TMainForm::MainPageControlChange(rtl::TObject*)
         SoundsStopButtonClick(this);
 }
 
-std::string TMainForm::Title() const
-{
-    return EDTitle->Text();
-}
+std::string TMainForm::Title() const { return EDTitle->Text(); }
 
-void TMainForm::EDTitleChange(rtl::TObject*)
-{
-    State.ProjectChanged = true;
-}
+void TMainForm::EDTitleChange(rtl::TObject*) { State.ProjectChanged = true; }
 
 void TMainForm::EDTitleClick(rtl::TObject*) {}
 
@@ -290,10 +278,7 @@ void TMainForm::ResourcesListBoxClick(rtl::TObject*)
         ShowListedPicture(index);
 }
 
-void TMainForm::PreviewImageCheckBoxClick(rtl::TObject*)
-{
-    State.ProjectChanged = true;
-}
+void TMainForm::PreviewImageCheckBoxClick(rtl::TObject*) { State.ProjectChanged = true; }
 
 // ----------------------------------------------------------------- sound
 
@@ -380,15 +365,9 @@ void TMainForm::SoundDeleteButtonClick(rtl::TObject*)
     State.ProjectChanged = true;
 }
 
-void TMainForm::EDSoundNameChange(rtl::TObject*)
-{
-    SoundDeleteButton->SetEnabled(true);
-}
+void TMainForm::EDSoundNameChange(rtl::TObject*) { SoundDeleteButton->SetEnabled(true); }
 
-void TMainForm::Mpeg3PlayerPlayEnd(rtl::TObject*)
-{
-    Mpeg3Player->Restart();
-}
+void TMainForm::Mpeg3PlayerPlayEnd(rtl::TObject*) { Mpeg3Player->Restart(); }
 
 void TMainForm::SaverMediaPlayerNotify(rtl::TObject*)
 {
@@ -428,15 +407,9 @@ void TMainForm::ShowOptionsDialog(int sheetIndex)
     }
 }
 
-void TMainForm::TransitionButtonClick(rtl::TObject*)
-{
-    ShowOptionsDialog(0);
-}
+void TMainForm::TransitionButtonClick(rtl::TObject*) { ShowOptionsDialog(0); }
 
-void TMainForm::AuthorInfoButtonClick(rtl::TObject*)
-{
-    ShowOptionsDialog(1);
-}
+void TMainForm::AuthorInfoButtonClick(rtl::TObject*) { ShowOptionsDialog(1); }
 
 // ----------------------------------------------------------------- step 3
 
@@ -447,14 +420,8 @@ void TMainForm::OpenDirectoryDialogButtonClick(rtl::TObject*)
         EDResultFile->SetText(ResultSaveDialog->FileName);
 }
 
-void TMainForm::bSaverPreviewClick(rtl::TObject*)
-{
-    ShowSaverPreview(*this);
-}
+void TMainForm::bSaverPreviewClick(rtl::TObject*) { ShowSaverPreview(*this); }
 
-void TMainForm::bSaverCreateClick(rtl::TObject*)
-{
-    CreateScreensaver(*this);
-}
+void TMainForm::bSaverCreateClick(rtl::TObject*) { CreateScreensaver(*this); }
 
 }  // namespace maker

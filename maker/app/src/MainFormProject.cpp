@@ -47,10 +47,7 @@ project::ProjectData TMainForm::ProjectToWrite() const
     return data;
 }
 
-void TMainForm::WriteProjectFile(std::string_view path)
-{
-    project::WriteProjectFile(path, ProjectToWrite());
-}
+void TMainForm::WriteProjectFile(std::string_view path) { project::WriteProjectFile(path, ProjectToWrite()); }
 
 void TMainForm::MakeProjectFolder(std::string_view title)
 {
@@ -78,8 +75,7 @@ bool TMainForm::SaveProject(std::string_view title)
     }
     WriteProjectFile(path);
     const std::string shown = Title();
-    ShowInfoMessage(shown + " project saved completed.\r\n" + std::string(kRootFolder) + shown + "\\" + shown +
-                    ".spr");
+    ShowInfoMessage(shown + " project saved completed.\r\n" + std::string(kRootFolder) + shown + "\\" + shown + ".spr");
     State.ProjectChanged = false;
     return true;
 }

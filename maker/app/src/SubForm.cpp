@@ -163,10 +163,7 @@ void TSubForm::RestoreSnapshot()
     EDCopyright->SetText(snapshot_.Copyright);
 }
 
-void TSubForm::SubPageControlChange(rtl::TObject*)
-{
-    CaptionFromActiveSheet();
-}
+void TSubForm::SubPageControlChange(rtl::TObject*) { CaptionFromActiveSheet(); }
 
 void TSubForm::EDUrlChange(rtl::TObject*)
 {

@@ -10,7 +10,8 @@ TEST(LumNames, StripBlanksRemovesEveryBlankAndControlCharacter)
 {
     EXPECT_EQ(maker::StripBlanks("  My Show\t1 \r\n"), "MyShow1");
     EXPECT_EQ(maker::StripBlanks("C:\\Lumora\\Result\\Sea Side.exe"), "C:\\Lumora\\Result\\SeaSide.exe");
-    EXPECT_EQ(maker::StripBlanks("caf\xC3\xA9 bar"), "caf\xC3\xA9" "bar");
+    EXPECT_EQ(maker::StripBlanks("caf\xC3\xA9 bar"), "caf\xC3\xA9"
+                                                     "bar");
     EXPECT_EQ(maker::StripBlanks(""), "");
 }
 
@@ -22,9 +23,9 @@ TEST(LumNames, PictureAndSoundKindsGoByTheExtension)
         bool mp3;
     };
     const Case cases[] = {
-        {"C:\\a\\b.JPG", true, false},   {"c:\\x.jpeg", true, false},     {"x.Bmp", true, false},
-        {"x.gif", false, false},         {"C:\\dir.jpg\\file", false, false}, {"noext", false, false},
-        {"song.MP3", false, true},       {"song.mp3.wav", false, false},  {"C:\\a.b\\tune.Mp3", false, true},
+        {"C:\\a\\b.JPG", true, false}, {"c:\\x.jpeg", true, false},         {"x.Bmp", true, false},
+        {"x.gif", false, false},       {"C:\\dir.jpg\\file", false, false}, {"noext", false, false},
+        {"song.MP3", false, true},     {"song.mp3.wav", false, false},      {"C:\\a.b\\tune.Mp3", false, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(maker::IsSupportedImage(c.path), c.image) << c.path;
@@ -43,17 +44,20 @@ TEST(LumNames, PathsOfATitle)
 TEST(LumNames, TitlesThatCannotNameAFolderOrFileAreRefused)
 {
     const char* refused[] = {
-        "",       "   ",     "..\\x",  "a/b",      "C:x",   "a*",      "what?",   "say \"hi\"", "<tag>",
-        "a|b",    "tab\there", "line\nbreak", ".",  "..",    "trailing.", "dots. ", "CON",    "con",
-        "nul.txt", "Com1",   "LPT9",   "CONOUT$",  "aux ",  "Work",    "result",  " Work ",
+        "",        "   ",       "..\\x",       "a/b",     "C:x",  "a*",        "what?",  "say \"hi\"", "<tag>",
+        "a|b",     "tab\there", "line\nbreak", ".",       "..",   "trailing.", "dots. ", "CON",        "con",
+        "nul.txt", "Com1",      "LPT9",        "CONOUT$", "aux ", "Work",      "result", " Work ",
     };
     for (const char* title : refused) {
         auto problem = maker::TitleNameProblem(title);
         ASSERT_TRUE(problem.has_value()) << '"' << title << '"';
         EXPECT_NE(problem->find("cannot be used as a screen saver title"), std::string::npos);
     }
-    const char* accepted[] = {"Sea Side", " leading blank", "trailing blank ", "Enter your screen saver title here !",
-                              "COM10", "CONSOLE", "Workshop", "v1.2 show", "caf\xC3\xA9", "LPT0"};
+    const char* accepted[] = {"Sea Side",        " leading blank",
+                              "trailing blank ", "Enter your screen saver title here !",
+                              "COM10",           "CONSOLE",
+                              "Workshop",        "v1.2 show",
+                              "caf\xC3\xA9",     "LPT0"};
     for (const char* title : accepted)
         EXPECT_FALSE(maker::TitleNameProblem(title).has_value()) << '"' << title << '"';
 }

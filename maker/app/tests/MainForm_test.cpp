@@ -121,7 +121,8 @@ TEST_F(MakerTest, TitleExitSetsTheResultPath)
     const Case cases[] = {
         {"", false, "C:\\Lumora\\Result\\", ""},
         {"Sea Side Show", false, "C:\\Lumora\\Result\\SeaSideShow.exe", ""},
-        {existing, false, "C:\\Lumora\\" + existing + "\\" + existing + ".exe", existing + " project already exists !!!"},
+        {existing, false, "C:\\Lumora\\" + existing + "\\" + existing + ".exe",
+         existing + " project already exists !!!"},
         {existing, true, maker::DefaultResultPath(existing), ""},
     };
     for (const Case& c : cases) {

@@ -157,10 +157,7 @@ void PressButton(HWND button)
 }
 
 // The text of a message box and a press of one of its buttons.
-std::wstring MessageBoxText(HWND box)
-{
-    return TextOf(GetDlgItem(box, 0xFFFF));
-}
+std::wstring MessageBoxText(HWND box) { return TextOf(GetDlgItem(box, 0xFFFF)); }
 
 void AnswerDialog(HWND box, int id)
 {

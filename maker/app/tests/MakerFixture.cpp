@@ -11,19 +11,19 @@ namespace makertest {
 
 DialogScript::DialogScript()
 {
-    previousFiles_ = vcl::SetFileDialogHandler([this](const vcl::TFileDialogRequest& request)
-                                                   -> std::optional<vcl::TFileDialogResult> {
-        FileRequests.push_back(request);
-        if (files_.empty() || files_.front().empty()) {
-            if (!files_.empty())
-                files_.pop_front();
-            return std::nullopt;
-        }
-        vcl::TFileDialogResult result;
-        result.Files = files_.front();
-        files_.pop_front();
-        return result;
-    });
+    previousFiles_ = vcl::SetFileDialogHandler(
+        [this](const vcl::TFileDialogRequest& request) -> std::optional<vcl::TFileDialogResult> {
+            FileRequests.push_back(request);
+            if (files_.empty() || files_.front().empty()) {
+                if (!files_.empty())
+                    files_.pop_front();
+                return std::nullopt;
+            }
+            vcl::TFileDialogResult result;
+            result.Files = files_.front();
+            files_.pop_front();
+            return result;
+        });
     previousColors_ = vcl::SetColorDialogHandler([this](const vcl::TColorDialogRequest&) -> std::optional<vcl::TColor> {
         if (colors_.empty())
             return std::nullopt;

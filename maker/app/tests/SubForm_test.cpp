@@ -74,7 +74,10 @@ TEST_F(MakerTest, SnapshotKeepsTheFirst250Characters)
     options->TakeSnapshot();
     EXPECT_EQ(options->Snapshot().Copyright.size(), 500u);
     EXPECT_EQ(maker::CutToCharacters("abc", 2), "ab");
-    EXPECT_EQ(maker::CutToCharacters("a\xC3\xA9" "b", 2), "a\xC3\xA9");
+    EXPECT_EQ(maker::CutToCharacters("a\xC3\xA9"
+                                     "b",
+                                     2),
+              "a\xC3\xA9");
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ static_assert(sizeof(std::atomic<std::uint8_t>) == 1 && std::atomic<std::uint8_t
 
 // A zero-terminated copy of `text` in a buffer of exactly `size` bytes, as the
 // library expects; text that does not fit was refused before.
-std::vector<char> FixedBuffer(const std::string& text, std::size_t size) {
+std::vector<char> FixedBuffer(const std::string& text, std::size_t size)
+{
     std::vector<char> buffer(size, '\0');
     std::memcpy(buffer.data(), text.data(), text.size());
     return buffer;
@@ -53,12 +54,14 @@ TMPEGPlayer& PlayerOf(void* user) { return *static_cast<TMPEGPlayer*>(user); }
 // The six procedures the library calls in stream mode. Each forwards to the
 // player's event, or answers as for an absent source when none is assigned.
 // No exception may leave them: they are called from inside the library.
-void MPEGDLL_CALL DecoderOpenProc(void* user, std::uint8_t* nonseekable, void** context) {
+void MPEGDLL_CALL DecoderOpenProc(void* user, std::uint8_t* nonseekable, void** context)
+{
     bool ns = false;
     void* ctx = nullptr;
     try {
         TMPEGPlayer& p = PlayerOf(user);
-        if (p.OnOpenStream) p.OnOpenStream(&p, ns, ctx);
+        if (p.OnOpenStream)
+            p.OnOpenStream(&p, ns, ctx);
     } catch (...) {
         ctx = nullptr;
     }
@@ -66,19 +69,21 @@ void MPEGDLL_CALL DecoderOpenProc(void* user, std::uint8_t* nonseekable, void** 
     *context = ctx;
 }
 
-void MPEGDLL_CALL DecoderCloseProc(void* user, void* context) {
+void MPEGDLL_CALL DecoderCloseProc(void* user, void* context)
+{
     try {
         TMPEGPlayer& p = PlayerOf(user);
         p.OnCloseStream(&p, context);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
-void MPEGDLL_CALL DecoderRestartProc(void* user, void* context, std::uint8_t* res) {
+void MPEGDLL_CALL DecoderRestartProc(void* user, void* context, std::uint8_t* res)
+{
     bool ok = false;
     try {
         TMPEGPlayer& p = PlayerOf(user);
-        if (p.OnRestartStream) p.OnRestartStream(&p, context, ok);
+        if (p.OnRestartStream)
+            p.OnRestartStream(&p, context, ok);
     } catch (...) {
         ok = false;
     }
@@ -86,12 +91,14 @@ void MPEGDLL_CALL DecoderRestartProc(void* user, void* context, std::uint8_t* re
 }
 
 void MPEGDLL_CALL DecoderReadProc(void* user, void* context, void* buffer, std::int32_t count, std::int32_t* bytesRead,
-                                  std::uint8_t* res) {
+                                  std::uint8_t* res)
+{
     bool ok = false;
     int read = 0;
     try {
         TMPEGPlayer& p = PlayerOf(user);
-        if (p.OnReadStream) p.OnReadStream(&p, context, buffer, count, read, ok);
+        if (p.OnReadStream)
+            p.OnReadStream(&p, context, buffer, count, read, ok);
     } catch (...) {
         ok = false;
     }
@@ -100,22 +107,26 @@ void MPEGDLL_CALL DecoderReadProc(void* user, void* context, void* buffer, std::
 }
 
 void MPEGDLL_CALL DecoderSeekProc(void* user, void* context, std::int32_t distance, std::int32_t moveMethod,
-                                  std::int32_t* res) {
+                                  std::int32_t* res)
+{
     int pos = -1;
     try {
         TMPEGPlayer& p = PlayerOf(user);
-        if (p.OnSeekStream) p.OnSeekStream(&p, context, distance, moveMethod, pos);
+        if (p.OnSeekStream)
+            p.OnSeekStream(&p, context, distance, moveMethod, pos);
     } catch (...) {
         pos = -1;
     }
     *res = pos;
 }
 
-void MPEGDLL_CALL DecoderSizeProc(void* user, void* context, std::int32_t* res) {
+void MPEGDLL_CALL DecoderSizeProc(void* user, void* context, std::int32_t* res)
+{
     int size = -1;
     try {
         TMPEGPlayer& p = PlayerOf(user);
-        if (p.OnGetStreamSize) p.OnGetStreamSize(&p, context, size);
+        if (p.OnGetStreamSize)
+            p.OnGetStreamSize(&p, context, size);
     } catch (...) {
         size = -1;
     }
@@ -124,8 +135,10 @@ void MPEGDLL_CALL DecoderSizeProc(void* user, void* context, std::int32_t* res) 
 
 }  // namespace
 
-std::string TMPEGError::TextOf(int code) {
-    if (code >= 0 && code < static_cast<int>(std::size(kMPEGErrorTexts))) return kMPEGErrorTexts[code];
+std::string TMPEGError::TextOf(int code)
+{
+    if (code >= 0 && code < static_cast<int>(std::size(kMPEGErrorTexts)))
+        return kMPEGErrorTexts[code];
     return "MPEG decoder error " + std::to_string(code);
 }
 
@@ -134,8 +147,10 @@ struct TMPEGPlayer::Library : mpegdll::MpegDllEntries {
     HMODULE module = nullptr;
 
     explicit Library(HMODULE m) : module(m) {}
-    ~Library() {
-        if (module) FreeLibrary(module);
+    ~Library()
+    {
+        if (module)
+            FreeLibrary(module);
     }
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
@@ -146,7 +161,8 @@ struct TMPEGPlayer::Library : mpegdll::MpegDllEntries {
 
 TMPEGPlayer::TMPEGPlayer(rtl::TComponent* owner) : rtl::TComponent(owner) {}
 
-TMPEGPlayer::~TMPEGPlayer() {
+TMPEGPlayer::~TMPEGPlayer()
+{
     if (pollTimer_) {
         pollTimer_->SetEnabled(false);
         pollTimer_->OnTimer.Clear();
@@ -155,70 +171,88 @@ TMPEGPlayer::~TMPEGPlayer() {
     if (lib_ && opened_) {
         try {
             Close();
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     // The library itself stays loaded for the owner to unload; if nobody
     // will, leave it mapped rather than free code another thread may run.
-    if (lib_) lib_->module = nullptr;
+    if (lib_)
+        lib_->module = nullptr;
 }
 
 // --- properties ------------------------------------------------------------
 
-TPlayPriority TMPEGPlayer::PlayerPriority() const {
+TPlayPriority TMPEGPlayer::PlayerPriority() const
+{
     for (const PriorityMap& m : kPriorities)
-        if (m.value == priorityValue_) return m.priority;
+        if (m.value == priorityValue_)
+            return m.priority;
     return TPlayPriority::Normal;
 }
 
-void TMPEGPlayer::SetPlayerPriority(TPlayPriority value) {
+void TMPEGPlayer::SetPlayerPriority(TPlayPriority value)
+{
     for (const PriorityMap& m : kPriorities)
-        if (m.priority == value) priorityValue_ = m.value;
+        if (m.priority == value)
+            priorityValue_ = m.value;
     if (lib_) {
         lib_->setPriority(priorityValue_);
         CheckError();
     }
 }
 
-void TMPEGPlayer::SetTimerFreq(int value) {
+void TMPEGPlayer::SetTimerFreq(int value)
+{
     timerFreq_ = value;
-    if (value == 0) UseTimer = false;
+    if (value == 0)
+        UseTimer = false;
 }
 
-void TMPEGPlayer::SetStreamName(std::string value) {
+void TMPEGPlayer::SetStreamName(std::string value)
+{
     streamName_ = std::move(value);
-    if (opened_) Close();
+    if (opened_)
+        Close();
 }
 
-TOutputDevice TMPEGPlayer::OutputDevice() const noexcept {
+TOutputDevice TMPEGPlayer::OutputDevice() const noexcept
+{
     return deviceValue_ != 0 ? TOutputDevice::pcmfile : TOutputDevice::wavemapper;
 }
 
-void TMPEGPlayer::SetOutputDevice(TOutputDevice value) {
-    deviceValue_ = value == TOutputDevice::pcmfile && !OutFilename.empty() ? mpegdll::kDevicePcmFile
-                                                                          : mpegdll::kDeviceWaveMapper;
+void TMPEGPlayer::SetOutputDevice(TOutputDevice value)
+{
+    deviceValue_ =
+        value == TOutputDevice::pcmfile && !OutFilename.empty() ? mpegdll::kDevicePcmFile : mpegdll::kDeviceWaveMapper;
 }
 
 // --- operations ------------------------------------------------------------
 
-std::string TMPEGPlayer::LibraryPath(const std::string& folder) {
+std::string TMPEGPlayer::LibraryPath(const std::string& folder)
+{
     std::string path = folder;
-    if (!path.empty() && path.back() != '\\' && path.back() != ':') path += '\\';
+    if (!path.empty() && path.back() != '\\' && path.back() != ':')
+        path += '\\';
     return path + "mpegdll.dll";
 }
 
-void TMPEGPlayer::RequireLoaded() const {
-    if (!lib_) RaiseNotLoaded();
+void TMPEGPlayer::RequireLoaded() const
+{
+    if (!lib_)
+        RaiseNotLoaded();
 }
 
-void TMPEGPlayer::CheckError() {
+void TMPEGPlayer::CheckError()
+{
     lastErrorCode_ = lib_ && lib_->lastError ? lib_->lastError() : 0;
-    if (lastErrorCode_ > 0) Raise(lastErrorCode_ & 0xFF);
+    if (lastErrorCode_ > 0)
+        Raise(lastErrorCode_ & 0xFF);
 }
 
-void TMPEGPlayer::LoadDLL() {
+void TMPEGPlayer::LoadDLL()
+{
     // Loading again replaces the library that is loaded.
-    if (lib_) Unload();
+    if (lib_)
+        Unload();
     std::wstring path;
     try {
         path = rtl::Utf8ToWide(LibraryPath(PathToDLL));
@@ -226,9 +260,11 @@ void TMPEGPlayer::LoadDLL() {
         throw TMPEGError(kCantLoadText, kNotLoadedCode);
     }
     HMODULE module = LoadLibraryW(path.c_str());
-    if (!module) throw TMPEGError(kCantLoadText, kNotLoadedCode);
+    if (!module)
+        throw TMPEGError(kCantLoadText, kNotLoadedCode);
     auto lib = std::make_unique<Library>(module);
-    if (!lib->Bind()) RaiseNotLoaded();  // `lib` frees the module
+    if (!lib->Bind())
+        RaiseNotLoaded();  // `lib` frees the module
     if (!lib->init()) {
         lastErrorCode_ = lib->lastError();
         // The library is released as well: the player forgets it.
@@ -244,23 +280,30 @@ void TMPEGPlayer::LoadDLL() {
     streamLength_ = 0;
 }
 
-void TMPEGPlayer::Unload() {
-    if (!lib_) return;
-    if (opened_) Close();
+void TMPEGPlayer::Unload()
+{
+    if (!lib_)
+        return;
+    if (opened_)
+        Close();
     lib_->deinit();
     lib_.reset();
 }
 
-void TMPEGPlayer::Open() {
+void TMPEGPlayer::Open()
+{
     RequireLoaded();
-    if (opened_) Close();
+    if (opened_)
+        Close();
     opened_ = false;
     if (FromStream) {
         lib_->open(nullptr, mpegdll::kModeStream, &DecoderOpenProc, &DecoderCloseProc, &DecoderRestartProc,
                    &DecoderReadProc, &DecoderSeekProc, &DecoderSizeProc, this);
     } else {
-        if (streamName_.empty()) throw TMPEGError(kNotSpecifiedText, TMPEGError::kNotSpecifiedCode);
-        if (streamName_.size() >= kStreamNameBuffer) Raise(kInputCode);
+        if (streamName_.empty())
+            throw TMPEGError(kNotSpecifiedText, TMPEGError::kNotSpecifiedCode);
+        if (streamName_.size() >= kStreamNameBuffer)
+            Raise(kInputCode);
         const std::vector<char> name = FixedBuffer(streamName_, kStreamNameBuffer);
         lib_->open(name.data(), mpegdll::kModeFile, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     }
@@ -268,43 +311,51 @@ void TMPEGPlayer::Open() {
     opened_ = true;
     playedXTimes_ = 1;
     streamLength_ = GetLength();
-    if (AutoPlay) Play();
+    if (AutoPlay)
+        Play();
 }
 
-void TMPEGPlayer::Play() {
+void TMPEGPlayer::Play()
+{
     RequireLoaded();
     if (paused_) {
         Pause(false);
         return;
     }
-    if (playing_) return;
-    if (!opened_) Open();
-    if (!opened_) return;
+    if (playing_)
+        return;
+    if (!opened_)
+        Open();
+    if (!opened_)
+        return;
     if (playedXTimes_ > 1) {
         Restart();
         return;
     }
     // A name that does not fit the library's buffer is refused before any call.
-    if (deviceValue_ != 0 && OutFilename.size() >= kOutFilenameBuffer) Raise(kOutputCode);
+    if (deviceValue_ != 0 && OutFilename.size() >= kOutFilenameBuffer)
+        Raise(kOutputCode);
     lib_->setPriority(priorityValue_);
     CheckError();
     const std::vector<char> out = FixedBuffer(deviceValue_ != 0 ? OutFilename : std::string(), kOutFilenameBuffer);
     lib_->setOutputDevice(deviceValue_, out.data());
     CheckError();
-    const std::int32_t result =
-        lib_->play(StartPos, EndPos, reinterpret_cast<std::uint8_t*>(&endFlag_));
+    const std::int32_t result = lib_->play(StartPos, EndPos, reinterpret_cast<std::uint8_t*>(&endFlag_));
     lastErrorCode_ = lib_->lastError();
-    if (lastErrorCode_ > 0 || result != 0) Raise(lastErrorCode_ & 0xFF);
+    if (lastErrorCode_ > 0 || result != 0)
+        Raise(lastErrorCode_ & 0xFF);
     playing_ = true;
     ++playedXTimes_;
     StartTimer();
 }
 
-void TMPEGPlayer::Pause(bool value) {
+void TMPEGPlayer::Pause(bool value)
+{
     RequireLoaded();
     if (!playing_ || EndFlag()) {
         paused_ = false;
-        if (value) Raise(kModeCode);
+        if (value)
+            Raise(kModeCode);
         return;
     }
     lib_->pause(value ? 0 : 1);
@@ -312,9 +363,11 @@ void TMPEGPlayer::Pause(bool value) {
     paused_ = value;
 }
 
-void TMPEGPlayer::Restart() {
+void TMPEGPlayer::Restart()
+{
     RequireLoaded();
-    if (!opened_) Raise(kModeCode);
+    if (!opened_)
+        Raise(kModeCode);
     endFlag_.store(0, std::memory_order_release);
     lib_->restart();
     CheckError();
@@ -323,7 +376,8 @@ void TMPEGPlayer::Restart() {
     StartTimer();
 }
 
-void TMPEGPlayer::Close() {
+void TMPEGPlayer::Close()
+{
     RequireLoaded();
     opened_ = paused_ = playing_ = false;
     playedXTimes_ = 0;
@@ -331,39 +385,47 @@ void TMPEGPlayer::Close() {
     CheckError();
 }
 
-int TMPEGPlayer::GetCurrentPos() {
+int TMPEGPlayer::GetCurrentPos()
+{
     RequireLoaded();
     const std::int32_t pos = lib_->getCurrentPos();
     CheckError();
     return pos;
 }
 
-int TMPEGPlayer::GetLength() {
+int TMPEGPlayer::GetLength()
+{
     RequireLoaded();
     const std::int32_t len = lib_->getLength();
     CheckError();
     return len;
 }
 
-void TMPEGPlayer::StartTimer() {
+void TMPEGPlayer::StartTimer()
+{
     if (UseTimer && pollTimer_ && pollTimer_->Interval() != 0) {
         pollTimer_->SetEnabled(true);
         // A restart from inside OnPlayEnd leaves the first poll to the timer:
         // a pass that ends at once would otherwise nest restarts without bound.
-        if (!inPlayEnd_) TimerTick();
+        if (!inPlayEnd_)
+            TimerTick();
     }
 }
 
-void TMPEGPlayer::TimerTick() {
+void TMPEGPlayer::TimerTick()
+{
     if (!opened_ || !playing_) {
-        if (pollTimer_) pollTimer_->SetEnabled(false);
+        if (pollTimer_)
+            pollTimer_->SetEnabled(false);
         return;
     }
     int pos = GetCurrentPos();
-    if (pos > streamLength_) pos = 0;
+    if (pos > streamLength_)
+        pos = 0;
     OnPosUpdate(this, pos, streamLength_);
     if (EndFlag()) {
-        if (pollTimer_) pollTimer_->SetEnabled(false);
+        if (pollTimer_)
+            pollTimer_->SetEnabled(false);
         playing_ = false;
         if (OnPlayEnd) {
             endFlag_.store(0, std::memory_order_release);
@@ -381,7 +443,8 @@ void TMPEGPlayer::TimerTick() {
 
 // --- the maker's file stream -----------------------------------------------
 
-void AssignFileStreamEvents(TMPEGPlayer& player) {
+void AssignFileStreamEvents(TMPEGPlayer& player)
+{
     TMPEGPlayer* p = &player;
     player.OnOpenStream = [p](rtl::TObject*, bool& nonseekable, void*& context) {
         context = new rtl::TFileStream(p->StreamName(), rtl::fmOpenRead | rtl::fmShareExclusive);
@@ -392,9 +455,9 @@ void AssignFileStreamEvents(TMPEGPlayer& player) {
         res = context && static_cast<rtl::TFileStream*>(context)->Seek(0, rtl::TSeekOrigin::soBeginning) == 0;
     };
     player.OnReadStream = [](rtl::TObject*, void* context, void* buffer, int count, int& read, bool& res) {
-        read = context && count > 0
-                   ? static_cast<int>(static_cast<rtl::TFileStream*>(context)->Read(buffer, static_cast<std::size_t>(count)))
-                   : 0;
+        read = context && count > 0 ? static_cast<int>(static_cast<rtl::TFileStream*>(context)->Read(
+                                          buffer, static_cast<std::size_t>(count)))
+                                    : 0;
         res = true;
     };
     player.OnSeekStream = [](rtl::TObject*, void* context, int numbytes, int moveMethod, int& res) {

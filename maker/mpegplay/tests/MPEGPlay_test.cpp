@@ -22,7 +22,8 @@ namespace {
 using namespace mpegplay;
 using namespace std::chrono_literals;
 
-std::string BinFolder() {
+std::string BinFolder()
+{
     wchar_t buf[MAX_PATH];
     const DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
     std::wstring path(buf, n);
@@ -31,7 +32,8 @@ std::string BinFolder() {
 
 std::string DataPath(const char* name) { return std::string(LUMORA_TEST_DATA) + "/" + name; }
 
-std::string TempFile(const char* name) {
+std::string TempFile(const char* name)
+{
     char dir[MAX_PATH];
     GetTempPathA(MAX_PATH, dir);
     return std::string(dir) + name;
@@ -39,7 +41,8 @@ std::string TempFile(const char* name) {
 
 // Pumps the thread's messages (the poll timer ticks through them) until
 // `done` holds or `limit` passes; returns `done()`.
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
     const auto until = std::chrono::steady_clock::now() + limit;
     while (!done() && std::chrono::steady_clock::now() < until) {
         MSG msg;
@@ -54,7 +57,8 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 
 // Runs `call` and returns the TMPEGError it raised (fails when none).
 template <class F>
-TMPEGError RaisedBy(F call) {
+TMPEGError RaisedBy(F call)
+{
     try {
         call();
     } catch (const TMPEGError& e) {
@@ -64,7 +68,8 @@ TMPEGError RaisedBy(F call) {
     return TMPEGError("", 255);
 }
 
-TEST(MPEGPlayerLibraryPath, AppendsTheSeparatorOnlyWhereNeeded) {
+TEST(MPEGPlayerLibraryPath, AppendsTheSeparatorOnlyWhereNeeded)
+{
     const struct {
         const char* folder;
         const char* path;
@@ -74,10 +79,12 @@ TEST(MPEGPlayerLibraryPath, AppendsTheSeparatorOnlyWhereNeeded) {
         {"C:\\", "C:\\mpegdll.dll"},
         {"C:\\Windows\\system32", "C:\\Windows\\system32\\mpegdll.dll"},
     };
-    for (const auto& c : cases) EXPECT_EQ(TMPEGPlayer::LibraryPath(c.folder), c.path) << c.folder;
+    for (const auto& c : cases)
+        EXPECT_EQ(TMPEGPlayer::LibraryPath(c.folder), c.path) << c.folder;
 }
 
-TEST(MPEGError, TextsOfTheCodes) {
+TEST(MPEGError, TextsOfTheCodes)
+{
     EXPECT_EQ(TMPEGError::TextOf(0), "MPEG library not loaded");
     EXPECT_EQ(TMPEGError::TextOf(2), "Incorrect mode");
     EXPECT_EQ(TMPEGError::TextOf(5), "Output device failure");
@@ -90,7 +97,8 @@ TEST(MPEGError, TextsOfTheCodes) {
 
 class StubPlayer : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         player.PathToDLL = BinFolder() + "\\mpegdll_stub";
         player.SetTimerFreq(20);
         player.LoadDLL();
@@ -98,14 +106,17 @@ protected:
         ASSERT_NE(module, nullptr);
         log = reinterpret_cast<const char*(__stdcall*)()>(reinterpret_cast<void*>(GetProcAddress(module, "StubLog")));
         reset = reinterpret_cast<void(__stdcall*)()>(reinterpret_cast<void*>(GetProcAddress(module, "StubReset")));
-        fail = reinterpret_cast<void(__stdcall*)(const char*, int)>(reinterpret_cast<void*>(GetProcAddress(module, "StubFail")));
-        set = reinterpret_cast<void(__stdcall*)(const char*, int)>(reinterpret_cast<void*>(GetProcAddress(module, "StubSet")));
+        fail = reinterpret_cast<void(__stdcall*)(const char*, int)>(
+            reinterpret_cast<void*>(GetProcAddress(module, "StubFail")));
+        set = reinterpret_cast<void(__stdcall*)(const char*, int)>(
+            reinterpret_cast<void*>(GetProcAddress(module, "StubSet")));
         ASSERT_TRUE(log && reset && fail && set);
         reset();
     }
 
     // The calls recorded since the last look.
-    std::string Calls() {
+    std::string Calls()
+    {
         std::string all = log();
         std::string fresh = all.substr(seen);
         seen = all.size();
@@ -121,7 +132,8 @@ protected:
     std::size_t seen = 0;
 };
 
-TEST_F(StubPlayer, FirstPlaySendsPriorityDeviceAndPlayThenRestarts) {
+TEST_F(StubPlayer, FirstPlaySendsPriorityDeviceAndPlayThenRestarts)
+{
     player.SetStreamName("C:\\sounds\\tune.mp3");
     player.EndPos = 1500;
     player.Play();  // closed: opens first
@@ -152,7 +164,8 @@ TEST_F(StubPlayer, FirstPlaySendsPriorityDeviceAndPlayThenRestarts) {
               "Open(C:\\sounds\\tune.mp3,0);GetLength();SetPriority(-2);SetOutputDevice(0,);Play(0,1500,flag);");
 }
 
-TEST_F(StubPlayer, SecondPlayAfterTheEndRestarts) {
+TEST_F(StubPlayer, SecondPlayAfterTheEndRestarts)
+{
     set("endAfter", 30);
     int ends = 0;
     player.OnPlayEnd = [&](rtl::TObject* sender) {
@@ -173,7 +186,8 @@ TEST_F(StubPlayer, SecondPlayAfterTheEndRestarts) {
     EXPECT_TRUE(player.Playing());
 }
 
-TEST_F(StubPlayer, RestartLoopOnAPassThatEndsAtOnceWaitsForTheTimer) {
+TEST_F(StubPlayer, RestartLoopOnAPassThatEndsAtOnceWaitsForTheTimer)
+{
     set("endNow", 1);
     int ends = 0;
     player.OnPlayEnd = [&](rtl::TObject*) {
@@ -186,12 +200,14 @@ TEST_F(StubPlayer, RestartLoopOnAPassThatEndsAtOnceWaitsForTheTimer) {
     EXPECT_EQ(ends, 1);
     // At least 300 ms of ticks, however slowly the machine gives them.
     ASSERT_TRUE(PumpUntil([&] { return ends >= 3 && std::chrono::steady_clock::now() - start >= 300ms; }, 10s));
-    const auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start) / 20ms;
+    const auto ticks =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start) / 20ms;
     EXPECT_LE(ends, 1 + ticks + 2);  // one per tick at most
     EXPECT_TRUE(player.Playing());
 }
 
-TEST_F(StubPlayer, PauseWhileStoppedIsAnIncorrectMode) {
+TEST_F(StubPlayer, PauseWhileStoppedIsAnIncorrectMode)
+{
     const TMPEGError e = RaisedBy([&] { player.Pause(true); });
     EXPECT_EQ(std::string(e.what()), "Incorrect mode");
     EXPECT_EQ(e.ErrorCode(), 2);
@@ -201,7 +217,8 @@ TEST_F(StubPlayer, PauseWhileStoppedIsAnIncorrectMode) {
     EXPECT_EQ(Calls(), "");
 }
 
-TEST_F(StubPlayer, RefusesBeforeCallingTheLibrary) {
+TEST_F(StubPlayer, RefusesBeforeCallingTheLibrary)
+{
     // No name at all.
     TMPEGError e = RaisedBy([&] { player.Open(); });
     EXPECT_EQ(std::string(e.what()), "Can't play non-specified stream");
@@ -229,7 +246,8 @@ TEST_F(StubPlayer, RefusesBeforeCallingTheLibrary) {
     EXPECT_EQ(Calls(), "SetPriority(-2);SetOutputDevice(2," + std::string(259, 'b') + ");Play(0,0,flag);");
 }
 
-TEST_F(StubPlayer, LibraryErrorsBecomeTMPEGErrors) {
+TEST_F(StubPlayer, LibraryErrorsBecomeTMPEGErrors)
+{
     player.SetStreamName("a.mp3");
     fail("Open", 3);
     TMPEGError e = RaisedBy([&] { player.Open(); });
@@ -253,7 +271,8 @@ TEST_F(StubPlayer, LibraryErrorsBecomeTMPEGErrors) {
     EXPECT_EQ(player.LastErrorCode(), 9);
 }
 
-TEST_F(StubPlayer, SettersActOnTheOpenStreamAndTheLibrary) {
+TEST_F(StubPlayer, SettersActOnTheOpenStreamAndTheLibrary)
+{
     player.SetStreamName("a.mp3");
     player.Open();
     Calls();
@@ -276,7 +295,8 @@ TEST_F(StubPlayer, SettersActOnTheOpenStreamAndTheLibrary) {
     EXPECT_FALSE(player.UseTimer);
 }
 
-TEST_F(StubPlayer, PollReportsPositionAndEndsPlaying) {
+TEST_F(StubPlayer, PollReportsPositionAndEndsPlaying)
+{
     set("length", 1000);
     set("pos", 5000);  // beyond the length: reported as 0
     std::vector<std::pair<int, int>> updates;
@@ -303,7 +323,8 @@ TEST_F(StubPlayer, PollReportsPositionAndEndsPlaying) {
     EXPECT_TRUE(player.Playing());
 }
 
-TEST_F(StubPlayer, StreamModeHandsTheCallbacksToTheLibrary) {
+TEST_F(StubPlayer, StreamModeHandsTheCallbacksToTheLibrary)
+{
     // The stand-in calls each callback once during Open and records the answers.
     player.FromStream = true;
     player.Open();  // no name needed; unassigned events give the defaults
@@ -318,7 +339,8 @@ TEST_F(StubPlayer, StreamModeHandsTheCallbacksToTheLibrary) {
                        "restart 1; close]GetLength();");
 }
 
-TEST_F(StubPlayer, NotLoadedOperationsAndUnload) {
+TEST_F(StubPlayer, NotLoadedOperationsAndUnload)
+{
     player.SetStreamName("a.mp3");
     player.Open();
     Calls();
@@ -333,8 +355,8 @@ TEST_F(StubPlayer, NotLoadedOperationsAndUnload) {
     EXPECT_NO_THROW(player.Unload());  // nothing loaded: no error
 
     const std::function<void()> ops[] = {
-        [&] { player.Open(); },    [&] { player.Play(); },          [&] { player.Pause(true); },
-        [&] { player.Restart(); }, [&] { player.Close(); },         [&] { player.GetCurrentPos(); },
+        [&] { player.Open(); },      [&] { player.Play(); },  [&] { player.Pause(true); },
+        [&] { player.Restart(); },   [&] { player.Close(); }, [&] { player.GetCurrentPos(); },
         [&] { player.GetLength(); },
     };
     for (const auto& op : ops) {
@@ -347,7 +369,8 @@ TEST_F(StubPlayer, NotLoadedOperationsAndUnload) {
     EXPECT_NO_THROW(player.SetStreamName("b.mp3"));
 }
 
-TEST_F(StubPlayer, DestroyingAnOpenPlayerClosesTheStreamFirst) {
+TEST_F(StubPlayer, DestroyingAnOpenPlayerClosesTheStreamFirst)
+{
     auto owned = std::make_unique<TMPEGPlayer>();
     owned->PathToDLL = player.PathToDLL;
     owned->LoadDLL();  // the same stand-in, loaded twice
@@ -360,7 +383,8 @@ TEST_F(StubPlayer, DestroyingAnOpenPlayerClosesTheStreamFirst) {
 
 // --- loading refusals --------------------------------------------------------
 
-TEST(MPEGPlayerLoad, RefusesWhatItCannotUse) {
+TEST(MPEGPlayerLoad, RefusesWhatItCannotUse)
+{
     TMPEGPlayer player;
     player.PathToDLL = BinFolder() + "\\no_such_folder";
     TMPEGError e = RaisedBy([&] { player.LoadDLL(); });
@@ -379,8 +403,10 @@ TEST(MPEGPlayerLoad, RefusesWhatItCannotUse) {
     const std::string stubPath = TMPEGPlayer::LibraryPath(BinFolder() + "\\mpegdll_stub");
     HMODULE stub = LoadLibraryW(rtl::Utf8ToWide(stubPath).c_str());
     ASSERT_NE(stub, nullptr);
-    reinterpret_cast<void(__stdcall*)(const char*, int)>(reinterpret_cast<void*>(GetProcAddress(stub, "StubSet")))("init", 0);
-    reinterpret_cast<void(__stdcall*)(const char*, int)>(reinterpret_cast<void*>(GetProcAddress(stub, "StubFail")))("init", 1);
+    reinterpret_cast<void(__stdcall*)(const char*, int)>(reinterpret_cast<void*>(GetProcAddress(stub, "StubSet")))(
+        "init", 0);
+    reinterpret_cast<void(__stdcall*)(const char*, int)>(reinterpret_cast<void*>(GetProcAddress(stub, "StubFail")))(
+        "init", 1);
     player.PathToDLL = BinFolder() + "\\mpegdll_stub";
     e = RaisedBy([&] { player.LoadDLL(); });
     EXPECT_EQ(std::string(e.what()), "Internal decoder error");
@@ -393,7 +419,8 @@ TEST(MPEGPlayerLoad, RefusesWhatItCannotUse) {
 
 class RealPlayer : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         player.PathToDLL = BinFolder();
         player.SetTimerFreq(20);
         player.LoadDLL();
@@ -403,7 +430,8 @@ protected:
     TMPEGPlayer player;
 };
 
-std::vector<std::int16_t> ReadSamples(const std::string& path, std::size_t skip) {
+std::vector<std::int16_t> ReadSamples(const std::string& path, std::size_t skip)
+{
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::vector<std::int16_t> s;
@@ -412,7 +440,8 @@ std::vector<std::int16_t> ReadSamples(const std::string& path, std::size_t skip)
     return s;
 }
 
-TEST_F(RealPlayer, PlayEndRestartLoopKeepsGoing) {
+TEST_F(RealPlayer, PlayEndRestartLoopKeepsGoing)
+{
     const std::string out = TempFile("mpegplay_loop.wav");
     player.OutFilename = out;
     player.SetOutputDevice(TOutputDevice::pcmfile);
@@ -438,7 +467,8 @@ TEST_F(RealPlayer, PlayEndRestartLoopKeepsGoing) {
     DeleteFileA(out.c_str());
 }
 
-TEST_F(RealPlayer, PlaysThroughTheWaveMapperToTheEnd) {
+TEST_F(RealPlayer, PlaysThroughTheWaveMapperToTheEnd)
+{
     player.SetStreamName(DataPath("mp3_tone.mp3"));
     int lastPos = -1;
     bool ended = false;
@@ -455,7 +485,8 @@ TEST_F(RealPlayer, PlaysThroughTheWaveMapperToTheEnd) {
     player.Close();
 }
 
-TEST_F(RealPlayer, StreamModeReadsThroughTheFileStreamEvents) {
+TEST_F(RealPlayer, StreamModeReadsThroughTheFileStreamEvents)
+{
     const std::string out = TempFile("mpegplay_stream.wav");
     AssignFileStreamEvents(player);
     player.FromStream = true;
@@ -470,7 +501,8 @@ TEST_F(RealPlayer, StreamModeReadsThroughTheFileStreamEvents) {
     const auto got = ReadSamples(out, 44);
     const auto want = ReadSamples(DataPath("mp3_tone_ref.raw"), 0);
     ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < got.size(); ++i) ASSERT_LE(std::abs(got[i] - want[i]), 4) << i;
+    for (std::size_t i = 0; i < got.size(); ++i)
+        ASSERT_LE(std::abs(got[i] - want[i]), 4) << i;
     DeleteFileA(out.c_str());
 
     // Without the events the stream has nothing to give.
@@ -482,7 +514,8 @@ TEST_F(RealPlayer, StreamModeReadsThroughTheFileStreamEvents) {
     EXPECT_EQ(std::string(e.what()), "Input stream error");
 }
 
-TEST_F(RealPlayer, PlaysFilesWhoseNamesHoldAnyCharacters) {
+TEST_F(RealPlayer, PlaysFilesWhoseNamesHoldAnyCharacters)
+{
     const std::wstring dir = rtl::Utf8ToWide(TempFile(""));
     const std::wstring in = dir + L"T\u00f6ne \u266a \u4e2d.mp3";
     const std::wstring out = dir + L"\u00c9coute \u266a.wav";
@@ -502,7 +535,8 @@ TEST_F(RealPlayer, PlaysFilesWhoseNamesHoldAnyCharacters) {
     DeleteFileW(out.c_str());
 }
 
-TEST_F(RealPlayer, DestroyingWhilePlayingStopsTheLibrary) {
+TEST_F(RealPlayer, DestroyingWhilePlayingStopsTheLibrary)
+{
     auto owned = std::make_unique<TMPEGPlayer>();
     owned->PathToDLL = BinFolder();
     owned->LoadDLL();

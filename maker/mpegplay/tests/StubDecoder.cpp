@@ -28,30 +28,37 @@ std::uint8_t* g_flag = nullptr;
 std::thread g_player;
 std::atomic<bool> g_cancel{false};
 
-void Record(const std::string& entry, const std::string& args = "") {
+void Record(const std::string& entry, const std::string& args = "")
+{
     std::lock_guard lock(g_mutex);
     g_log += entry + "(" + args + ");";
     const auto it = g_fail.find(entry);
     g_error = it == g_fail.end() ? 0 : it->second;
 }
 
-void StopPlayer() {
+void StopPlayer()
+{
     g_cancel = true;
-    if (g_player.joinable()) g_player.join();
+    if (g_player.joinable())
+        g_player.join();
     g_cancel = false;
 }
 
-void StartPlayer() {
+void StartPlayer()
+{
     StopPlayer();
     if (g_endNow && g_flag) {
         std::atomic_ref<std::uint8_t>(*g_flag).store(1);
         return;
     }
-    if (g_endAfterMs <= 0 || !g_flag) return;
+    if (g_endAfterMs <= 0 || !g_flag)
+        return;
     g_player = std::thread([flag = g_flag, ms = g_endAfterMs] {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!g_cancel && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        if (!g_cancel) std::atomic_ref<std::uint8_t>(*flag).store(1);
+        while (!g_cancel && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (!g_cancel)
+            std::atomic_ref<std::uint8_t>(*flag).store(1);
     });
 }
 
@@ -61,20 +68,24 @@ std::string Text(const char* s) { return s ? s : "<null>"; }
 
 extern "C" {
 
-std::int32_t MPEGDLL_CALL init() {
+std::int32_t MPEGDLL_CALL init()
+{
     Record("init");
     return g_initResult;
 }
-void MPEGDLL_CALL deinit() {
+void MPEGDLL_CALL deinit()
+{
     StopPlayer();
     Record("deinit");
 }
 void MPEGDLL_CALL Open(const char* name, std::int32_t mode, MpegStreamOpenProc o, MpegStreamCloseProc c,
                        MpegStreamRestartProc r, MpegStreamReadProc rd, MpegStreamSeekProc s, MpegStreamSizeProc z,
-                       void* user) {
+                       void* user)
+{
     const bool callbacks = o && c && r && rd && s && z && user;
     Record("Open", Text(name) + "," + std::to_string(mode) + (callbacks ? ",callbacks" : ""));
-    if (!callbacks) return;
+    if (!callbacks)
+        return;
     // Try each callback once, as a decoder would, and record the answers.
     std::uint8_t nonseekable = 7, ok = 7;
     void* ctx = reinterpret_cast<void*>(1);
@@ -94,22 +105,26 @@ void MPEGDLL_CALL Open(const char* name, std::int32_t mode, MpegStreamOpenProc o
              "; close]";
 }
 void MPEGDLL_CALL Pause(std::int32_t resume) { Record("Pause", std::to_string(resume)); }
-void MPEGDLL_CALL Restart() {
+void MPEGDLL_CALL Restart()
+{
     Record("Restart");
     StartPlayer();
 }
 void MPEGDLL_CALL Stop() { Record("Stop"); }
 void MPEGDLL_CALL SetPriority(std::int32_t p) { Record("SetPriority", std::to_string(p)); }
-void MPEGDLL_CALL SetOutputDevice(std::int32_t device, const char* out) {
+void MPEGDLL_CALL SetOutputDevice(std::int32_t device, const char* out)
+{
     Record("SetOutputDevice", std::to_string(device) + "," + Text(out));
 }
-std::int32_t MPEGDLL_CALL Play(std::int32_t start, std::int32_t end, std::uint8_t* flag) {
+std::int32_t MPEGDLL_CALL Play(std::int32_t start, std::int32_t end, std::uint8_t* flag)
+{
     Record("Play", std::to_string(start) + "," + std::to_string(end) + (flag ? ",flag" : ",null"));
     g_flag = flag;
     StartPlayer();
     return g_error == 0 ? 0 : 1;
 }
-void MPEGDLL_CALL Close() {
+void MPEGDLL_CALL Close()
+{
     StopPlayer();
     Record("Close");
 }
@@ -118,11 +133,13 @@ std::int32_t MPEGDLL_CALL GetBitrate() { return 128; }
 std::int32_t MPEGDLL_CALL GetLayer() { return 3; }
 std::int32_t MPEGDLL_CALL GetPlayerMode() { return 0; }
 // Position queries are frequent (every poll): not recorded.
-std::int32_t MPEGDLL_CALL GetCurrentPos() {
+std::int32_t MPEGDLL_CALL GetCurrentPos()
+{
     g_error = 0;
     return g_pos;
 }
-std::int32_t MPEGDLL_CALL GetLength() {
+std::int32_t MPEGDLL_CALL GetLength()
+{
     Record("GetLength");
     return g_length;
 }
@@ -134,7 +151,8 @@ std::int32_t MPEGDLL_CALL LastError() { return g_error; }
 
 // --- for the tests
 const char* MPEGDLL_CALL StubLog() { return g_log.c_str(); }
-void MPEGDLL_CALL StubReset() {
+void MPEGDLL_CALL StubReset()
+{
     StopPlayer();
     std::lock_guard lock(g_mutex);
     g_log.clear();
@@ -147,17 +165,24 @@ void MPEGDLL_CALL StubReset() {
     g_endNow = false;
     g_flag = nullptr;
 }
-void MPEGDLL_CALL StubFail(const char* entry, std::int32_t code) {
+void MPEGDLL_CALL StubFail(const char* entry, std::int32_t code)
+{
     std::lock_guard lock(g_mutex);
     g_fail[entry] = code;
 }
-void MPEGDLL_CALL StubSet(const char* key, std::int32_t value) {
+void MPEGDLL_CALL StubSet(const char* key, std::int32_t value)
+{
     const std::string k = key;
-    if (k == "length") g_length = value;
-    else if (k == "pos") g_pos = value;
-    else if (k == "endAfter") g_endAfterMs = value;
-    else if (k == "init") g_initResult = value;
-    else if (k == "endNow") g_endNow = value != 0;
+    if (k == "length")
+        g_length = value;
+    else if (k == "pos")
+        g_pos = value;
+    else if (k == "endAfter")
+        g_endAfterMs = value;
+    else if (k == "init")
+        g_initResult = value;
+    else if (k == "endNow")
+        g_endNow = value != 0;
 }
 
 }  // extern "C"

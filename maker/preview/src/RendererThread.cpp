@@ -5,27 +5,34 @@
 namespace preview {
 
 RendererThread::RendererThread(PreviewSettings settings, Size area, Size screen, ICanvasTarget& canvas)
-    : renderer_(std::move(settings), area, screen, canvas, random_, stop_) {}
+    : renderer_(std::move(settings), area, screen, canvas, random_, stop_)
+{}
 
 RendererThread::~RendererThread() { Stop(); }
 
-void RendererThread::Start() {
-    if (thread_.joinable() || stop_.StopRequested()) return;
+void RendererThread::Start()
+{
+    if (thread_.joinable() || stop_.StopRequested())
+        return;
     thread_ = std::thread([this] { Body(); });
 }
 
-void RendererThread::Stop() {
+void RendererThread::Stop()
+{
     stop_.RequestStop();
-    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id())
+        thread_.join();
 }
 
-std::string RendererThread::LastError() const {
+std::string RendererThread::LastError() const
+{
     std::lock_guard lock(errorMutex_);
     return error_;
 }
 
 // No exception leaves the thread: an error ends the frames and is kept for the owner.
-void RendererThread::Body() noexcept {
+void RendererThread::Body() noexcept
+{
     try {
         renderer_.Run();
     } catch (const std::exception& e) {

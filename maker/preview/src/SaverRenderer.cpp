@@ -25,39 +25,43 @@ private:
 
 }  // namespace
 
-bool ApplyTransition(const std::vector<TransitionStep>& plan, ICanvasTarget& canvas, IPacer& pacer) {
+bool ApplyTransition(const std::vector<TransitionStep>& plan, ICanvasTarget& canvas, IPacer& pacer)
+{
     // Each step ends at the start plus the pauses of all steps so far: a pause
     // that oversleeps, or copies that take long, shorten the pauses that
     // follow, and a step that is already late does not pause at all.
     std::int64_t dueUs = pacer.NowUs();
     for (const TransitionStep& step : plan) {
-        if (pacer.StopRequested()) return false;
-        for (const BlockCopy& copy : step.copies) canvas.CopyFromBackBuffer(copy);
-        if (!step.copies.empty()) canvas.EndStep();
+        if (pacer.StopRequested())
+            return false;
+        for (const BlockCopy& copy : step.copies)
+            canvas.CopyFromBackBuffer(copy);
+        if (!step.copies.empty())
+            canvas.EndStep();
         dueUs += std::int64_t{std::max(step.sleepMs, 0)} * 1000;
-        if (!pacer.PauseUntil(dueUs)) return false;
+        if (!pacer.PauseUntil(dueUs))
+            return false;
     }
     return true;
 }
 
-std::int64_t IntervalMs(std::int64_t intervalSeconds) {
-    if (intervalSeconds <= 0) return 0;
+std::int64_t IntervalMs(std::int64_t intervalSeconds)
+{
+    if (intervalSeconds <= 0)
+        return 0;
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max() / 1000;
     return (intervalSeconds > kMax ? kMax : intervalSeconds) * 1000;
 }
 
 SaverRenderer::SaverRenderer(PreviewSettings settings, Size area, Size screen, ICanvasTarget& canvas,
                              IRandomSource& random, IPacer& pacer)
-    : settings_(std::move(settings)),
-      area_(area),
-      screen_(screen),
-      canvas_(canvas),
-      random_(random),
-      pacer_(pacer),
+    : settings_(std::move(settings)), area_(area), screen_(screen), canvas_(canvas), random_(random), pacer_(pacer),
       pictures_(static_cast<int>(settings_.pictures.size()), settings_.inOrder, random),
-      transitions_(settings_.transitions, random) {}
+      transitions_(settings_.transitions, random)
+{}
 
-bool SaverRenderer::DrawFrame() {
+bool SaverRenderer::DrawFrame()
+{
     const int index = pictures_.NextImageIndex();
     std::optional<Size> picture;
     if (index >= 0) {
@@ -72,10 +76,12 @@ bool SaverRenderer::DrawFrame() {
 
     AtScopeEnd endFrame([this] { canvas_.EndFrame(); });
     const Rect whole{0, 0, area_.width, area_.height};
-    if (firstFrame_) canvas_.FillWindow(whole, settings_.backgroundColor);
+    if (firstFrame_)
+        canvas_.FillWindow(whole, settings_.backgroundColor);
 
     std::optional<Rect> place;
-    if (picture) place = PlacePicture(*picture, screen_, area_, settings_.originalSize);
+    if (picture)
+        place = PlacePicture(*picture, screen_, area_, settings_.originalSize);
     canvas_.ComposeBackBuffer(area_, settings_.backgroundColor, place);
 
     const std::optional<Transition> transition = transitions_.NextTransition();
@@ -85,16 +91,20 @@ bool SaverRenderer::DrawFrame() {
     bool going = ApplyTransition(plan, canvas_, pacer_);
 
     firstFrame_ = false;
-    if (going) going = pacer_.Pause(IntervalMs(settings_.intervalSeconds));
+    if (going)
+        going = pacer_.Pause(IntervalMs(settings_.intervalSeconds));
     return going;
 }
 
-void SaverRenderer::Run() {
+void SaverRenderer::Run()
+{
     canvas_.BeginRun();
     AtScopeEnd endRun([this] { canvas_.EndRun(); });
     while (!pacer_.StopRequested()) {
-        if (!DrawFrame()) break;
-        if (!pacer_.Pause(kFrameDelayMs)) break;
+        if (!DrawFrame())
+            break;
+        if (!pacer_.Pause(kFrameDelayMs))
+            break;
     }
 }
 

@@ -22,17 +22,20 @@ using testing::RecordingPacer;
 class TimedCanvas : public ICanvasTarget {
 public:
     TimedCanvas(RecordingPacer& pacer, std::int64_t copyUs, int slowSteps = 0, std::int64_t slowCopyUs = 0)
-        : pacer_(pacer), copyUs_(copyUs), slowSteps_(slowSteps), slowCopyUs_(slowCopyUs) {}
+        : pacer_(pacer), copyUs_(copyUs), slowSteps_(slowSteps), slowCopyUs_(slowCopyUs)
+    {}
 
     void FillWindow(const Rect&, std::uint32_t) override {}
     std::optional<Size> LoadPicture(const std::string&) override { return std::nullopt; }
     void ComposeBackBuffer(Size, std::uint32_t, const std::optional<Rect>&) override {}
-    void CopyFromBackBuffer(const BlockCopy&) override {
+    void CopyFromBackBuffer(const BlockCopy&) override
+    {
         pacer_.nowUs += copies_ < slowSteps_ ? slowCopyUs_ : copyUs_;
         ++copies_;
     }
     // A step ends before its pause, so the screen shows it while it is due.
-    void EndStep() override {
+    void EndStep() override
+    {
         EXPECT_EQ(pacer_.waitsUs.size(), static_cast<std::size_t>(endedSteps)) << "step ended after its pause";
         ++endedSteps;
     }
@@ -49,13 +52,15 @@ private:
 };
 
 // 100 steps of one copy and 2 ms each, then the closing whole copy: 200 ms.
-std::vector<TransitionStep> HundredStepsOfTwoMs() {
+std::vector<TransitionStep> HundredStepsOfTwoMs()
+{
     std::vector<TransitionStep> plan(100, TransitionStep{{BlockCopy{{0, 0}, {0, 0, 8, 8}}}, 2});
     plan.push_back(TransitionStep{{BlockCopy{{0, 0}, {0, 0, 8, 8}}}, 0});
     return plan;
 }
 
-TEST(SaverRendererPacing, ATransitionTakesItsNominalTimeWhateverThePausesAndCopiesCost) {
+TEST(SaverRendererPacing, ATransitionTakesItsNominalTimeWhateverThePausesAndCopiesCost)
+{
     struct Case {
         const char* what;
         std::int64_t oversleepUs, copyUs;
@@ -82,11 +87,13 @@ TEST(SaverRendererPacing, ATransitionTakesItsNominalTimeWhateverThePausesAndCopi
         EXPECT_EQ(canvas.endedSteps, 101);
         EXPECT_GE(pacer.nowUs - 7'000'000, c.endMinUs);
         EXPECT_LE(pacer.nowUs - 7'000'000, c.endMaxUs);
-        for (std::int64_t w : pacer.waitsUs) EXPECT_LE(w, 2'000) << "no pause is longer than its step";
+        for (std::int64_t w : pacer.waitsUs)
+            EXPECT_LE(w, 2'000) << "no pause is longer than its step";
     }
 }
 
-TEST(SaverRendererPacing, AStopBetweenStepsEndsTheTransition) {
+TEST(SaverRendererPacing, AStopBetweenStepsEndsTheTransition)
+{
     RecordingPacer pacer(3);
     TimedCanvas canvas(pacer, 0);
     EXPECT_FALSE(ApplyTransition(HundredStepsOfTwoMs(), canvas, pacer));
@@ -97,11 +104,12 @@ TEST(SaverRendererPacing, AStopBetweenStepsEndsTheTransition) {
 std::int64_t StuckClock() { return 5'000'000; }
 std::int64_t StuckBeforeOrigin() { return -5'000'000; }
 
-TEST(StopSignal, ADeadlineAlreadyPassedNeverWaits) {
+TEST(StopSignal, ADeadlineAlreadyPassedNeverWaits)
+{
     StopSignal stop(StuckClock);
     EXPECT_EQ(stop.NowUs(), 5'000'000);
-    for (std::int64_t due : {std::int64_t{5'000'000}, std::int64_t{4'999'999}, std::int64_t{0},
-                             std::numeric_limits<std::int64_t>::min()})
+    for (std::int64_t due :
+         {std::int64_t{5'000'000}, std::int64_t{4'999'999}, std::int64_t{0}, std::numeric_limits<std::int64_t>::min()})
         EXPECT_TRUE(stop.PauseUntil(due)) << due;
     EXPECT_TRUE(stop.Pause(0));
     EXPECT_TRUE(stop.Pause(-20));
@@ -109,7 +117,8 @@ TEST(StopSignal, ADeadlineAlreadyPassedNeverWaits) {
 
 // However far the deadline or the pause and wherever the clock stands, a stop
 // from another thread ends the wait at once and later pauses do not wait.
-TEST(StopSignal, AStopEndsTheLongestPauseAtOnce) {
+TEST(StopSignal, AStopEndsTheLongestPauseAtOnce)
+{
     struct Case {
         const char* what;
         StopSignal::Clock clock;
@@ -125,9 +134,8 @@ TEST(StopSignal, AStopEndsTheLongestPauseAtOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         StopSignal stop(c.clock);
-        auto waiting = std::async(std::launch::async, [&] {
-            return c.useDeadline ? stop.PauseUntil(kMax) : stop.Pause(kMax);
-        });
+        auto waiting =
+            std::async(std::launch::async, [&] { return c.useDeadline ? stop.PauseUntil(kMax) : stop.Pause(kMax); });
         stop.RequestStop();
         EXPECT_FALSE(waiting.get());
         EXPECT_FALSE(stop.PauseUntil(kMax));

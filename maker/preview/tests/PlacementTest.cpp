@@ -6,8 +6,14 @@
 namespace preview {
 namespace {
 
-TEST(Placement, OriginalCentresSmallerPicturesAndFillsLargerDimensions) {
-    struct Case { Size picture; Size screen; Size area; Rect want; };
+TEST(Placement, OriginalCentresSmallerPicturesAndFillsLargerDimensions)
+{
+    struct Case {
+        Size picture;
+        Size screen;
+        Size area;
+        Rect want;
+    };
     const Case cases[] = {
         {{400, 300}, {800, 600}, {800, 600}, {200, 150, 600, 450}},
         {{1000, 300}, {800, 600}, {800, 600}, {0, 150, 800, 450}},
@@ -24,12 +30,14 @@ TEST(Placement, OriginalCentresSmallerPicturesAndFillsLargerDimensions) {
             << c.picture.width << "x" << c.picture.height << " in " << c.area.width;
 }
 
-TEST(Placement, FitToScreenStretchesOverTheArea) {
+TEST(Placement, FitToScreenStretchesOverTheArea)
+{
     EXPECT_EQ(PlacePicture({400, 300}, {800, 600}, {800, 600}, false), (Rect{0, 0, 800, 600}));
     EXPECT_EQ(PlacePicture({4000, 30}, {1920, 1080}, {1920, 1080}, false), (Rect{0, 0, 1920, 1080}));
 }
 
-TEST(Placement, PictureFormatByExtensionInAnyCase) {
+TEST(Placement, PictureFormatByExtensionInAnyCase)
+{
     EXPECT_EQ(PictureFormatOf("C:\\p\\a.jpg"), PictureFormat::Jpeg);
     EXPECT_EQ(PictureFormatOf("C:\\p\\a.JPEG"), PictureFormat::Jpeg);
     EXPECT_EQ(PictureFormatOf("a.JpEg"), PictureFormat::Jpeg);

@@ -15,7 +15,8 @@ namespace preview::testing {
 inline constexpr std::uint32_t kSentinel = 0xFFFFFFFFu;  // a window pixel never drawn
 inline constexpr std::uint32_t kOutside = 0xFFFFFFFEu;   // drawn from outside the back buffer
 
-inline std::uint32_t Encode(int x, int y) {
+inline std::uint32_t Encode(int x, int y)
+{
     return (static_cast<std::uint32_t>(y) << 16) | static_cast<std::uint32_t>(x);
 }
 
@@ -31,12 +32,15 @@ public:
     void CopyFromBackBuffer(const BlockCopy& copy) override { copies.push_back(copy); }
     void EndFrame() override {}
 
-    std::uint32_t WindowPixel(int x, int y) const {
+    std::uint32_t WindowPixel(int x, int y) const
+    {
         for (auto it = copies.rbegin(); it != copies.rend(); ++it) {
-            if (!it->dest.Contains(x, y)) continue;
+            if (!it->dest.Contains(x, y))
+                continue;
             const int sx = it->source.x + (x - it->dest.left);
             const int sy = it->source.y + (y - it->dest.top);
-            if (sx < 0 || sy < 0 || sx >= area_.width || sy >= area_.height) return kOutside;
+            if (sx < 0 || sy < 0 || sx >= area_.width || sy >= area_.height)
+                return kOutside;
             return Encode(sx, sy);
         }
         return kSentinel;
@@ -57,13 +61,17 @@ public:
 
     bool Pause(std::int64_t ms) override { return PauseUntil(nowUs + std::max<std::int64_t>(ms, 0) * 1000); }
     std::int64_t NowUs() const override { return nowUs; }
-    bool PauseUntil(std::int64_t dueUs) override {
-        if (stopped_) return false;
+    bool PauseUntil(std::int64_t dueUs) override
+    {
+        if (stopped_)
+            return false;
         const std::int64_t waitUs = dueUs - nowUs;
         pauses.push_back(waitUs / 1000);
         waitsUs.push_back(waitUs);
-        if (waitUs > 0) nowUs = dueUs + oversleepUs;
-        if (stopAfter_ >= 0 && static_cast<int>(pauses.size()) >= stopAfter_) stopped_ = true;
+        if (waitUs > 0)
+            nowUs = dueUs + oversleepUs;
+        if (stopAfter_ >= 0 && static_cast<int>(pauses.size()) >= stopAfter_)
+            stopped_ = true;
         return !stopped_;
     }
     bool StopRequested() const override { return stopped_; }
@@ -71,7 +79,7 @@ public:
     std::vector<std::int64_t> pauses;   // whole milliseconds asked for
     std::vector<std::int64_t> waitsUs;  // microseconds asked for (negative: already late)
     std::int64_t nowUs = 0;
-    std::int64_t oversleepUs = 0;       // every pause ends this much after its deadline
+    std::int64_t oversleepUs = 0;  // every pause ends this much after its deadline
 
 private:
     int stopAfter_;

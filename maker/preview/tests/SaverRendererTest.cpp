@@ -20,16 +20,19 @@ using testing::RecordingPacer;
 // paths cannot be decoded.
 class PixelCanvas : public ICanvasTarget {
 public:
-    explicit PixelCanvas(Size area)
-        : area_(area), window_(Pixels(area, 0xDEAD)), back_(Pixels(area, 0xDEAD)) {}
+    explicit PixelCanvas(Size area) : area_(area), window_(Pixels(area, 0xDEAD)), back_(Pixels(area, 0xDEAD)) {}
 
-    void FillWindow(const Rect& r, std::uint32_t color) override {
+    void FillWindow(const Rect& r, std::uint32_t color) override
+    {
         ++windowFills;
         for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x) At(window_, x, y) = color;
+            for (int x = r.left; x < r.right; ++x)
+                At(window_, x, y) = color;
     }
-    std::optional<Size> LoadPicture(const std::string& path) override {
-        if (path == "throws.jpg") throw std::runtime_error("corrupt JPEG data");
+    std::optional<Size> LoadPicture(const std::string& path) override
+    {
+        if (path == "throws.jpg")
+            throw std::runtime_error("corrupt JPEG data");
         const auto it = pictures.find(path);
         if (it == pictures.end()) {
             loaded_.reset();
@@ -38,7 +41,8 @@ public:
         loaded_ = it->second.second;
         return it->second.first;
     }
-    void ComposeBackBuffer(Size area, std::uint32_t color, const std::optional<Rect>& picture) override {
+    void ComposeBackBuffer(Size area, std::uint32_t color, const std::optional<Rect>& picture) override
+    {
         EXPECT_EQ(area, area_);
         back_ = Pixels(area, color);
         if (picture && loaded_)
@@ -46,7 +50,8 @@ public:
                 for (int x = std::max(0, picture->left); x < std::min(area.width, picture->right); ++x)
                     At(back_, x, y) = *loaded_;
     }
-    void CopyFromBackBuffer(const BlockCopy& c) override {
+    void CopyFromBackBuffer(const BlockCopy& c) override
+    {
         ++copies;
         for (int y = 0; y < c.dest.Height(); ++y)
             for (int x = 0; x < c.dest.Width(); ++x)
@@ -55,10 +60,12 @@ public:
     void EndFrame() override { ++framesEnded; }
 
     // The window shows colour inside r and background elsewhere.
-    bool WindowShows(const Rect& r, std::uint32_t color, std::uint32_t background) const {
+    bool WindowShows(const Rect& r, std::uint32_t color, std::uint32_t background) const
+    {
         for (int y = 0; y < area_.height; ++y)
             for (int x = 0; x < area_.width; ++x)
-                if (At(window_, x, y) != (r.Contains(x, y) ? color : background)) return false;
+                if (At(window_, x, y) != (r.Contains(x, y) ? color : background))
+                    return false;
         return true;
     }
 
@@ -79,7 +86,8 @@ private:
     std::optional<std::uint32_t> loaded_;
 };
 
-std::array<bool, kTransitionCount> AllTicked() {
+std::array<bool, kTransitionCount> AllTicked()
+{
     std::array<bool, kTransitionCount> all{};
     all.fill(true);
     return all;
@@ -88,7 +96,8 @@ std::array<bool, kTransitionCount> AllTicked() {
 constexpr Size kArea{160, 120};
 constexpr std::uint32_t kBackground = 0x00123456;
 
-PreviewSettings ThreePictures() {
+PreviewSettings ThreePictures()
+{
     PreviewSettings s;
     s.pictures = {"a.jpg", "b.bmp", "c.jpeg"};
     s.inOrder = true;
@@ -99,10 +108,11 @@ PreviewSettings ThreePictures() {
     return s;
 }
 
-TEST(SaverRenderer, EachFrameEndsOnThePlacedPictureOverTheBackground) {
+TEST(SaverRenderer, EachFrameEndsOnThePlacedPictureOverTheBackground)
+{
     PixelCanvas canvas(kArea);
-    canvas.pictures["a.jpg"] = {{80, 60}, 0xA};     // half the screen: centred
-    canvas.pictures["b.bmp"] = {{400, 30}, 0xB};    // wider than the screen: full width
+    canvas.pictures["a.jpg"] = {{80, 60}, 0xA};   // half the screen: centred
+    canvas.pictures["b.bmp"] = {{400, 30}, 0xB};  // wider than the screen: full width
     canvas.pictures["c.jpeg"] = {{16, 12}, 0xC};
     ClockRandomSource random(9);
     RecordingPacer pacer;
@@ -120,7 +130,8 @@ TEST(SaverRenderer, EachFrameEndsOnThePlacedPictureOverTheBackground) {
     EXPECT_EQ(canvas.framesEnded, 4);
 }
 
-TEST(SaverRenderer, FitToScreenStretchesThePictureOverTheWholeArea) {
+TEST(SaverRenderer, FitToScreenStretchesThePictureOverTheWholeArea)
+{
     PixelCanvas canvas(kArea);
     canvas.pictures["a.jpg"] = {{80, 60}, 0xA};
     PreviewSettings s = ThreePictures();
@@ -135,7 +146,8 @@ TEST(SaverRenderer, FitToScreenStretchesThePictureOverTheWholeArea) {
 
 // An undecodable picture shows the background for its turn, with the same
 // transition pauses and interval as a good picture.
-TEST(SaverRenderer, AnUndecodablePictureShowsTheBackgroundAndKeepsThePacing) {
+TEST(SaverRenderer, AnUndecodablePictureShowsTheBackgroundAndKeepsThePacing)
+{
     PreviewSettings s = ThreePictures();
     s.pictures = {"good.jpg", "broken.jpg"};
     s.transitions = {};
@@ -158,7 +170,8 @@ TEST(SaverRenderer, AnUndecodablePictureShowsTheBackgroundAndKeepsThePacing) {
     EXPECT_TRUE(canvas.WindowShows({0, 0, 160, 120}, 0xA, kBackground));
 }
 
-TEST(SaverRenderer, ADecoderErrorCountsAsAnUndecodablePicture) {
+TEST(SaverRenderer, ADecoderErrorCountsAsAnUndecodablePicture)
+{
     PreviewSettings s = ThreePictures();
     s.pictures = {"throws.jpg"};
     PixelCanvas canvas(kArea);
@@ -170,7 +183,8 @@ TEST(SaverRenderer, ADecoderErrorCountsAsAnUndecodablePicture) {
     EXPECT_EQ(pacer.pauses.back(), 5000);
 }
 
-TEST(SaverRenderer, WithNoTransitionTickedThePicturesChangeAtOnce) {
+TEST(SaverRenderer, WithNoTransitionTickedThePicturesChangeAtOnce)
+{
     PreviewSettings s = ThreePictures();
     s.transitions = {};
     s.intervalSeconds = 2;
@@ -185,7 +199,8 @@ TEST(SaverRenderer, WithNoTransitionTickedThePicturesChangeAtOnce) {
     EXPECT_TRUE(canvas.WindowShows({0, 0, 160, 120}, 0xA, kBackground));
 }
 
-TEST(SaverRenderer, AStopDuringATransitionEndsTheFrameAndTheRun) {
+TEST(SaverRenderer, AStopDuringATransitionEndsTheFrameAndTheRun)
+{
     PixelCanvas canvas(kArea);
     ClockRandomSource random(9);
     RecordingPacer pacer(10);  // stop after ten pauses, inside the first transition
@@ -195,7 +210,8 @@ TEST(SaverRenderer, AStopDuringATransitionEndsTheFrameAndTheRun) {
     EXPECT_EQ(canvas.framesEnded, 1);
 }
 
-TEST(SaverRenderer, IntervalPauseIsSixtyFourBitAndNeverNegative) {
+TEST(SaverRenderer, IntervalPauseIsSixtyFourBitAndNeverNegative)
+{
     EXPECT_EQ(IntervalMs(0), 0);
     EXPECT_EQ(IntervalMs(-3), 0);
     EXPECT_EQ(IntervalMs(5), 5000);
@@ -205,21 +221,24 @@ TEST(SaverRenderer, IntervalPauseIsSixtyFourBitAndNeverNegative) {
 
 // Stop ends an interval of years at once and waits for the thread, after which
 // the canvas is no longer used.
-TEST(RendererThread, StopEndsALongIntervalAndJoinsTheThread) {
+TEST(RendererThread, StopEndsALongIntervalAndJoinsTheThread)
+{
     PixelCanvas canvas(kArea);
     PreviewSettings s = ThreePictures();
     s.transitions = {};
     s.intervalSeconds = 100'000'000;
     RendererThread thread(s, kArea, kArea, canvas);
     thread.Start();
-    while (canvas.copies.load() == 0) std::this_thread::yield();
+    while (canvas.copies.load() == 0)
+        std::this_thread::yield();
     thread.Stop();
     EXPECT_EQ(canvas.framesEnded, 1);
     EXPECT_EQ(thread.LastError(), "");
     thread.Stop();
 }
 
-TEST(StopSignal, PauseReturnsFalseOnceStopped) {
+TEST(StopSignal, PauseReturnsFalseOnceStopped)
+{
     StopSignal stop;
     EXPECT_TRUE(stop.Pause(1));
     stop.RequestStop();

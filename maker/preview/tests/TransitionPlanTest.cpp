@@ -20,15 +20,18 @@ using testing::kSentinel;
 using testing::RecordingCanvas;
 using testing::RecordingPacer;
 
-std::vector<Transition> AllTransitions() {
+std::vector<Transition> AllTransitions()
+{
     std::vector<Transition> all;
-    for (int n = 0; n < kTransitionCount; ++n) all.push_back(static_cast<Transition>(n));
+    for (int n = 0; n < kTransitionCount; ++n)
+        all.push_back(static_cast<Transition>(n));
     return all;
 }
 
 // Runs the transition on a recording canvas, stopping after step `lastStep`
 // (all steps when negative).
-RecordingCanvas RunPlan(Transition t, Size area, int lastStep, std::uint64_t seed = 7) {
+RecordingCanvas RunPlan(Transition t, Size area, int lastStep, std::uint64_t seed = 7)
+{
     ClockRandomSource random(seed);
     const auto plan = PlanTransition(t, area, StepSizesForWidth(area.width), random);
     RecordingCanvas canvas(area);
@@ -49,38 +52,95 @@ struct MiddleCase {
 
 std::optional<Point> Same(int x, int y) { return Point{x, y}; }
 
-TEST(TransitionPlan, MiddleStepOn800x600MapsWindowToBufferAsTabled) {
+TEST(TransitionPlan, MiddleStepOn800x600MapsWindowToBufferAsTabled)
+{
     const Size area{800, 600};
     auto in = [](int x, int y, Rect r) { return r.Contains(x, y); };
     const std::vector<MiddleCase> cases = {
         {Transition::SlideLeft, 50,
-         [](int x, int y) -> std::optional<Point> { if (x < 400) return Point{x + 400, y}; return {}; }},
+         [](int x, int y) -> std::optional<Point> {
+             if (x < 400)
+                 return Point{x + 400, y};
+             return {};
+         }},
         {Transition::SlideRight, 50,
-         [](int x, int y) -> std::optional<Point> { if (x >= 400) return Point{x - 400, y}; return {}; }},
+         [](int x, int y) -> std::optional<Point> {
+             if (x >= 400)
+                 return Point{x - 400, y};
+             return {};
+         }},
         {Transition::SlideDown, 37,
-         [](int x, int y) -> std::optional<Point> { if (y < 296) return Point{x, y + 304}; return {}; }},
+         [](int x, int y) -> std::optional<Point> {
+             if (y < 296)
+                 return Point{x, y + 304};
+             return {};
+         }},
         {Transition::SlideUp, 37,
-         [](int x, int y) -> std::optional<Point> { if (y >= 304) return Point{x, y - 304}; return {}; }},
+         [](int x, int y) -> std::optional<Point> {
+             if (y >= 304)
+                 return Point{x, y - 304};
+             return {};
+         }},
         {Transition::ZoomIn, 25,
-         [&](int x, int y) -> std::optional<Point> { if (in(x, y, {200, 150, 600, 450})) return Same(x, y); return {}; }},
+         [&](int x, int y) -> std::optional<Point> {
+             if (in(x, y, {200, 150, 600, 450}))
+                 return Same(x, y);
+             return {};
+         }},
         {Transition::ZoomOut, 25,
-         [&](int x, int y) -> std::optional<Point> { if (!in(x, y, {200, 150, 600, 450})) return Same(x, y); return {}; }},
+         [&](int x, int y) -> std::optional<Point> {
+             if (!in(x, y, {200, 150, 600, 450}))
+                 return Same(x, y);
+             return {};
+         }},
         {Transition::WipeLeft, 50,
-         [](int x, int y) -> std::optional<Point> { if (x < 400) return Same(x, y); return {}; }},
+         [](int x, int y) -> std::optional<Point> {
+             if (x < 400)
+                 return Same(x, y);
+             return {};
+         }},
         {Transition::WipeRight, 50,
-         [](int x, int y) -> std::optional<Point> { if (x >= 400) return Same(x, y); return {}; }},
+         [](int x, int y) -> std::optional<Point> {
+             if (x >= 400)
+                 return Same(x, y);
+             return {};
+         }},
         {Transition::WipeDown, 37,
-         [](int x, int y) -> std::optional<Point> { if (y >= 304) return Same(x, y); return {}; }},
+         [](int x, int y) -> std::optional<Point> {
+             if (y >= 304)
+                 return Same(x, y);
+             return {};
+         }},
         {Transition::WipeUp, 37,
-         [](int x, int y) -> std::optional<Point> { if (y < 296) return Same(x, y); return {}; }},
+         [](int x, int y) -> std::optional<Point> {
+             if (y < 296)
+                 return Same(x, y);
+             return {};
+         }},
         {Transition::LinesHorizental, 50,
-         [&](int x, int y) -> std::optional<Point> { if (in(x, y, {0, 0, 400, 300})) return Point{x + 400, y + 300}; return {}; }},
+         [&](int x, int y) -> std::optional<Point> {
+             if (in(x, y, {0, 0, 400, 300}))
+                 return Point{x + 400, y + 300};
+             return {};
+         }},
         {Transition::LinesVertical, 50,
-         [&](int x, int y) -> std::optional<Point> { if (in(x, y, {400, 0, 800, 300})) return Point{x - 400, y + 300}; return {}; }},
+         [&](int x, int y) -> std::optional<Point> {
+             if (in(x, y, {400, 0, 800, 300}))
+                 return Point{x - 400, y + 300};
+             return {};
+         }},
         {Transition::DissolveLarge, 50,
-         [&](int x, int y) -> std::optional<Point> { if (in(x, y, {0, 300, 400, 600})) return Point{x + 400, y - 300}; return {}; }},
+         [&](int x, int y) -> std::optional<Point> {
+             if (in(x, y, {0, 300, 400, 600}))
+                 return Point{x + 400, y - 300};
+             return {};
+         }},
         {Transition::DissolveSmall, 50,
-         [&](int x, int y) -> std::optional<Point> { if (in(x, y, {400, 300, 800, 600})) return Point{x - 400, y - 300}; return {}; }},
+         [&](int x, int y) -> std::optional<Point> {
+             if (in(x, y, {400, 300, 800, 600}))
+                 return Point{x - 400, y - 300};
+             return {};
+         }},
     };
     for (const MiddleCase& c : cases) {
         SCOPED_TRACE(std::string(TransitionName(c.transition)));
@@ -93,8 +153,8 @@ TEST(TransitionPlan, MiddleStepOn800x600MapsWindowToBufferAsTabled) {
                 const std::uint32_t got = canvas.WindowPixel(x, y);
                 if (got != want) {
                     ++wrong;
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << "): got 0x" << std::hex << got
-                                  << ", want 0x" << want;
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << "): got 0x" << std::hex << got << ", want 0x"
+                                  << want;
                 }
             }
     }
@@ -102,11 +162,17 @@ TEST(TransitionPlan, MiddleStepOn800x600MapsWindowToBufferAsTabled) {
 
 // The random bands: after m steps exactly m bands show the picture in place,
 // each band whole, and the rest of the window is untouched.
-TEST(TransitionPlan, RandomBandsRevealWholeBandsInPlaceAtTheMiddleStep) {
+TEST(TransitionPlan, RandomBandsRevealWholeBandsInPlaceAtTheMiddleStep)
+{
     const Size area{800, 600};
-    struct Bands { Transition t; bool rows; int size; int count; };
-    for (const Bands b : {Bands{Transition::BlindHorizental, true, 6, 100},
-                          Bands{Transition::BlindVertical, false, 8, 100}}) {
+    struct Bands {
+        Transition t;
+        bool rows;
+        int size;
+        int count;
+    };
+    for (const Bands b :
+         {Bands{Transition::BlindHorizental, true, 6, 100}, Bands{Transition::BlindVertical, false, 8, 100}}) {
         SCOPED_TRACE(std::string(TransitionName(b.t)));
         const RecordingCanvas canvas = RunPlan(b.t, area, 49);
         int revealed = 0;
@@ -119,17 +185,21 @@ TEST(TransitionPlan, RandomBandsRevealWholeBandsInPlaceAtTheMiddleStep) {
                     const int y = b.rows ? a : c;
                     const std::uint32_t got = canvas.WindowPixel(x, y);
                     ++cells;
-                    if (got == Encode(x, y)) ++shown;
-                    else EXPECT_EQ(got, kSentinel) << x << "," << y;
+                    if (got == Encode(x, y))
+                        ++shown;
+                    else
+                        EXPECT_EQ(got, kSentinel) << x << "," << y;
                 }
             EXPECT_TRUE(shown == 0 || shown == cells) << "band " << k << " is partly drawn";
-            if (shown == cells) ++revealed;
+            if (shown == cells)
+                ++revealed;
         }
         EXPECT_EQ(revealed, 50);
     }
 }
 
-TEST(TransitionPlan, RandomBandsVisitEveryBandOnceInAnOrderSetByTheRandomSource) {
+TEST(TransitionPlan, RandomBandsVisitEveryBandOnceInAnOrderSetByTheRandomSource)
+{
     const Size area{800, 600};
     std::vector<std::vector<int>> orders;
     for (std::uint64_t seed : {1u, 2u}) {
@@ -149,36 +219,43 @@ TEST(TransitionPlan, RandomBandsVisitEveryBandOnceInAnOrderSetByTheRandomSource)
 }
 
 // Step counts and pauses on 800 x 600; each plan has one more step, the whole copy.
-TEST(TransitionPlan, StepCountsAndPausesOn800x600) {
-    struct Expect { Transition t; std::size_t steps; int sleep; };
+TEST(TransitionPlan, StepCountsAndPausesOn800x600)
+{
+    struct Expect {
+        Transition t;
+        std::size_t steps;
+        int sleep;
+    };
     const std::vector<Expect> table = {
-        {Transition::SlideLeft, 101, 2},       {Transition::SlideRight, 101, 2},
-        {Transition::SlideDown, 76, 2},        {Transition::SlideUp, 76, 2},
-        {Transition::ZoomIn, 101, 20},         {Transition::ZoomOut, 51, 20},
+        {Transition::SlideLeft, 101, 2},        {Transition::SlideRight, 101, 2},
+        {Transition::SlideDown, 76, 2},         {Transition::SlideUp, 76, 2},
+        {Transition::ZoomIn, 101, 20},          {Transition::ZoomOut, 51, 20},
         {Transition::BlindHorizental, 100, 20}, {Transition::BlindVertical, 100, 20},
-        {Transition::WipeLeft, 101, 2},        {Transition::WipeRight, 101, 2},
-        {Transition::WipeDown, 76, 2},         {Transition::WipeUp, 76, 2},
-        {Transition::LinesHorizental, 101, 4}, {Transition::LinesVertical, 101, 4},
-        {Transition::DissolveLarge, 101, 4},   {Transition::DissolveSmall, 101, 4},
+        {Transition::WipeLeft, 101, 2},         {Transition::WipeRight, 101, 2},
+        {Transition::WipeDown, 76, 2},          {Transition::WipeUp, 76, 2},
+        {Transition::LinesHorizental, 101, 4},  {Transition::LinesVertical, 101, 4},
+        {Transition::DissolveLarge, 101, 4},    {Transition::DissolveSmall, 101, 4},
     };
     for (const Expect& e : table) {
         SCOPED_TRACE(std::string(TransitionName(e.t)));
         ClockRandomSource random(3);
         const auto plan = PlanTransition(e.t, {800, 600}, StepSizesForWidth(800), random);
         ASSERT_EQ(plan.size(), e.steps + 1);
-        for (std::size_t s = 0; s < e.steps; ++s) EXPECT_EQ(plan[s].sleepMs, e.sleep) << "step " << s;
+        for (std::size_t s = 0; s < e.steps; ++s)
+            EXPECT_EQ(plan[s].sleepMs, e.sleep) << "step " << s;
         EXPECT_EQ(plan.back().sleepMs, 0);
         ASSERT_EQ(plan.back().copies.size(), 1u);
         EXPECT_EQ(plan.back().copies[0], (BlockCopy{{0, 0}, {0, 0, 800, 600}}));
     }
 }
 
-const std::vector<Size> kScreens = {{640, 480},  {800, 600},   {1024, 768},  {1280, 1024}, {1366, 768},
+const std::vector<Size> kScreens = {{640, 480},   {800, 600},   {1024, 768}, {1280, 1024}, {1366, 768},
                                     {1920, 1080}, {3840, 2160}, {150, 100},  {1152, 864},  {1600, 1200}};
 
 // On every size and for every transition the window ends on the whole picture,
 // every copy lies inside the window and reads only inside the back buffer.
-TEST(TransitionPlan, EveryTransitionEndsOnTheWholePictureOnEveryScreenSize) {
+TEST(TransitionPlan, EveryTransitionEndsOnTheWholePictureOnEveryScreenSize)
+{
     for (const Size area : kScreens) {
         const int stride = area.width * area.height > 3'000'000 ? 3 : 1;
         for (Transition t : AllTransitions()) {
@@ -204,16 +281,20 @@ TEST(TransitionPlan, EveryTransitionEndsOnTheWholePictureOnEveryScreenSize) {
                 }
             };
             for (int y = 0; y < area.height; y += stride)
-                for (int x = 0; x < area.width; x += stride) check(x, y);
-            for (int x = 0; x < area.width; ++x) check(x, area.height - 1);
-            for (int y = 0; y < area.height; ++y) check(area.width - 1, y);
+                for (int x = 0; x < area.width; x += stride)
+                    check(x, y);
+            for (int x = 0; x < area.width; ++x)
+                check(x, area.height - 1);
+            for (int y = 0; y < area.height; ++y)
+                check(area.width - 1, y);
         }
     }
 }
 
 // On the 4:3 sizes the tabled steps reach the whole picture by themselves, so
 // the closing whole copy changes nothing visible there.
-TEST(TransitionPlan, OnFourByThreeSizesTheTabledStepsAloneEndOnThePicture) {
+TEST(TransitionPlan, OnFourByThreeSizesTheTabledStepsAloneEndOnThePicture)
+{
     for (const Size area : {Size{640, 480}, Size{800, 600}, Size{1024, 768}}) {
         for (Transition t : AllTransitions()) {
             SCOPED_TRACE(std::to_string(area.width) + " " + std::string(TransitionName(t)));
@@ -230,17 +311,21 @@ TEST(TransitionPlan, OnFourByThreeSizesTheTabledStepsAloneEndOnThePicture) {
     }
 }
 
-TEST(TransitionPlan, StepSizesByWidth) {
-    struct Case { int width; StepSizes sizes; };
-    for (const Case c : {Case{640, {8, 8, 8, 6}}, Case{800, {8, 8, 8, 6}}, Case{1024, {16, 16, 16, 12}},
-                         Case{1152, {16, 16, 16, 12}}, Case{1280, {16, 16, 16, 12}},
-                         Case{1600, {16, 16, 16, 12}}, Case{1920, {16, 16, 16, 12}},
-                         Case{720, {8, 8, 8, 6}}, Case{200, {8, 8, 8, 6}}, Case{199, {1, 1, 2, 2}},
-                         Case{150, {1, 1, 2, 2}}})
+TEST(TransitionPlan, StepSizesByWidth)
+{
+    struct Case {
+        int width;
+        StepSizes sizes;
+    };
+    for (const Case c :
+         {Case{640, {8, 8, 8, 6}}, Case{800, {8, 8, 8, 6}}, Case{1024, {16, 16, 16, 12}}, Case{1152, {16, 16, 16, 12}},
+          Case{1280, {16, 16, 16, 12}}, Case{1600, {16, 16, 16, 12}}, Case{1920, {16, 16, 16, 12}},
+          Case{720, {8, 8, 8, 6}}, Case{200, {8, 8, 8, 6}}, Case{199, {1, 1, 2, 2}}, Case{150, {1, 1, 2, 2}}})
         EXPECT_EQ(StepSizesForWidth(c.width), c.sizes) << c.width;
 }
 
-TEST(TransitionPlan, FlagOrderOfTheFilesMapsToTransitionNumbers) {
+TEST(TransitionPlan, FlagOrderOfTheFilesMapsToTransitionNumbers)
+{
     const int expected[kTransitionCount] = {6, 7, 14, 15, 12, 13, 4, 5, 2, 3, 0, 1, 10, 11, 8, 9};
     for (int i = 0; i < kTransitionCount; ++i) {
         EXPECT_EQ(static_cast<int>(TransitionAtFlagIndex(i)), expected[i]) << i;
@@ -258,7 +343,8 @@ TEST(TransitionPlan, FlagOrderOfTheFilesMapsToTransitionNumbers) {
     EXPECT_EQ(PreviewSettings::TransitionsFromFlagOrder(fileFlags), byNumber);
 }
 
-TEST(TransitionPlan, NoTransitionTickedIsOneWholeCopy) {
+TEST(TransitionPlan, NoTransitionTickedIsOneWholeCopy)
+{
     const auto plan = PlanInstantChange({1366, 768});
     ASSERT_EQ(plan.size(), 1u);
     ASSERT_EQ(plan[0].copies.size(), 1u);

@@ -33,7 +33,8 @@
 
 namespace {
 
-double NowMs() {
+double NowMs()
+{
     static const double ticksPerMs = [] {
         LARGE_INTEGER f;
         QueryPerformanceFrequency(&f);
@@ -45,15 +46,19 @@ double NowMs() {
 }
 
 // The copies of every step, each step pushed to the screen, with no pause.
-void CopiesOnly(const std::vector<preview::TransitionStep>& plan, preview::ICanvasTarget& canvas) {
+void CopiesOnly(const std::vector<preview::TransitionStep>& plan, preview::ICanvasTarget& canvas)
+{
     for (const preview::TransitionStep& step : plan) {
-        for (const preview::BlockCopy& copy : step.copies) canvas.CopyFromBackBuffer(copy);
-        if (!step.copies.empty()) canvas.EndStep();
+        for (const preview::BlockCopy& copy : step.copies)
+            canvas.CopyFromBackBuffer(copy);
+        if (!step.copies.empty())
+            canvas.EndStep();
     }
 }
 
 // Every pause of the plan, paced as the renderer paces it, with no copy.
-void PausesOnly(const std::vector<preview::TransitionStep>& plan, preview::IPacer& pacer) {
+void PausesOnly(const std::vector<preview::TransitionStep>& plan, preview::IPacer& pacer)
+{
     std::int64_t due = pacer.NowUs();
     for (const preview::TransitionStep& step : plan) {
         due += std::int64_t{step.sleepMs} * 1000;
@@ -61,13 +66,15 @@ void PausesOnly(const std::vector<preview::TransitionStep>& plan, preview::IPace
     }
 }
 
-double Median(std::vector<double> values) {
+double Median(std::vector<double> values)
+{
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
 // A plain topmost window over the whole screen, shown and painted once.
-HWND MakeScreenWindow() {
+HWND MakeScreenWindow()
+{
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;
     wc.hInstance = GetModuleHandleW(nullptr);
@@ -79,14 +86,16 @@ HWND MakeScreenWindow() {
     const DWORD until = GetTickCount() + 300;
     MSG msg;
     while (GetTickCount() < until) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
         Sleep(10);
     }
     return window;
 }
 
 // Runs every transition on the canvas, whose back buffer is the area's size.
-void MeasureAll(preview::ICanvasTarget& canvas, preview::Size area, int repeats) {
+void MeasureAll(preview::ICanvasTarget& canvas, preview::Size area, int repeats)
+{
     canvas.BeginRun();
     canvas.ComposeBackBuffer(area, 0x00336699u, std::nullopt);
     preview::ClockRandomSource random;
@@ -105,7 +114,8 @@ void MeasureAll(preview::ICanvasTarget& canvas, preview::Size area, int repeats)
             bytes = 0;
             for (const auto& step : plan) {
                 nominal += step.sleepMs;
-                for (const auto& copy : step.copies) bytes += 4.0 * copy.dest.Width() * copy.dest.Height();
+                for (const auto& copy : step.copies)
+                    bytes += 4.0 * copy.dest.Width() * copy.dest.Height();
             }
             double start = NowMs();
             preview::ApplyTransition(plan, canvas, pacer);
@@ -130,7 +140,8 @@ void MeasureAll(preview::ICanvasTarget& canvas, preview::Size area, int repeats)
 
 }  // namespace
 
-int wmain(int argc, wchar_t** argv) {
+int wmain(int argc, wchar_t** argv)
+{
     const int repeats = argc > 1 ? std::max(1, static_cast<int>(std::wcstol(argv[1], nullptr, 10))) : 3;
     const bool onWindow = argc > 2 && std::wstring(argv[2]) == L"window";
     timeBeginPeriod(1);

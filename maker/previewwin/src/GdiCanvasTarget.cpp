@@ -19,14 +19,18 @@ GdiCanvasTarget::GdiCanvasTarget(HDC target) : target_(target) {}
 
 GdiCanvasTarget::~GdiCanvasTarget() = default;
 
-void GdiCanvasTarget::BeginRun() {
-    if (!window_) return;
+void GdiCanvasTarget::BeginRun()
+{
+    if (!window_)
+        return;
     windowDC_ = vcl::WindowDC(window_);
-    if (!windowDC_) throw rtl::Exception("The preview window has no device context");
+    if (!windowDC_)
+        throw rtl::Exception("The preview window has no device context");
     target_ = windowDC_.Get();
 }
 
-void GdiCanvasTarget::EndRun() {
+void GdiCanvasTarget::EndRun()
+{
     EndFrame();
     if (window_) {
         windowDC_.Reset();
@@ -34,15 +38,19 @@ void GdiCanvasTarget::EndRun() {
     }
 }
 
-void GdiCanvasTarget::FillWindow(const preview::Rect& rect, std::uint32_t color) {
-    if (!target_ || rect.IsEmpty()) return;
+void GdiCanvasTarget::FillWindow(const preview::Rect& rect, std::uint32_t color)
+{
+    if (!target_ || rect.IsEmpty())
+        return;
     vcl::BrushHandle brush(CreateSolidBrush(ResolveColor(color)));
-    if (!brush) return;
+    if (!brush)
+        return;
     const RECT r{rect.left, rect.top, rect.right, rect.bottom};
     FillRect(target_, &r, brush.Get());
 }
 
-std::optional<preview::Size> GdiCanvasTarget::LoadPicture(const std::string& path) {
+std::optional<preview::Size> GdiCanvasTarget::LoadPicture(const std::string& path)
+{
     picture_.reset();
     try {
         auto bitmap = std::make_unique<vcl::TBitmap>();
@@ -53,7 +61,8 @@ std::optional<preview::Size> GdiCanvasTarget::LoadPicture(const std::string& pat
         } else {
             bitmap->LoadFromFile(path);
         }
-        if (bitmap->Empty()) return std::nullopt;
+        if (bitmap->Empty())
+            return std::nullopt;
         picture_ = std::move(bitmap);
         return preview::Size{picture_->Width(), picture_->Height()};
     } catch (const std::exception&) {
@@ -63,14 +72,16 @@ std::optional<preview::Size> GdiCanvasTarget::LoadPicture(const std::string& pat
 }
 
 void GdiCanvasTarget::ComposeBackBuffer(preview::Size area, std::uint32_t color,
-                                        const std::optional<preview::Rect>& picture) {
+                                        const std::optional<preview::Rect>& picture)
+{
     backDC_ = nullptr;
     backBuffer_ = std::make_unique<vcl::TBitmap>(area.width, area.height, vcl::pf32bit);
     HDC dc = backBuffer_->Canvas().Handle();
     {
         vcl::BrushHandle brush(CreateSolidBrush(ResolveColor(color)));
         const RECT whole{0, 0, area.width, area.height};
-        if (brush) FillRect(dc, &whole, brush.Get());
+        if (brush)
+            FillRect(dc, &whole, brush.Get());
     }
     if (picture && picture_ && !picture->IsEmpty()) {
         HDC pictureDC = picture_->Canvas().Handle();
@@ -83,10 +94,12 @@ void GdiCanvasTarget::ComposeBackBuffer(preview::Size area, std::uint32_t color,
     backDC_ = dc;
 }
 
-void GdiCanvasTarget::CopyFromBackBuffer(const preview::BlockCopy& copy) {
-    if (!target_ || !backDC_ || copy.dest.IsEmpty()) return;
-    BitBlt(target_, copy.dest.left, copy.dest.top, copy.dest.Width(), copy.dest.Height(), backDC_,
-           copy.source.x, copy.source.y, SRCCOPY);
+void GdiCanvasTarget::CopyFromBackBuffer(const preview::BlockCopy& copy)
+{
+    if (!target_ || !backDC_ || copy.dest.IsEmpty())
+        return;
+    BitBlt(target_, copy.dest.left, copy.dest.top, copy.dest.Width(), copy.dest.Height(), backDC_, copy.source.x,
+           copy.source.y, SRCCOPY);
 }
 
 // The copies of a step reach the screen before the pause that follows them,
@@ -94,7 +107,8 @@ void GdiCanvasTarget::CopyFromBackBuffer(const preview::BlockCopy& copy) {
 // window's thread next pushes its drawing to the display.
 void GdiCanvasTarget::EndStep() { GdiFlush(); }
 
-void GdiCanvasTarget::EndFrame() {
+void GdiCanvasTarget::EndFrame()
+{
     backDC_ = nullptr;
     backBuffer_.reset();
     picture_.reset();

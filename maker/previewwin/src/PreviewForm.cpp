@@ -11,22 +11,26 @@
 namespace previewwin {
 
 TPreviewForm::TPreviewForm(rtl::TComponent* owner, preview::PreviewSettings settings)
-    : vcl::TForm(owner), settings_(std::move(settings)) {}
+    : vcl::TForm(owner), settings_(std::move(settings))
+{}
 
 TPreviewForm::~TPreviewForm() { EndPreview(false); }
 
-void TPreviewForm::CreateComponents() {
+void TPreviewForm::CreateComponents()
+{
     vcl::TForm::CreateComponents();
     // The owner may still hold a preview that closed a moment ago (it frees
     // itself with the messages waiting then): names must stay unique.
-    if (!Owner() || !Owner()->FindComponent("PreviewForm")) SetName("PreviewForm");
+    if (!Owner() || !Owner()->FindComponent("PreviewForm"))
+        SetName("PreviewForm");
     SetCaption("Preview Form");
     SetBorderStyle(vcl::bsNone);
     Position = vcl::poDesigned;
     SetBounds(0, 0, vcl::Screen->Width(), vcl::Screen->Height());
 }
 
-void TPreviewForm::CreateParams(vcl::TCreateParams& params) {
+void TPreviewForm::CreateParams(vcl::TCreateParams& params)
+{
     vcl::TForm::CreateParams(params);
     params.ExStyle |= WS_EX_TOPMOST;
     params.X = 0;
@@ -35,12 +39,14 @@ void TPreviewForm::CreateParams(vcl::TCreateParams& params) {
     params.Height = vcl::Screen->Height();
 }
 
-void TPreviewForm::CreateWindowHandle() {
+void TPreviewForm::CreateWindowHandle()
+{
     vcl::TForm::CreateWindowHandle();
     SetTimer(WindowHandle(), kBudgetTimerId, kBudgetTimerMs, nullptr);
 }
 
-void TPreviewForm::DoCreate() {
+void TPreviewForm::DoCreate()
+{
     // Tell the system a screensaver runs, and hide the cursor.
     screensaverFlagSet_ = SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, 1, nullptr, 0) != FALSE;
     mouseBudget_ = kMouseBudget;
@@ -51,13 +57,17 @@ void TPreviewForm::DoCreate() {
     vcl::TForm::DoCreate();
 }
 
-void TPreviewForm::SetVisible(bool visible) {
+void TPreviewForm::SetVisible(bool visible)
+{
     vcl::TForm::SetVisible(visible);
-    if (visible) StartRenderer();
+    if (visible)
+        StartRenderer();
 }
 
-void TPreviewForm::StartRenderer() {
-    if (renderer_ || ended_) return;
+void TPreviewForm::StartRenderer()
+{
+    if (renderer_ || ended_)
+        return;
     HWND window = Handle();
     const preview::Size area{ClientWidth(), ClientHeight()};
     const preview::Size screen{vcl::Screen->Width(), vcl::Screen->Height()};
@@ -66,26 +76,32 @@ void TPreviewForm::StartRenderer() {
     renderer_->Start();
 }
 
-std::string TPreviewForm::RendererError() const {
-    if (renderer_) return renderer_->LastError();
+std::string TPreviewForm::RendererError() const
+{
+    if (renderer_)
+        return renderer_->LastError();
     return rendererError_;
 }
 
-void TPreviewForm::SpendMouseBudget() {
+void TPreviewForm::SpendMouseBudget()
+{
     if (mouseBudget_ > 0)
         --mouseBudget_;
     else
         ClosePreview();
 }
 
-void TPreviewForm::ClosePreview() {
-    if (closing_) return;
+void TPreviewForm::ClosePreview()
+{
+    if (closing_)
+        return;
     closing_ = true;
     EndPreview(true);
     Close();
 }
 
-void TPreviewForm::DoClose(vcl::TCloseAction& action) {
+void TPreviewForm::DoClose(vcl::TCloseAction& action)
+{
     // A close the system sends ends the preview the same way.
     closing_ = true;
     EndPreview(true);
@@ -93,8 +109,10 @@ void TPreviewForm::DoClose(vcl::TCloseAction& action) {
     vcl::TForm::DoClose(action);
 }
 
-void TPreviewForm::EndPreview(bool stopSound) noexcept {
-    if (ended_) return;
+void TPreviewForm::EndPreview(bool stopSound) noexcept
+{
+    if (ended_)
+        return;
     ended_ = true;
     if (renderer_) {
         renderer_->Stop();  // ends the pause or transition in progress and joins
@@ -102,11 +120,15 @@ void TPreviewForm::EndPreview(bool stopSound) noexcept {
         renderer_.reset();
     }
     canvas_.reset();
-    if (screensaverFlagSet_) SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, 0, nullptr, 0);
-    if (cursorHidden_) ShowCursor(TRUE);
-    if (timerResolutionRaised_) timeEndPeriod(1);
+    if (screensaverFlagSet_)
+        SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, 0, nullptr, 0);
+    if (cursorHidden_)
+        ShowCursor(TRUE);
+    if (timerResolutionRaised_)
+        timeEndPeriod(1);
     screensaverFlagSet_ = cursorHidden_ = timerResolutionRaised_ = false;
-    if (HWND window = WindowHandle()) KillTimer(window, kBudgetTimerId);
+    if (HWND window = WindowHandle())
+        KillTimer(window, kBudgetTimerId);
     std::function<void()> stop = std::exchange(stopSound_, nullptr);
     if (stopSound && stop) {
         try {
@@ -117,7 +139,8 @@ void TPreviewForm::EndPreview(bool stopSound) noexcept {
     }
 }
 
-void TPreviewForm::WndProc(vcl::TMessage& m) {
+void TPreviewForm::WndProc(vcl::TMessage& m)
+{
     switch (m.Msg) {
     case WM_ERASEBKGND:
         // The renderer alone draws: no erasing under its pictures.
@@ -154,7 +177,8 @@ void TPreviewForm::WndProc(vcl::TMessage& m) {
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
     case WM_XBUTTONUP:
-        if (!closing_) SpendMouseBudget();
+        if (!closing_)
+            SpendMouseBudget();
         m.Result = 0;
         return;
     case WM_TIMER:

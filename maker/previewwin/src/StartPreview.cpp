@@ -4,14 +4,18 @@
 
 namespace previewwin {
 
-std::vector<std::string> PreviewCheckMessages(std::string_view title, int pictureCount) {
+std::vector<std::string> PreviewCheckMessages(std::string_view title, int pictureCount)
+{
     std::vector<std::string> messages;
-    if (title.empty() || title == kDefaultTitleText) messages.emplace_back("You don't key in Title !!!");
-    if (pictureCount <= 0) messages.emplace_back("You don't add resource files !!!");
+    if (title.empty() || title == kDefaultTitleText)
+        messages.emplace_back("You don't key in Title !!!");
+    if (pictureCount <= 0)
+        messages.emplace_back("You don't add resource files !!!");
     return messages;
 }
 
-TPreviewForm* StartPreview(rtl::TComponent* owner, preview::PreviewSettings settings, PreviewSound sound) {
+TPreviewForm* StartPreview(rtl::TComponent* owner, preview::PreviewSettings settings, PreviewSound sound)
+{
     TPreviewForm* form = vcl::MakeForm<TPreviewForm>(owner, std::move(settings));
     form->SetVisible(true);
     // Set before the sound starts, so that a player that opened and then

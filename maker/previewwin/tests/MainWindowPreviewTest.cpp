@@ -22,19 +22,23 @@ HWND PreviewWindow() { return FindWindowW(L"LumoraForm", L"Preview Form"); }
 
 class MainWindowPreview : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         form.reset(vcl::MakeForm<maker::TMainForm>(nullptr));
         options.reset(vcl::MakeForm<maker::TSubForm>(nullptr, form.get()));
         form->SetOptionsForm(options.get());
         dialogs.Clear();  // whatever the start-up had to say without its resources
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         options.reset();
         form.reset();
     }
     // Only the named transition ticked.
-    void TickOnly(const std::string& name) {
-        for (vcl::TCheckBox* box : options->TransitionsInFileOrder()) box->SetChecked(box->Name() == name);
+    void TickOnly(const std::string& name)
+    {
+        for (vcl::TCheckBox* box : options->TransitionsInFileOrder())
+            box->SetChecked(box->Name() == name);
     }
 
     vcl::TMessageDialogScript dialogs;
@@ -42,7 +46,8 @@ protected:
     std::unique_ptr<maker::TSubForm> options;
 };
 
-TEST_F(MainWindowPreview, RefusesWithoutTitleOrPictures) {
+TEST_F(MainWindowPreview, RefusesWithoutTitleOrPictures)
+{
     const std::string noTitle = "You don't key in Title !!!";
     const std::string noPictures = "You don't add resource files !!!";
     form->EDTitle->SetText("Enter your screen saver title here !");
@@ -60,7 +65,8 @@ TEST_F(MainWindowPreview, RefusesWithoutTitleOrPictures) {
     EXPECT_EQ(PreviewWindow(), nullptr);
 }
 
-TEST_F(MainWindowPreview, ShowsTheShowWithItsSoundUntilAKey) {
+TEST_F(MainWindowPreview, ShowsTheShowWithItsSoundUntilAKey)
+{
     form->EDTitle->SetText("Harbour");
     form->ResourcesListBox->Items().Add(DataPath("pv_quad.bmp"));
     form->ImageSizeComboBox->SetText("Fit to screen");
@@ -96,7 +102,8 @@ TEST_F(MainWindowPreview, ShowsTheShowWithItsSoundUntilAKey) {
 }
 
 // The maker closing during a preview ends the preview's renderer first.
-TEST_F(MainWindowPreview, GoesWithTheMainWindow) {
+TEST_F(MainWindowPreview, GoesWithTheMainWindow)
+{
     form->EDTitle->SetText("Harbour");
     form->ResourcesListBox->Items().Add(DataPath("pv_quad.bmp"));
     TickOnly("ZoomIn");

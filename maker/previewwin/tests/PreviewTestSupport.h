@@ -22,7 +22,8 @@ using namespace std::chrono_literals;
 
 inline std::string DataPath(const char* name) { return std::string(LUMORA_TEST_DATA) + "/" + name; }
 
-inline std::string BinFolder() {
+inline std::string BinFolder()
+{
     wchar_t buf[MAX_PATH];
     const DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
     std::wstring path(buf, n);
@@ -30,7 +31,8 @@ inline std::string BinFolder() {
 }
 
 // Processes the thread's messages until `done` holds or `limit` passes.
-inline bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+inline bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
     const auto until = std::chrono::steady_clock::now() + limit;
     while (!done() && std::chrono::steady_clock::now() < until) {
         vcl::Application->ProcessMessages();
@@ -39,16 +41,21 @@ inline bool PumpUntil(const std::function<bool()>& done, std::chrono::millisecon
     return done();
 }
 
-inline void PumpFor(std::chrono::milliseconds span) { PumpUntil([] { return false; }, span); }
+inline void PumpFor(std::chrono::milliseconds span)
+{
+    PumpUntil([] { return false; }, span);
+}
 
-inline bool ScreensaverRunningFlag() {
+inline bool ScreensaverRunningFlag()
+{
     BOOL running = FALSE;
     SystemParametersInfoW(SPI_GETSCREENSAVERRUNNING, 0, &running, 0);
     return running != FALSE;
 }
 
 // The cursor's display count (ShowCursor's counter), left as it was.
-inline int CursorCount() {
+inline int CursorCount()
+{
     const int count = ShowCursor(TRUE) - 1;
     ShowCursor(FALSE);
     return count;
@@ -57,15 +64,18 @@ inline int CursorCount() {
 // The whole screen, read back through the screen's DC.
 class ScreenShot {
 public:
-    ScreenShot() : width_(GetSystemMetrics(SM_CXSCREEN)), height_(GetSystemMetrics(SM_CYSCREEN)),
-                   bitmap_(width_, height_, vcl::pf32bit) {
+    ScreenShot()
+        : width_(GetSystemMetrics(SM_CXSCREEN)), height_(GetSystemMetrics(SM_CYSCREEN)),
+          bitmap_(width_, height_, vcl::pf32bit)
+    {
         HDC screen = GetDC(nullptr);
         BitBlt(bitmap_.Canvas().Handle(), 0, 0, width_, height_, screen, 0, 0, SRCCOPY);
         GdiFlush();
         ReleaseDC(nullptr, screen);
     }
     // 0x00RRGGBB
-    std::uint32_t At(int x, int y) {
+    std::uint32_t At(int x, int y)
+    {
         const std::uint8_t* p = bitmap_.ScanLine(y) + x * 4;
         return (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
     }
@@ -75,10 +85,12 @@ private:
     vcl::TBitmap bitmap_;
 };
 
-inline bool Near(std::uint32_t a, std::uint32_t b, int tolerance = 24) {
+inline bool Near(std::uint32_t a, std::uint32_t b, int tolerance = 24)
+{
     for (int shift : {0, 8, 16}) {
         const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-        if (d > tolerance || d < -tolerance) return false;
+        if (d > tolerance || d < -tolerance)
+            return false;
     }
     return true;
 }
@@ -91,7 +103,8 @@ struct Probe {
 // Takes screenshots until every probe shows its colour (the transition has
 // ended and the screen settled) or the time runs out; the probes that still
 // differ, as text, or empty.
-inline std::string AwaitScreen(const std::vector<Probe>& probes, std::chrono::milliseconds limit) {
+inline std::string AwaitScreen(const std::vector<Probe>& probes, std::chrono::milliseconds limit)
+{
     std::string mismatch;
     PumpUntil(
         [&] {

@@ -32,7 +32,8 @@ using namespace std::chrono_literals;
 using preview::PreviewSettings;
 using preview::Transition;
 
-PreviewSettings OnePicture(const std::string& picture, Transition transition, bool original = false) {
+PreviewSettings OnePicture(const std::string& picture, Transition transition, bool original = false)
+{
     PreviewSettings s;
     s.pictures = {picture};
     s.inOrder = true;
@@ -49,20 +50,27 @@ struct OpenPreview {
     bool destroyed = false;
     HWND window = nullptr;
 
-    void Start(PreviewSettings settings, PreviewSound sound = {}) {
+    void Start(PreviewSettings settings, PreviewSound sound = {})
+    {
         form = StartPreview(nullptr, std::move(settings), std::move(sound));
         form->OnDestroy = [this](rtl::TObject*) { destroyed = true; };
         window = form->Handle();
     }
-    bool AwaitDestroyed() { return PumpUntil([this] { return destroyed; }, 3s); }
-    ~OpenPreview() {
-        if (!destroyed && form) delete form;
+    bool AwaitDestroyed()
+    {
+        return PumpUntil([this] { return destroyed; }, 3s);
+    }
+    ~OpenPreview()
+    {
+        if (!destroyed && form)
+            delete form;
     }
 };
 
 // ---------------------------------------------------------------- what it shows
 
-TEST(PreviewWindow, CoversTheScreenTopmostWithoutBorder) {
+TEST(PreviewWindow, CoversTheScreenTopmostWithoutBorder)
+{
     OpenPreview preview;
     preview.Start(OnePicture(DataPath("pv_quad.bmp"), Transition::WipeLeft));
     RECT r{};
@@ -90,21 +98,26 @@ struct QuadCase {
     const char* file;
     Transition transition;
 };
-void PrintTo(const QuadCase& c, std::ostream* os) {
-    *os << c.file << " " << preview::TransitionName(c.transition);
-}
+void PrintTo(const QuadCase& c, std::ostream* os) { *os << c.file << " " << preview::TransitionName(c.transition); }
 
 class PreviewShowsPicture : public ::testing::TestWithParam<QuadCase> {};
 
-TEST_P(PreviewShowsPicture, EndsOnTheWholePictureStretchedOverTheScreen) {
+TEST_P(PreviewShowsPicture, EndsOnTheWholePictureStretchedOverTheScreen)
+{
     OpenPreview preview;
     preview.Start(OnePicture(DataPath(GetParam().file), GetParam().transition));
     const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
     // Well inside each quadrant, and near the screen's corners.
     const std::vector<Probe> probes = {
-        {w / 4, h / 4, 0xFF0000},         {3 * w / 4, h / 4, 0x00FF00},         {w / 4, 3 * h / 4, 0x0000FF},
-        {3 * w / 4, 3 * h / 4, 0xFFFFFF}, {5, 5, 0xFF0000},                     {w - 6, 5, 0x00FF00},
-        {5, h - 6, 0x0000FF},             {w - 6, h - 6, 0xFFFFFF},             {w / 2 - 20, h / 2 - 20, 0xFF0000},
+        {w / 4, h / 4, 0xFF0000},
+        {3 * w / 4, h / 4, 0x00FF00},
+        {w / 4, 3 * h / 4, 0x0000FF},
+        {3 * w / 4, 3 * h / 4, 0xFFFFFF},
+        {5, 5, 0xFF0000},
+        {w - 6, 5, 0x00FF00},
+        {5, h - 6, 0x0000FF},
+        {w - 6, h - 6, 0xFFFFFF},
+        {w / 2 - 20, h / 2 - 20, 0xFF0000},
         {w / 2 + 20, h / 2 + 20, 0xFFFFFF},
     };
     EXPECT_EQ(AwaitScreen(probes, 8s), "");
@@ -123,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(Transitions, PreviewShowsPicture,
 
 // "Original": a 400x300 picture stands centred at its own size on 800x600,
 // over the background colour, which may be a system colour.
-TEST(PreviewWindow, OriginalSizeCentresThePictureOverTheBackground) {
+TEST(PreviewWindow, OriginalSizeCentresThePictureOverTheBackground)
+{
     const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
     ASSERT_EQ(w, 800);
     ASSERT_EQ(h, 600);
@@ -148,7 +162,8 @@ TEST(PreviewWindow, OriginalSizeCentresThePictureOverTheBackground) {
 }
 
 // A picture that cannot be decoded shows the background, and the preview runs on.
-TEST(PreviewWindow, UndecodablePictureShowsTheBackground) {
+TEST(PreviewWindow, UndecodablePictureShowsTheBackground)
+{
     PreviewSettings s = OnePicture(DataPath("pv_tone.wav"), Transition::WipeUp);
     s.backgroundColor = 0x00008000;  // green, 0x00BBGGRR
     OpenPreview preview;
@@ -172,7 +187,8 @@ void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 
 class PreviewCloses : public ::testing::TestWithParam<CloseCase> {};
 
-TEST_P(PreviewCloses, UndoesEverythingOnce) {
+TEST_P(PreviewCloses, UndoesEverythingOnce)
+{
     vcl::TMediaPlayer player;
     player.FileName = DataPath("pv_tone.wav");
     int stops = 0;
@@ -214,47 +230,54 @@ void Send(HWND w, UINT msg, WPARAM wp = 0, LPARAM lp = 0) { SendMessageW(w, msg,
 
 INSTANTIATE_TEST_SUITE_P(
     EveryWay, PreviewCloses,
-    ::testing::Values(
-        CloseCase{"LeftClick", [](HWND w) { Send(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10)); }},
-        CloseCase{"RightClick", [](HWND w) { Send(w, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 10)); }},
-        CloseCase{"Key", [](HWND w) { Send(w, WM_KEYDOWN, 'A', 1); }},
-        CloseCase{"PostedKeyThroughTheMessageLoop", [](HWND w) {
-                      PostMessageW(w, WM_KEYDOWN, VK_ESCAPE, 1);
-                      vcl::Application->ProcessMessages();
-                  }},
-        CloseCase{"AltF4", [](HWND w) { Send(w, WM_SYSKEYDOWN, VK_F4, 1 | (1 << 29)); }},
-        CloseCase{"SeventhMouseMove", [](HWND w) {
-                      for (int i = 0; i < 7; ++i) Send(w, WM_MOUSEMOVE, 0, MAKELPARAM(10 + i, 10));
-                  }},
-        CloseCase{"SystemClose", [](HWND w) { Send(w, WM_CLOSE); }},
-        CloseCase{"KeyThenSystemClose", [](HWND w) {
-                      Send(w, WM_KEYDOWN, VK_SPACE, 1);
-                      Send(w, WM_CLOSE);
-                      Send(w, WM_LBUTTONDOWN, MK_LBUTTON, 0);
-                  }}),
+    ::testing::Values(CloseCase{"LeftClick", [](HWND w) { Send(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10)); }},
+                      CloseCase{"RightClick", [](HWND w) { Send(w, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 10)); }},
+                      CloseCase{"Key", [](HWND w) { Send(w, WM_KEYDOWN, 'A', 1); }},
+                      CloseCase{"PostedKeyThroughTheMessageLoop",
+                                [](HWND w) {
+                                    PostMessageW(w, WM_KEYDOWN, VK_ESCAPE, 1);
+                                    vcl::Application->ProcessMessages();
+                                }},
+                      CloseCase{"AltF4", [](HWND w) { Send(w, WM_SYSKEYDOWN, VK_F4, 1 | (1 << 29)); }},
+                      CloseCase{"SeventhMouseMove",
+                                [](HWND w) {
+                                    for (int i = 0; i < 7; ++i)
+                                        Send(w, WM_MOUSEMOVE, 0, MAKELPARAM(10 + i, 10));
+                                }},
+                      CloseCase{"SystemClose", [](HWND w) { Send(w, WM_CLOSE); }},
+                      CloseCase{"KeyThenSystemClose",
+                                [](HWND w) {
+                                    Send(w, WM_KEYDOWN, VK_SPACE, 1);
+                                    Send(w, WM_CLOSE);
+                                    Send(w, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+                                }}),
     [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
-TEST(PreviewWindow, SixMouseMovesStayOpenAndTheSeventhCloses) {
+TEST(PreviewWindow, SixMouseMovesStayOpenAndTheSeventhCloses)
+{
     OpenPreview preview;
     preview.Start(OnePicture(DataPath("pv_quad.bmp"), Transition::WipeLeft));
     // Let Timer1 refill the budget after whatever the system sent at the show.
     PumpFor(1200ms);
     ASSERT_EQ(preview.form->MouseBudget(), TPreviewForm::kMouseBudget);
-    for (int i = 0; i < 6; ++i) Send(preview.window, WM_MOUSEMOVE, 0, MAKELPARAM(100 + i, 100));
+    for (int i = 0; i < 6; ++i)
+        Send(preview.window, WM_MOUSEMOVE, 0, MAKELPARAM(100 + i, 100));
     EXPECT_EQ(preview.form->MouseBudget(), 0);
     EXPECT_TRUE(preview.form->RendererRunning());
     EXPECT_TRUE(IsWindowVisible(preview.window));
     // Mouse releases spend the same budget; a second later it is full again.
     PumpFor(1200ms);
     EXPECT_EQ(preview.form->MouseBudget(), TPreviewForm::kMouseBudget);
-    for (int i = 0; i < 6; ++i) Send(preview.window, WM_LBUTTONUP, 0, MAKELPARAM(100, 100));
+    for (int i = 0; i < 6; ++i)
+        Send(preview.window, WM_LBUTTONUP, 0, MAKELPARAM(100, 100));
     EXPECT_TRUE(preview.form->RendererRunning());
     Send(preview.window, WM_MOUSEMOVE, 0, MAKELPARAM(120, 100));
     EXPECT_FALSE(preview.form->RendererRunning());
     EXPECT_TRUE(preview.AwaitDestroyed());
 }
 
-TEST(PreviewWindow, SwallowsTheSystemScreensaverCommand) {
+TEST(PreviewWindow, SwallowsTheSystemScreensaverCommand)
+{
     OpenPreview preview;
     preview.Start(OnePicture(DataPath("pv_quad.bmp"), Transition::WipeLeft));
     EXPECT_EQ(SendMessageW(preview.window, WM_SYSCOMMAND, SC_SCREENSAVE, 0), 1);
@@ -267,7 +290,8 @@ TEST(PreviewWindow, SwallowsTheSystemScreensaverCommand) {
 
 // The owner going away during a long interval: the renderer's pause ends at
 // once, its thread is joined, and the system state is restored.
-TEST(PreviewWindow, DestroyedByItsOwnerDuringTheIntervalEndsAtOnce) {
+TEST(PreviewWindow, DestroyedByItsOwnerDuringTheIntervalEndsAtOnce)
+{
     const int cursorBefore = CursorCount();
     auto owner = std::make_unique<rtl::TComponent>(nullptr);
     PreviewSettings s = OnePicture(DataPath("pv_quad.bmp"), Transition::WipeLeft);
@@ -284,7 +308,8 @@ TEST(PreviewWindow, DestroyedByItsOwnerDuringTheIntervalEndsAtOnce) {
 
 // A new preview may start while the owner still holds the last one, which
 // frees itself only with the messages that follow its close.
-TEST(PreviewWindow, EachPreviewHasItsOwnWindow) {
+TEST(PreviewWindow, EachPreviewHasItsOwnWindow)
+{
     rtl::TComponent owner(nullptr);
     TPreviewForm* first = StartPreview(&owner, OnePicture(DataPath("pv_quad.bmp"), Transition::WipeLeft), {});
     HWND firstWindow = first->Handle();
@@ -303,7 +328,8 @@ TEST(PreviewWindow, EachPreviewHasItsOwnWindow) {
 // An MP3 goes to the MPEG player (here bound to the recording stand-in of the
 // decoder library): opened when the preview starts, closed when it closes,
 // also without the main window's own stop handling.
-TEST(PreviewSoundPlayers, Mp3PlaysThroughTheMpegPlayerAndStopsOnClose) {
+TEST(PreviewSoundPlayers, Mp3PlaysThroughTheMpegPlayerAndStopsOnClose)
+{
     mpegplay::TMPEGPlayer player;
     player.PathToDLL = BinFolder() + "\\mpegdll_stub";
     player.UseTimer = false;
@@ -322,7 +348,8 @@ TEST(PreviewSoundPlayers, Mp3PlaysThroughTheMpegPlayerAndStopsOnClose) {
     player.Unload();
 }
 
-TEST(PreviewSoundPlayers, MissingFileRunsSilent) {
+TEST(PreviewSoundPlayers, MissingFileRunsSilent)
+{
     vcl::TMediaPlayer player;
     int started = 0;
     PreviewSound sound;
@@ -335,7 +362,8 @@ TEST(PreviewSoundPlayers, MissingFileRunsSilent) {
     StopPreviewSound(sound);  // nothing to stop: no error
 }
 
-TEST(PreviewSoundPlayers, KindByExtension) {
+TEST(PreviewSoundPlayers, KindByExtension)
+{
     EXPECT_TRUE(IsMp3SoundFile("C:\\a\\song.mp3"));
     EXPECT_TRUE(IsMp3SoundFile("C:\\a\\SONG.Mp3"));
     EXPECT_FALSE(IsMp3SoundFile("C:\\a\\song.wav"));
@@ -345,7 +373,8 @@ TEST(PreviewSoundPlayers, KindByExtension) {
 
 // ---------------------------------------------------------------- the button's check
 
-TEST(PreviewButtonCheck, MessagesInOrder) {
+TEST(PreviewButtonCheck, MessagesInOrder)
+{
     struct Case {
         std::string title;
         int pictures;

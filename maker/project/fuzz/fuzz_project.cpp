@@ -6,7 +6,8 @@
 
 #include "project/ProjectRecord.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     const auto read = project::DecodeProject(std::span<const std::uint8_t>(data, size));
     // Every decoded text came from the code page, so it encodes again.
     const auto bytes = project::EncodeProject(read.project);

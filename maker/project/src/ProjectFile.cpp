@@ -15,53 +15,62 @@ namespace project {
 namespace {
 
 // Reads up to buffer.size() bytes; fewer only at the end of the file.
-std::size_t ReadUpTo(rtl::TStream& stream, std::span<std::uint8_t> buffer) {
+std::size_t ReadUpTo(rtl::TStream& stream, std::span<std::uint8_t> buffer)
+{
     std::size_t done = 0;
     while (done < buffer.size()) {
         const std::size_t n = stream.Read(buffer.data() + done, buffer.size() - done);
-        if (n == 0) break;
+        if (n == 0)
+            break;
         done += n;
     }
     return done;
 }
 
 // A name for the temporary file beside the target that no file has yet.
-std::string TemporaryNameBeside(std::string_view fileName) {
+std::string TemporaryNameBeside(std::string_view fileName)
+{
     const std::string folder = rtl::ExtractFilePath(fileName);
     const std::string name = rtl::ExtractFileName(fileName);
     auto tick = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     for (int attempt = 0;; ++attempt) {
-        const std::string candidate =
-            folder + "~" + name + "." + std::to_string((tick + static_cast<std::uint64_t>(attempt)) % 1000000007u) +
-            ".tmp";
-        if (!rtl::FileExists(candidate) && !rtl::DirectoryExists(candidate)) return candidate;
+        const std::string candidate = folder + "~" + name + "." +
+                                      std::to_string((tick + static_cast<std::uint64_t>(attempt)) % 1000000007u) +
+                                      ".tmp";
+        if (!rtl::FileExists(candidate) && !rtl::DirectoryExists(candidate))
+            return candidate;
     }
 }
 
 }  // namespace
 
-ProjectReadResult ReadProjectFile(std::string_view fileName) {
+ProjectReadResult ReadProjectFile(std::string_view fileName)
+{
     rtl::TFileStream file(fileName, rtl::fmOpenRead | rtl::fmShareDenyNone);
     std::array<std::uint8_t, kProjectHeaderSize> header{};
     const std::size_t got = ReadUpTo(file, header);
     ProjectReadResult r = DecodeProjectHeader(std::span<const std::uint8_t>(header.data(), got));
-    if (got < kProjectHeaderSize) return r;
+    if (got < kProjectHeaderSize)
+        return r;
     // The stated count decides how many records are read, the end of the file
     // how many there are: the list grows only by records actually present.
     std::array<std::uint8_t, kProjectImageRecordSize> record{};
     for (std::int32_t i = 0; i < r.declaredPictures; ++i) {
-        if (ReadUpTo(file, record) < record.size()) break;
+        if (ReadUpTo(file, record) < record.size())
+            break;
         r.project.pictures.push_back(DecodeImageRecord(record));
     }
     return r;
 }
 
-void WriteProjectFile(std::string_view fileName, const ProjectData& project) {
+void WriteProjectFile(std::string_view fileName, const ProjectData& project)
+{
     const std::vector<std::uint8_t> bytes = EncodeProject(project);
     ReplaceFileWithBytes(fileName, bytes);
 }
 
-void ReplaceFileWithBytes(std::string_view fileName, std::span<const std::uint8_t> bytes) {
+void ReplaceFileWithBytes(std::string_view fileName, std::span<const std::uint8_t> bytes)
+{
     const std::string temporary = TemporaryNameBeside(fileName);
     try {
         rtl::TFileStream file(temporary, rtl::fmCreate);

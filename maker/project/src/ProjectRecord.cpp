@@ -34,20 +34,24 @@ using ConstBytes = std::span<const std::uint8_t>;
 
 std::int32_t Flag(bool b) { return b ? 1 : 0; }
 
-void PutText(Bytes record, std::size_t at, std::size_t capacity, std::string_view text) {
+void PutText(Bytes record, std::size_t at, std::size_t capacity, std::string_view text)
+{
     rtl::WriteShortString(record.subspan(at, rtl::ShortStringSize(capacity)), capacity, text);
 }
 
 // The string field at `at`, limited to the field and to the bytes present.
-std::string GetText(ConstBytes present, std::size_t at, std::size_t capacity) {
-    if (at >= present.size()) return {};
+std::string GetText(ConstBytes present, std::size_t at, std::size_t capacity)
+{
+    if (at >= present.size())
+        return {};
     const std::size_t size = std::min(rtl::ShortStringSize(capacity), present.size() - at);
     return rtl::ReadShortString(present.subspan(at, size), capacity);
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodeProject(const ProjectData& p) {
+std::vector<std::uint8_t> EncodeProject(const ProjectData& p)
+{
     if (p.pictures.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         throw rtl::EWriteError("Too many pictures for a project file (%u)", {p.pictures.size()});
     std::vector<std::uint8_t> bytes(kProjectHeaderSize + p.pictures.size() * kProjectImageRecordSize, 0);
@@ -71,14 +75,14 @@ std::vector<std::uint8_t> EncodeProject(const ProjectData& p) {
     rtl::StoreLEI32(header, kDistributionAt, Flag(p.internetDistribution));
 
     for (std::size_t i = 0; i < p.pictures.size(); ++i) {
-        const Bytes record(bytes.data() + kProjectHeaderSize + i * kProjectImageRecordSize,
-                           kProjectImageRecordSize);
+        const Bytes record(bytes.data() + kProjectHeaderSize + i * kProjectImageRecordSize, kProjectImageRecordSize);
         PutText(record, kPicturePathAt, kPicturePathCapacity, p.pictures[i]);
     }
     return bytes;
 }
 
-ProjectReadResult DecodeProjectHeader(ConstBytes header) {
+ProjectReadResult DecodeProjectHeader(ConstBytes header)
+{
     const ConstBytes present = header.first(std::min(header.size(), kProjectHeaderSize));
     // Integer fields of a short header read as zero: decode from a cleared copy.
     std::array<std::uint8_t, kProjectHeaderSize> full{};
@@ -108,18 +112,21 @@ ProjectReadResult DecodeProjectHeader(ConstBytes header) {
     return r;
 }
 
-std::string DecodeImageRecord(ConstBytes record) {
-    return rtl::Trim(GetText(record.first(std::min(record.size(), kProjectImageRecordSize)), kPicturePathAt,
-                             kPicturePathCapacity));
+std::string DecodeImageRecord(ConstBytes record)
+{
+    return rtl::Trim(
+        GetText(record.first(std::min(record.size(), kProjectImageRecordSize)), kPicturePathAt, kPicturePathCapacity));
 }
 
-ProjectReadResult DecodeProject(ConstBytes bytes) {
+ProjectReadResult DecodeProject(ConstBytes bytes)
+{
     ProjectReadResult r = DecodeProjectHeader(bytes);
-    if (bytes.size() <= kProjectHeaderSize) return r;
+    if (bytes.size() <= kProjectHeaderSize)
+        return r;
     const ConstBytes records = bytes.subspan(kProjectHeaderSize);
     const std::size_t whole = records.size() / kProjectImageRecordSize;
-    const std::size_t count = std::min<std::size_t>(
-        whole, static_cast<std::size_t>(std::max<std::int32_t>(r.declaredPictures, 0)));
+    const std::size_t count =
+        std::min<std::size_t>(whole, static_cast<std::size_t>(std::max<std::int32_t>(r.declaredPictures, 0)));
     r.project.pictures.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
         r.project.pictures.push_back(

@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 
 class ProjectFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         folder_ = fs::temp_directory_path() / (std::string("lumora-project-") + info->name());
         fs::remove_all(folder_);
@@ -27,25 +28,30 @@ protected:
 
     // A UTF-8 path in the test folder.
     std::string PathOf(std::string_view name) const { return rtl::PathToUtf8(folder_ / rtl::Utf8Path(name)); }
-    std::vector<std::uint8_t> Contents(std::string_view name) const {
+    std::vector<std::uint8_t> Contents(std::string_view name) const
+    {
         std::ifstream in(folder_ / rtl::Utf8Path(name), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    std::size_t EntriesInFolder() const {
+    std::size_t EntriesInFolder() const
+    {
         return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
     }
 
     fs::path folder_;
 };
 
-ProjectData WithPictures(int n) {
+ProjectData WithPictures(int n)
+{
     ProjectData p;
     p.title = "Sea \xC3\xA9t\xC3\xA9";
-    for (int i = 0; i < n; ++i) p.pictures.push_back("C:\\p\\" + std::to_string(i) + ".jpg");
+    for (int i = 0; i < n; ++i)
+        p.pictures.push_back("C:\\p\\" + std::to_string(i) + ".jpg");
     return p;
 }
 
-TEST_F(ProjectFileTest, SavedProjectReadsBackWhole) {
+TEST_F(ProjectFileTest, SavedProjectReadsBackWhole)
+{
     const std::string file = PathOf("Sea \xC3\xA9t\xC3\xA9.spr");
     WriteProjectFile(file, WithPictures(3));
     const ProjectReadResult r = ReadProjectFile(file);
@@ -54,7 +60,8 @@ TEST_F(ProjectFileTest, SavedProjectReadsBackWhole) {
     EXPECT_EQ(EntriesInFolder(), 1u) << "no temporary file is left";
 }
 
-TEST_F(ProjectFileTest, SavingFewerPicturesShortensTheFile) {
+TEST_F(ProjectFileTest, SavingFewerPicturesShortensTheFile)
+{
     const std::string file = PathOf("p.spr");
     WriteProjectFile(file, WithPictures(5));
     WriteProjectFile(file, WithPictures(2));
@@ -62,7 +69,8 @@ TEST_F(ProjectFileTest, SavingFewerPicturesShortensTheFile) {
     EXPECT_EQ(ReadProjectFile(file).project.pictures.size(), 2u);
 }
 
-TEST_F(ProjectFileTest, AFailedSaveLeavesThePreviousFileAsItWas) {
+TEST_F(ProjectFileTest, AFailedSaveLeavesThePreviousFileAsItWas)
+{
     const std::string file = PathOf("p.spr");
     WriteProjectFile(file, WithPictures(4));
     const auto before = Contents("p.spr");
@@ -76,7 +84,8 @@ TEST_F(ProjectFileTest, AFailedSaveLeavesThePreviousFileAsItWas) {
 
 // When the new file cannot take the target's place, the temporary file goes
 // and the error names the target.
-TEST_F(ProjectFileTest, AReplacementThatFailsRemovesItsTemporaryFile) {
+TEST_F(ProjectFileTest, AReplacementThatFailsRemovesItsTemporaryFile)
+{
     fs::create_directories(folder_ / "taken.spr" / "inside");
     try {
         WriteProjectFile(PathOf("taken.spr"), WithPictures(1));
@@ -88,12 +97,14 @@ TEST_F(ProjectFileTest, AReplacementThatFailsRemovesItsTemporaryFile) {
     EXPECT_EQ(EntriesInFolder(), 1u);
 }
 
-TEST_F(ProjectFileTest, SavingIntoAMissingFolderFailsWithoutLeavingFiles) {
+TEST_F(ProjectFileTest, SavingIntoAMissingFolderFailsWithoutLeavingFiles)
+{
     EXPECT_THROW(WriteProjectFile(PathOf("nowhere/p.spr"), WithPictures(1)), rtl::EFCreateError);
     EXPECT_EQ(EntriesInFolder(), 0u);
 }
 
-TEST_F(ProjectFileTest, ReadingStopsAtTheEndOfADamagedFile) {
+TEST_F(ProjectFileTest, ReadingStopsAtTheEndOfADamagedFile)
+{
     std::vector<std::uint8_t> bytes = EncodeProject(WithPictures(3));
     bytes[252] = 0xFF;  // count 255 for 3 records, the last one cut short
     bytes.resize(bytes.size() - 10);
@@ -116,7 +127,8 @@ TEST_F(ProjectFileTest, ReadingStopsAtTheEndOfADamagedFile) {
     EXPECT_EQ(s.project.title, WithPictures(0).title);
 }
 
-TEST_F(ProjectFileTest, AMissingFileCannotBeOpened) {
+TEST_F(ProjectFileTest, AMissingFileCannotBeOpened)
+{
     EXPECT_THROW(ReadProjectFile(PathOf("missing.spr")), rtl::EFOpenError);
 }
 

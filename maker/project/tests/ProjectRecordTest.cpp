@@ -15,22 +15,27 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+void Put32(Bytes& b, std::size_t at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 // A length byte, then the characters (the rest of the field stays zero).
-void PutStr(Bytes& b, std::size_t at, std::string_view s, int lengthByte = -1) {
+void PutStr(Bytes& b, std::size_t at, std::string_view s, int lengthByte = -1)
+{
     b[at] = static_cast<std::uint8_t>(lengthByte < 0 ? static_cast<int>(s.size()) : lengthByte);
     std::memcpy(b.data() + at + 1, s.data(), s.size());
 }
 
-ProjectData Distinctive() {
+ProjectData Distinctive()
+{
     ProjectData p;
     p.title = "Ocean Waves";
     p.pictures = {"C:\\pics\\a.jpg", "C:\\pics\\b.bmp"};
     p.soundPath = "C:\\snd\\m.mp3";
     p.soundPresent = true;
-    for (int i = 0; i < kTransitionFlagCount; ++i) p.transitions[static_cast<std::size_t>(i)] = i % 2 == 0;
+    for (int i = 0; i < kTransitionFlagCount; ++i)
+        p.transitions[static_cast<std::size_t>(i)] = i % 2 == 0;
     p.originalSize = false;
     p.intervalSeconds = 7;
     p.inOrder = false;
@@ -43,13 +48,15 @@ ProjectData Distinctive() {
     return p;
 }
 
-TEST(ProjectRecord, EncodesEveryFieldAtItsOffset) {
+TEST(ProjectRecord, EncodesEveryFieldAtItsOffset)
+{
     Bytes want(1352 + 2 * 96, 0);
     Put32(want, 252, 2);
     Put32(want, 260, 1);
     PutStr(want, 264, "Ocean Waves");
     PutStr(want, 345, "C:\\snd\\m.mp3");
-    for (int i = 0; i < 16; ++i) Put32(want, 432 + 4 * static_cast<std::size_t>(i), i % 2 == 0 ? 1 : 0);
+    for (int i = 0; i < 16; ++i)
+        Put32(want, 432 + 4 * static_cast<std::size_t>(i), i % 2 == 0 ? 1 : 0);
     Put32(want, 496, 0);
     Put32(want, 500, 7);
     Put32(want, 504, 0);
@@ -65,7 +72,8 @@ TEST(ProjectRecord, EncodesEveryFieldAtItsOffset) {
     EXPECT_EQ(EncodeProject(Distinctive()), want);
 }
 
-TEST(ProjectRecord, EncodesTheOtherStateOfEachChoiceAndAnsiText) {
+TEST(ProjectRecord, EncodesTheOtherStateOfEachChoiceAndAnsiText)
+{
     ProjectData p;
     p.title = "Caf\xC3\xA9";  // UTF-8 e-acute: one code-page byte 0xE9
     p.transitions.fill(true);
@@ -78,20 +86,22 @@ TEST(ProjectRecord, EncodesTheOtherStateOfEachChoiceAndAnsiText) {
     ASSERT_EQ(b.size(), 1352u);
     EXPECT_EQ(b[264], 4);
     EXPECT_EQ(b[268], 0xE9);
-    for (std::size_t at : {432u, 492u, 496u, 504u}) EXPECT_EQ(b[at], 1) << at;
+    for (std::size_t at : {432u, 492u, 496u, 504u})
+        EXPECT_EQ(b[at], 1) << at;
     EXPECT_EQ((Bytes{b.begin() + 500, b.begin() + 504}), (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ((Bytes{b.begin() + 508, b.begin() + 512}), (Bytes{0x05, 0x00, 0x00, 0x80}));
     EXPECT_EQ(b[1348], 0);
 }
 
-TEST(ProjectRecord, DecodesAHandMadeFile) {
+TEST(ProjectRecord, DecodesAHandMadeFile)
+{
     Bytes file(1352 + 96, 0);
     Put32(file, 252, 1);
     PutStr(file, 264, "Caf\xE9 Lights");
     PutStr(file, 345, "C:\\x.wav");
-    Put32(file, 432, 1);      // BlindHorizental ticked
-    Put32(file, 436, 2);      // any value but 1 is not ticked
-    Put32(file, 492, 1);      // WipeRight ticked
+    Put32(file, 432, 1);  // BlindHorizental ticked
+    Put32(file, 436, 2);  // any value but 1 is not ticked
+    Put32(file, 492, 1);  // WipeRight ticked
     Put32(file, 496, 1);
     Put32(file, 500, 12);
     Put32(file, 504, 0);
@@ -124,7 +134,8 @@ TEST(ProjectRecord, DecodesAHandMadeFile) {
     EXPECT_EQ(p.pictures, (std::vector<std::string>{"C:\\p\\one.jpg"}));
 }
 
-TEST(ProjectRecord, RoundTripKeepsEveryField) {
+TEST(ProjectRecord, RoundTripKeepsEveryField)
+{
     ProjectData p = Distinctive();
     p.pictures = {"C:\\a\\1.jpg", "C:\\a\\2.jpeg", "C:\\a\\3.bmp"};
     const ProjectReadResult r = DecodeProject(EncodeProject(p));
@@ -132,7 +143,8 @@ TEST(ProjectRecord, RoundTripKeepsEveryField) {
     EXPECT_EQ(r.project, p);
 }
 
-TEST(ProjectRecord, LongTextsAreCutToTheirFields) {
+TEST(ProjectRecord, LongTextsAreCutToTheirFields)
+{
     ProjectData p;
     p.title = std::string(100, 'T');
     p.soundPath = std::string(90, 'S');
@@ -156,7 +168,8 @@ TEST(ProjectRecord, LongTextsAreCutToTheirFields) {
     EXPECT_EQ(back.pictures, (std::vector<std::string>{std::string(80, 'P')}));
 }
 
-TEST(ProjectRecord, TextTheCodePageCannotHoldIsRefused) {
+TEST(ProjectRecord, TextTheCodePageCannotHoldIsRefused)
+{
     ProjectData p;
     p.title = "\xE6\x97\xA5\xE6\x9C\xAC";  // two CJK characters
     EXPECT_THROW(EncodeProject(p), rtl::EConvertError);
@@ -167,7 +180,8 @@ TEST(ProjectRecord, TextTheCodePageCannotHoldIsRefused) {
 
 // A short file: fields it lacks read as zero, a string cut by the end of the
 // file keeps only the bytes present, and no pictures are listed.
-TEST(ProjectRecord, AShortFileReadsWhatIsThereAndZeroForTheRest) {
+TEST(ProjectRecord, AShortFileReadsWhatIsThereAndZeroForTheRest)
+{
     Bytes file(270, 0);
     Put32(file, 252, 3);
     PutStr(file, 264, "Short", 20);  // the length byte claims 20; 5 bytes follow
@@ -186,13 +200,19 @@ TEST(ProjectRecord, AShortFileReadsWhatIsThereAndZeroForTheRest) {
     EXPECT_EQ(empty.headerBytes, 0u);
 }
 
-TEST(ProjectRecord, TheStatedPictureCountIsBoundedByTheRecordsPresent) {
-    struct Case { std::uint32_t count; std::size_t extraBytes; std::size_t want; };
-    for (const Case c : {Case{0x7FFFFFFF, 2 * 96, 2}, Case{0xFFFFFFFF, 2 * 96, 0}, Case{5, 2 * 96 + 95, 2},
-                         Case{1, 2 * 96, 1}}) {
+TEST(ProjectRecord, TheStatedPictureCountIsBoundedByTheRecordsPresent)
+{
+    struct Case {
+        std::uint32_t count;
+        std::size_t extraBytes;
+        std::size_t want;
+    };
+    for (const Case c :
+         {Case{0x7FFFFFFF, 2 * 96, 2}, Case{0xFFFFFFFF, 2 * 96, 0}, Case{5, 2 * 96 + 95, 2}, Case{1, 2 * 96, 1}}) {
         Bytes file(1352 + c.extraBytes, 0);
         Put32(file, 252, c.count);
-        for (std::size_t i = 0; i * 96 + 96 <= c.extraBytes; ++i) PutStr(file, 1352 + i * 96 + 12, "C:\\p.jpg");
+        for (std::size_t i = 0; i * 96 + 96 <= c.extraBytes; ++i)
+            PutStr(file, 1352 + i * 96 + 12, "C:\\p.jpg");
         const ProjectReadResult r = DecodeProject(file);
         EXPECT_EQ(r.project.pictures.size(), c.want) << c.count;
         EXPECT_EQ(r.Complete(), c.count == 1) << c.count;
@@ -201,7 +221,8 @@ TEST(ProjectRecord, TheStatedPictureCountIsBoundedByTheRecordsPresent) {
 
 // Length bytes above the capacity never read into the next field, past the
 // header or past a record.
-TEST(ProjectRecord, OversizedLengthBytesStayWithinTheirFields) {
+TEST(ProjectRecord, OversizedLengthBytesStayWithinTheirFields)
+{
     Bytes file(1352 + 96, 0xAB);
     Put32(file, 252, 1);
     PutStr(file, 264, std::string(80, 'A'), 255);

@@ -20,14 +20,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 template <class T>
-T Entry(HMODULE m, const char* name) {
+T Entry(HMODULE m, const char* name)
+{
     return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(m, name)));
 }
 
 double SecondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 // One decode through the library's PCM-file device, from Open to the end flag.
-double DecodeWithLibrary(HMODULE m, const std::string& mp3, const std::string& out) {
+double DecodeWithLibrary(HMODULE m, const std::string& mp3, const std::string& out)
+{
     auto open = Entry<MpegOpenFn>(m, "Open");
     auto setOut = Entry<MpegSetOutputDeviceFn>(m, "SetOutputDevice");
     auto play = Entry<MpegPlayFn>(m, "Play");
@@ -36,18 +38,22 @@ double DecodeWithLibrary(HMODULE m, const std::string& mp3, const std::string& o
     const auto t = Clock::now();
     open(mp3.c_str(), mpegdll::kModeFile, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     setOut(mpegdll::kDevicePcmFile, out.c_str());
-    if (play(0, 0, reinterpret_cast<std::uint8_t*>(&flag)) != 0) return -1;
-    while (!flag.load()) std::this_thread::yield();
+    if (play(0, 0, reinterpret_cast<std::uint8_t*>(&flag)) != 0)
+        return -1;
+    while (!flag.load())
+        std::this_thread::yield();
     close();
     return SecondsSince(t);
 }
 
 // The same with libmpg123 called directly: open, scan, read, write.
-double DecodeWithLibmpg123(const std::string& mp3, const std::string& out) {
+double DecodeWithLibmpg123(const std::string& mp3, const std::string& out)
+{
     const auto t = Clock::now();
     mpg123_handle* mh = mpg123_new(nullptr, nullptr);
     mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
-    if (mpg123_open(mh, mp3.c_str()) != MPG123_OK) return -1;
+    if (mpg123_open(mh, mp3.c_str()) != MPG123_OK)
+        return -1;
     mpg123_scan(mh);
     long rate = 0;
     int channels = 0, enc = 0;
@@ -60,7 +66,8 @@ double DecodeWithLibmpg123(const std::string& mp3, const std::string& out) {
     int rc;
     while ((rc = mpg123_read(mh, buf.data(), buf.size(), &done)) == MPG123_OK || rc == MPG123_NEW_FORMAT || done > 0) {
         std::fwrite(buf.data(), 1, done, f);
-        if (rc != MPG123_OK && rc != MPG123_NEW_FORMAT) break;
+        if (rc != MPG123_OK && rc != MPG123_NEW_FORMAT)
+            break;
     }
     std::fclose(f);
     mpg123_close(mh);
@@ -70,7 +77,8 @@ double DecodeWithLibmpg123(const std::string& mp3, const std::string& out) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc < 2) {
         std::fprintf(stderr, "usage: mpegdll_bench <file.mp3> [rounds]\n");
         return 2;

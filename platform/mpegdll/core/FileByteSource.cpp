@@ -17,11 +17,13 @@ class FileByteSource final : public ByteSource {
 public:
     FileByteSource(Win32Handle file, long long size) : file_(std::move(file)), size_(size), buffer_(kBlock) {}
 
-    long Read(void* buffer, std::size_t count) override {
+    long Read(void* buffer, std::size_t count) override
+    {
         auto* out = static_cast<unsigned char*>(buffer);
         std::size_t done = 0;
         while (done < count) {
-            if (pos_ == len_ && !Fill()) return done > 0 ? static_cast<long>(done) : (failed_ ? -1 : 0);
+            if (pos_ == len_ && !Fill())
+                return done > 0 ? static_cast<long>(done) : (failed_ ? -1 : 0);
             const std::size_t n = std::min(count - done, len_ - pos_);
             std::memcpy(out + done, buffer_.data() + pos_, n);
             pos_ += n;
@@ -30,13 +32,18 @@ public:
         return static_cast<long>(done);
     }
 
-    long Seek(long offset, int whence) override {
+    long Seek(long offset, int whence) override
+    {
         const long long here = blockStart_ + static_cast<long long>(pos_);
         long long target = offset;
-        if (whence == 1) target += here;
-        else if (whence == 2) target += size_;
-        else if (whence != 0) return -1;
-        if (target < 0 || target > LONG_MAX) return -1;
+        if (whence == 1)
+            target += here;
+        else if (whence == 2)
+            target += size_;
+        else if (whence != 0)
+            return -1;
+        if (target < 0 || target > LONG_MAX)
+            return -1;
         if (target >= blockStart_ && target <= blockStart_ + static_cast<long long>(len_)) {
             pos_ = static_cast<std::size_t>(target - blockStart_);
         } else {
@@ -51,7 +58,8 @@ public:
 private:
     static constexpr std::size_t kBlock = 64 * 1024;
 
-    bool Fill() {
+    bool Fill()
+    {
         blockStart_ += static_cast<long long>(len_);
         pos_ = len_ = 0;
         LARGE_INTEGER to{};
@@ -77,13 +85,16 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ByteSource> OpenFileSource(const std::wstring& path) {
+std::unique_ptr<ByteSource> OpenFileSource(const std::wstring& path)
+{
     Win32Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file) return nullptr;
+    if (!file)
+        return nullptr;
     LARGE_INTEGER size{};
     // Offsets inside the decoder are 32-bit: larger files are not MP3 sounds we play.
-    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart > LONG_MAX) return nullptr;
+    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart > LONG_MAX)
+        return nullptr;
     return std::make_unique<FileByteSource>(std::move(file), size.QuadPart);
 }
 

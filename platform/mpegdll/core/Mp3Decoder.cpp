@@ -9,19 +9,23 @@ namespace mp3core {
 namespace {
 
 // libmpg123 reads through these two functions; the handle is our ByteSource.
-ssize_t ReadThunk(void* handle, void* buffer, size_t count) {
+ssize_t ReadThunk(void* handle, void* buffer, size_t count)
+{
     return static_cast<ByteSource*>(handle)->Read(buffer, count);
 }
 
-off_t SeekThunk(void* handle, off_t offset, int whence) {
+off_t SeekThunk(void* handle, off_t offset, int whence)
+{
     auto* source = static_cast<ByteSource*>(handle);
     // A source that cannot seek still answers "where am I" so the decoder can
     // tell it apart from a broken one; anything else fails.
-    if (!source->Seekable() && !(whence == SEEK_CUR && offset == 0)) return -1;
+    if (!source->Seekable() && !(whence == SEEK_CUR && offset == 0))
+        return -1;
     return source->Seek(offset, whence);
 }
 
-void InitLibraryOnce() {
+void InitLibraryOnce()
+{
     static std::once_flag once;
     std::call_once(once, [] { mpg123_init(); });
 }
@@ -30,9 +34,11 @@ void InitLibraryOnce() {
 
 Mp3Decoder::~Mp3Decoder() { Close(); }
 
-bool Mp3Decoder::Open(std::unique_ptr<ByteSource> source) {
+bool Mp3Decoder::Open(std::unique_ptr<ByteSource> source)
+{
     Close();
-    if (!source) return false;
+    if (!source)
+        return false;
     source_ = std::move(source);
     if (!OpenHandle()) {
         Close();
@@ -62,11 +68,13 @@ bool Mp3Decoder::Open(std::unique_ptr<ByteSource> source) {
     return true;
 }
 
-bool Mp3Decoder::OpenHandle() {
+bool Mp3Decoder::OpenHandle()
+{
     InitLibraryOnce();
     int err = MPG123_OK;
     handle_ = mpg123_new(nullptr, &err);
-    if (!handle_) return false;
+    if (!handle_)
+        return false;
     mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
     // Accept every rate the decoder knows, always as 16-bit samples.
     mpg123_format_none(handle_);
@@ -75,11 +83,13 @@ bool Mp3Decoder::OpenHandle() {
     mpg123_rates(&rates, &count);
     for (size_t i = 0; i < count; ++i)
         mpg123_format(handle_, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-    if (mpg123_replace_reader_handle(handle_, ReadThunk, SeekThunk, nullptr) != MPG123_OK) return false;
+    if (mpg123_replace_reader_handle(handle_, ReadThunk, SeekThunk, nullptr) != MPG123_OK)
+        return false;
     return mpg123_open_handle(handle_, source_.get()) == MPG123_OK;
 }
 
-void Mp3Decoder::Close() {
+void Mp3Decoder::Close()
+{
     if (handle_) {
         mpg123_close(handle_);
         mpg123_delete(handle_);
@@ -90,20 +100,26 @@ void Mp3Decoder::Close() {
     length_ = -1;
 }
 
-int Mp3Decoder::BitrateKbps() const {
+int Mp3Decoder::BitrateKbps() const
+{
     mpg123_frameinfo info{};
-    if (!handle_ || mpg123_info(handle_, &info) != MPG123_OK) return 0;
+    if (!handle_ || mpg123_info(handle_, &info) != MPG123_OK)
+        return 0;
     return info.vbr == MPG123_ABR ? info.abr_rate : info.bitrate;
 }
 
-int Mp3Decoder::Layer() const {
+int Mp3Decoder::Layer() const
+{
     mpg123_frameinfo info{};
-    if (!handle_ || mpg123_info(handle_, &info) != MPG123_OK) return 0;
+    if (!handle_ || mpg123_info(handle_, &info) != MPG123_OK)
+        return 0;
     return info.layer;
 }
 
-long Mp3Decoder::Read(std::int16_t* out, std::size_t maxFrames) {
-    if (!handle_) return -1;
+long Mp3Decoder::Read(std::int16_t* out, std::size_t maxFrames)
+{
+    if (!handle_)
+        return -1;
     const std::size_t frameBytes = static_cast<std::size_t>(channels_) * sizeof(std::int16_t);
     auto* bytes = reinterpret_cast<unsigned char*>(out);
     std::size_t filled = 0;
@@ -113,30 +129,39 @@ long Mp3Decoder::Read(std::int16_t* out, std::size_t maxFrames) {
         const int rc = mpg123_read(handle_, bytes + filled, want - filled, &done);
         filled += done;
         if (rc == MPG123_OK || rc == MPG123_NEW_FORMAT) {
-            if (done == 0 && rc == MPG123_OK) break;
+            if (done == 0 && rc == MPG123_OK)
+                break;
             continue;
         }
-        if (rc == MPG123_DONE) break;
+        if (rc == MPG123_DONE)
+            break;
         // Damaged data the decoder cannot step over ends the stream; what was
         // decoded before it still plays.
-        if (filled == 0) return rc == MPG123_ERR ? -1 : 0;
+        if (filled == 0)
+            return rc == MPG123_ERR ? -1 : 0;
         break;
     }
     return static_cast<long>(filled / frameBytes);
 }
 
-bool Mp3Decoder::SeekFrame(std::int64_t frame) {
-    if (!handle_) return false;
-    if (frame < 0) frame = 0;
-    if (source_->Seekable()) return mpg123_seek(handle_, static_cast<off_t>(frame), SEEK_SET) >= 0;
+bool Mp3Decoder::SeekFrame(std::int64_t frame)
+{
+    if (!handle_)
+        return false;
+    if (frame < 0)
+        frame = 0;
+    if (source_->Seekable())
+        return mpg123_seek(handle_, static_cast<off_t>(frame), SEEK_SET) >= 0;
     // A one-way stream: start it again and decode up to the frame.
     mpg123_close(handle_);
-    if (!source_->Rewind() || mpg123_open_handle(handle_, source_.get()) != MPG123_OK) return false;
+    if (!source_->Rewind() || mpg123_open_handle(handle_, source_.get()) != MPG123_OK)
+        return false;
     std::vector<std::int16_t> scratch(4096 * static_cast<std::size_t>(channels_));
     while (frame > 0) {
         const std::size_t step = frame < 4096 ? static_cast<std::size_t>(frame) : 4096;
         const long got = Read(scratch.data(), step);
-        if (got <= 0) break;
+        if (got <= 0)
+            break;
         frame -= got;
     }
     return true;

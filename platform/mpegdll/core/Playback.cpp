@@ -12,7 +12,8 @@ using namespace mpegdll;
 
 constexpr std::size_t kChunkFrames = 4608;  // four MPEG-1 layer 3 frames
 
-bool ValidPriority(int p) {
+bool ValidPriority(int p)
+{
     return p == THREAD_PRIORITY_IDLE || p == THREAD_PRIORITY_TIME_CRITICAL ||
            (p >= THREAD_PRIORITY_LOWEST && p <= THREAD_PRIORITY_HIGHEST);
 }
@@ -23,15 +24,18 @@ Playback::Playback() : wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
 
 Playback::~Playback() { Close(); }
 
-int Playback::Open(std::unique_ptr<ByteSource> source) {
+int Playback::Open(std::unique_ptr<ByteSource> source)
+{
     Close();
     std::lock_guard lock(mutex_);
-    if (!decoder_.Open(std::move(source))) return kErrInput;
+    if (!decoder_.Open(std::move(source)))
+        return kErrInput;
     state_ = State::Stopped;
     return kErrNone;
 }
 
-void Playback::Close() {
+void Playback::Close()
+{
     std::unique_lock lock(mutex_);
     StopThread(lock);
     sink_.reset();
@@ -39,40 +43,51 @@ void Playback::Close() {
     state_ = State::Closed;
 }
 
-int Playback::SetOutput(int device, const std::wstring& path) {
+int Playback::SetOutput(int device, const std::wstring& path)
+{
     std::lock_guard lock(mutex_);
-    if (device != kDeviceWaveMapper && device != kDevicePcmFile) return kErrOutput;
-    if (device == kDevicePcmFile && path.empty()) return kErrOutput;
+    if (device != kDeviceWaveMapper && device != kDevicePcmFile)
+        return kErrOutput;
+    if (device == kDevicePcmFile && path.empty())
+        return kErrOutput;
     device_ = device;
     outPath_ = device == kDevicePcmFile ? path : std::wstring();
     return kErrNone;
 }
 
-int Playback::SetPriority(int priority) {
+int Playback::SetPriority(int priority)
+{
     std::lock_guard lock(mutex_);
-    if (!ValidPriority(priority)) return kErrInternal;
+    if (!ValidPriority(priority))
+        return kErrInternal;
     priority_ = priority;
-    if (thread_ && !SetThreadPriority(thread_.Get(), priority)) return kErrInternal;
+    if (thread_ && !SetThreadPriority(thread_.Get(), priority))
+        return kErrInternal;
     return kErrNone;
 }
 
-int Playback::Play(std::int32_t startMs, std::int32_t endMs, std::uint8_t* endFlag) {
+int Playback::Play(std::int32_t startMs, std::int32_t endMs, std::uint8_t* endFlag)
+{
     std::unique_lock lock(mutex_);
-    if (state_ == State::Closed) return kErrMode;
+    if (state_ == State::Closed)
+        return kErrMode;
     StopThread(lock);
     sink_.reset();
     state_ = State::Stopped;
 
     auto sink = device_ == kDevicePcmFile ? MakeWavFileSink(outPath_) : MakeWaveOutSink();
-    if (!sink->Open(decoder_.Rate(), decoder_.Channels())) return kErrOutput;
+    if (!sink->Open(decoder_.Rate(), decoder_.Channels()))
+        return kErrOutput;
     sink_ = std::move(sink);
 
     startFrame_ = MsToFrames(startMs < 0 ? 0 : startMs);
     endFrame_ = endMs > 0 ? MsToFrames(endMs) : -1;
     const std::int64_t length = decoder_.LengthFrames();
-    if (length >= 0 && endFrame_ > length) endFrame_ = -1;
+    if (length >= 0 && endFrame_ > length)
+        endFrame_ = -1;
     // A start beyond the end makes an empty pass: it ends at once.
-    if (length >= 0 && startFrame_ > length) startFrame_ = length;
+    if (length >= 0 && startFrame_ > length)
+        startFrame_ = length;
     endFlag_ = endFlag;
     if (!RewindPass()) {
         sink_.reset();
@@ -92,7 +107,8 @@ int Playback::Play(std::int32_t startMs, std::int32_t endMs, std::uint8_t* endFl
     return kErrNone;
 }
 
-int Playback::Pause(bool pause) {
+int Playback::Pause(bool pause)
+{
     std::lock_guard lock(mutex_);
     switch (state_) {
     case State::Closed:
@@ -117,13 +133,17 @@ int Playback::Pause(bool pause) {
     return kErrNone;
 }
 
-int Playback::Restart() {
+int Playback::Restart()
+{
     std::lock_guard lock(mutex_);
-    if (state_ == State::Closed || state_ == State::Stopped || !sink_) return kErrMode;
-    if (sink_->Failed()) return kErrOutput;
+    if (state_ == State::Closed || state_ == State::Stopped || !sink_)
+        return kErrMode;
+    if (sink_->Failed())
+        return kErrOutput;
     const bool wasPaused = state_ == State::Paused;
     sink_->Reset();
-    if (wasPaused) sink_->Resume();
+    if (wasPaused)
+        sink_->Resume();
     if (!RewindPass()) {
         state_ = State::Ended;
         return kErrInput;
@@ -133,24 +153,32 @@ int Playback::Restart() {
     return kErrNone;
 }
 
-int Playback::Stop() {
+int Playback::Stop()
+{
     std::unique_lock lock(mutex_);
-    if (state_ == State::Closed) return kErrMode;
+    if (state_ == State::Closed)
+        return kErrMode;
     StopThread(lock);
     sink_.reset();
     state_ = State::Stopped;
     return kErrNone;
 }
 
-int Playback::Seek(std::int32_t ms) {
+int Playback::Seek(std::int32_t ms)
+{
     std::lock_guard lock(mutex_);
-    if (state_ != State::Playing && state_ != State::Paused) return kErrMode;
-    if (!decoder_.Seekable()) return kErrNonSeekable;
+    if (state_ != State::Playing && state_ != State::Paused)
+        return kErrMode;
+    if (!decoder_.Seekable())
+        return kErrNonSeekable;
     std::int64_t frame = MsToFrames(ms < 0 ? 0 : ms);
-    if (endFrame_ >= 0 && frame > endFrame_) frame = endFrame_;
-    if (!decoder_.SeekFrame(frame)) return kErrInput;
+    if (endFrame_ >= 0 && frame > endFrame_)
+        frame = endFrame_;
+    if (!decoder_.SeekFrame(frame))
+        return kErrInput;
     sink_->Reset();
-    if (state_ == State::Paused) sink_->Pause();
+    if (state_ == State::Paused)
+        sink_->Pause();
     passBase_ = nextFrame_ = frame;
     decodedAll_ = false;
     pending_.clear();
@@ -159,48 +187,62 @@ int Playback::Seek(std::int32_t ms) {
     return kErrNone;
 }
 
-std::int32_t Playback::PositionMs() {
+std::int32_t Playback::PositionMs()
+{
     std::lock_guard lock(mutex_);
-    if (state_ == State::Closed || state_ == State::Stopped || !sink_) return 0;
+    if (state_ == State::Closed || state_ == State::Stopped || !sink_)
+        return 0;
     return FramesToMs(passBase_ + sink_->PlayedFrames());
 }
 
-std::int32_t Playback::LengthMs() {
+std::int32_t Playback::LengthMs()
+{
     std::lock_guard lock(mutex_);
-    if (state_ == State::Closed) return 0;
+    if (state_ == State::Closed)
+        return 0;
     const std::int64_t length = decoder_.LengthFrames();
     return length > 0 ? FramesToMs(length) : 0;
 }
 
-std::int32_t Playback::Frequency() {
+std::int32_t Playback::Frequency()
+{
     std::lock_guard lock(mutex_);
     return decoder_.Rate();
 }
 
-std::int32_t Playback::BitrateKbps() {
+std::int32_t Playback::BitrateKbps()
+{
     std::lock_guard lock(mutex_);
     return decoder_.BitrateKbps();
 }
 
-std::int32_t Playback::Layer() {
+std::int32_t Playback::Layer()
+{
     std::lock_guard lock(mutex_);
     return decoder_.Layer();
 }
 
-std::int32_t Playback::Mode() {
+std::int32_t Playback::Mode()
+{
     std::lock_guard lock(mutex_);
     switch (state_) {
-    case State::Closed: return kPlayerClosed;
-    case State::Stopped: return kPlayerStopped;
-    case State::Playing: return kPlayerPlaying;
-    case State::Paused: return kPlayerPaused;
-    case State::Ended: return kPlayerEnded;
+    case State::Closed:
+        return kPlayerClosed;
+    case State::Stopped:
+        return kPlayerStopped;
+    case State::Playing:
+        return kPlayerPlaying;
+    case State::Paused:
+        return kPlayerPaused;
+    case State::Ended:
+        return kPlayerEnded;
     }
     return kPlayerClosed;
 }
 
 // Positions the decoder at the start of the pass; the sink counts from there.
-bool Playback::RewindPass() {
+bool Playback::RewindPass()
+{
     SetEndFlag(0);
     pending_.clear();
     pendingDone_ = 0;
@@ -209,8 +251,10 @@ bool Playback::RewindPass() {
     return decoder_.SeekFrame(startFrame_);
 }
 
-void Playback::StopThread(std::unique_lock<std::mutex>& lock) {
-    if (!thread_) return;
+void Playback::StopThread(std::unique_lock<std::mutex>& lock)
+{
+    if (!thread_)
+        return;
     quit_ = true;
     SetEvent(wake_.Get());
     // The thread takes the lock to leave its loop: wait without holding it.
@@ -221,23 +265,29 @@ void Playback::StopThread(std::unique_lock<std::mutex>& lock) {
     quit_ = false;
 }
 
-std::int64_t Playback::MsToFrames(std::int32_t ms) const {
+std::int64_t Playback::MsToFrames(std::int32_t ms) const
+{
     return static_cast<std::int64_t>(ms) * decoder_.Rate() / 1000;
 }
 
-std::int32_t Playback::FramesToMs(std::int64_t frames) const {
+std::int32_t Playback::FramesToMs(std::int64_t frames) const
+{
     const int rate = decoder_.Rate();
-    if (rate <= 0) return 0;
+    if (rate <= 0)
+        return 0;
     const std::int64_t ms = frames * 1000 / rate;
     return ms > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(ms);
 }
 
-void Playback::SetEndFlag(std::uint8_t value) {
+void Playback::SetEndFlag(std::uint8_t value)
+{
     // The owner of the byte polls it from its own thread.
-    if (endFlag_) std::atomic_ref<std::uint8_t>(*endFlag_).store(value, std::memory_order_release);
+    if (endFlag_)
+        std::atomic_ref<std::uint8_t>(*endFlag_).store(value, std::memory_order_release);
 }
 
-DWORD WINAPI Playback::ThreadEntry(void* self) {
+DWORD WINAPI Playback::ThreadEntry(void* self)
+{
     static_cast<Playback*>(self)->Run();
     return 0;
 }
@@ -245,7 +295,8 @@ DWORD WINAPI Playback::ThreadEntry(void* self) {
 // The playing thread: decode a chunk, hand it to the sink, wait when the sink
 // is full; at the end of the pass wait until it has been played, then report.
 // Waits happen without the lock, so commands get through at once.
-void Playback::Run() {
+void Playback::Run()
+{
     std::vector<std::int16_t> chunk;
     std::unique_lock lock(mutex_);
     while (!quit_) {
@@ -263,7 +314,8 @@ void Playback::Run() {
                 SetEndFlag(1);
                 continue;
             }
-            if (taken < frames) waitFor = sink_->WaitHandle();
+            if (taken < frames)
+                waitFor = sink_->WaitHandle();
         } else if (!decodedAll_) {
             std::size_t want = kChunkFrames;
             if (endFrame_ >= 0) {

@@ -13,11 +13,13 @@ namespace {
 
 constexpr DWORD kHeaderSize = 44;
 
-void Put16(std::uint8_t* p, std::uint32_t v) {
+void Put16(std::uint8_t* p, std::uint32_t v)
+{
     p[0] = static_cast<std::uint8_t>(v);
     p[1] = static_cast<std::uint8_t>(v >> 8);
 }
-void Put32(std::uint8_t* p, std::uint32_t v) {
+void Put32(std::uint8_t* p, std::uint32_t v)
+{
     Put16(p, v);
     Put16(p + 2, v >> 16);
 }
@@ -27,10 +29,12 @@ public:
     explicit WavFileSink(std::wstring path) : path_(std::move(path)) {}
     ~WavFileSink() override { WriteHeader(); }
 
-    bool Open(int rate, int channels) override {
+    bool Open(int rate, int channels) override
+    {
         file_ = Win32Handle(CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file_) return false;
+        if (!file_)
+            return false;
         rate_ = static_cast<std::uint32_t>(rate);
         channels_ = static_cast<std::uint32_t>(channels);
         dataBytes_ = 0;
@@ -38,8 +42,10 @@ public:
         return WriteHeader();
     }
 
-    std::size_t Write(const std::int16_t* samples, std::size_t frames) override {
-        if (failed_ || !file_) return 0;
+    std::size_t Write(const std::int16_t* samples, std::size_t frames) override
+    {
+        if (failed_ || !file_)
+            return 0;
         // Samples are little-endian in memory on every Windows target.
         const std::size_t bytes = frames * channels_ * sizeof(std::int16_t);
         DWORD wrote = 0;
@@ -52,8 +58,10 @@ public:
         return frames;
     }
 
-    void Flush() override {
-        if (!WriteHeader()) failed_ = true;
+    void Flush() override
+    {
+        if (!WriteHeader())
+            failed_ = true;
     }
     bool Drained() override { return true; }
     std::int64_t PlayedFrames() override { return played_; }
@@ -64,12 +72,13 @@ public:
     HANDLE WaitHandle() const override { return nullptr; }
 
 private:
-    bool WriteHeader() {
-        if (!file_) return false;
+    bool WriteHeader()
+    {
+        if (!file_)
+            return false;
         std::array<std::uint8_t, kHeaderSize> h{};
-        const std::uint32_t data = dataBytes_ > 0xFFFFFFFFull - kHeaderSize
-                                       ? 0xFFFFFFFFu - kHeaderSize
-                                       : static_cast<std::uint32_t>(dataBytes_);
+        const std::uint32_t data = dataBytes_ > 0xFFFFFFFFull - kHeaderSize ? 0xFFFFFFFFu - kHeaderSize
+                                                                            : static_cast<std::uint32_t>(dataBytes_);
         const std::uint32_t align = channels_ * 2;
         std::copy_n("RIFF", 4, h.begin());
         Put32(&h[4], 36 + data);

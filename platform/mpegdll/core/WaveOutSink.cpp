@@ -21,9 +21,11 @@ public:
     WaveOutSink() : done_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
     ~WaveOutSink() override { CloseDevice(); }
 
-    bool Open(int rate, int channels) override {
+    bool Open(int rate, int channels) override
+    {
         CloseDevice();
-        if (!done_) return false;
+        if (!done_)
+            return false;
         channels_ = channels;
         WAVEFORMATEX fmt{};
         fmt.wFormatTag = WAVE_FORMAT_PCM;
@@ -32,12 +34,13 @@ public:
         fmt.wBitsPerSample = 16;
         fmt.nBlockAlign = static_cast<WORD>(channels * 2);
         fmt.nAvgBytesPerSec = fmt.nSamplesPerSec * fmt.nBlockAlign;
-        if (waveOutOpen(&device_, WAVE_MAPPER, &fmt, reinterpret_cast<DWORD_PTR>(done_.Get()), 0,
-                        CALLBACK_EVENT) != MMSYSERR_NOERROR) {
+        if (waveOutOpen(&device_, WAVE_MAPPER, &fmt, reinterpret_cast<DWORD_PTR>(done_.Get()), 0, CALLBACK_EVENT) !=
+            MMSYSERR_NOERROR) {
             device_ = nullptr;
             return false;
         }
-        const std::size_t frames = static_cast<std::size_t>(rate / kBuffersPerSecond > 0 ? rate / kBuffersPerSecond : 1);
+        const std::size_t frames =
+            static_cast<std::size_t>(rate / kBuffersPerSecond > 0 ? rate / kBuffersPerSecond : 1);
         buffers_.assign(kBufferCount, Buffer{});
         for (Buffer& b : buffers_) {
             b.samples.assign(frames * static_cast<std::size_t>(channels), 0);
@@ -54,50 +57,66 @@ public:
         return true;
     }
 
-    std::size_t Write(const std::int16_t* samples, std::size_t frames) override {
+    std::size_t Write(const std::int16_t* samples, std::size_t frames) override
+    {
         Reap();
         std::size_t taken = 0;
         while (taken < frames && !failed_) {
             Buffer& b = buffers_[fill_];
-            if (b.queued) break;  // the ring is full
+            if (b.queued)
+                break;  // the ring is full
             const std::size_t n = std::min(frames - taken, capacity_ - fillFrames_);
             std::memcpy(b.samples.data() + fillFrames_ * channels_, samples + taken * channels_,
                         n * channels_ * sizeof(std::int16_t));
             fillFrames_ += n;
             taken += n;
-            if (fillFrames_ == capacity_) Submit();
+            if (fillFrames_ == capacity_)
+                Submit();
         }
         return taken;
     }
 
-    void Flush() override {
-        if (fillFrames_ > 0 && !buffers_[fill_].queued) Submit();
+    void Flush() override
+    {
+        if (fillFrames_ > 0 && !buffers_[fill_].queued)
+            Submit();
     }
 
-    bool Drained() override {
+    bool Drained() override
+    {
         Reap();
-        if (fillFrames_ > 0 || failed_) return failed_;
+        if (fillFrames_ > 0 || failed_)
+            return failed_;
         for (const Buffer& b : buffers_)
-            if (b.queued) return false;
+            if (b.queued)
+                return false;
         return true;
     }
 
-    std::int64_t PlayedFrames() override {
+    std::int64_t PlayedFrames() override
+    {
         Reap();
         return played_;
     }
 
-    void Reset() override {
-        if (device_) waveOutReset(device_);
-        for (Buffer& b : buffers_) b.queued = false;
+    void Reset() override
+    {
+        if (device_)
+            waveOutReset(device_);
+        for (Buffer& b : buffers_)
+            b.queued = false;
         ResetCounters();
     }
 
-    void Pause() override {
-        if (device_) waveOutPause(device_);
+    void Pause() override
+    {
+        if (device_)
+            waveOutPause(device_);
     }
-    void Resume() override {
-        if (device_) waveOutRestart(device_);
+    void Resume() override
+    {
+        if (device_)
+            waveOutRestart(device_);
     }
     bool Failed() const override { return failed_; }
     HANDLE WaitHandle() const override { return done_.Get(); }
@@ -111,13 +130,15 @@ private:
         bool queued = false;
     };
 
-    void ResetCounters() {
+    void ResetCounters()
+    {
         fill_ = oldest_ = 0;
         fillFrames_ = 0;
         played_ = 0;
     }
 
-    void Submit() {
+    void Submit()
+    {
         Buffer& b = buffers_[fill_];
         b.frames = fillFrames_;
         b.header.dwBufferLength = static_cast<DWORD>(fillFrames_ * channels_ * sizeof(std::int16_t));
@@ -131,22 +152,27 @@ private:
     }
 
     // Counts the buffers the driver has finished, oldest first.
-    void Reap() {
+    void Reap()
+    {
         while (!buffers_.empty()) {
             Buffer& b = buffers_[oldest_];
             const volatile DWORD& flags = b.header.dwFlags;
-            if (!b.queued || !(flags & WHDR_DONE)) break;
+            if (!b.queued || !(flags & WHDR_DONE))
+                break;
             b.queued = false;
             played_ += static_cast<std::int64_t>(b.frames);
             oldest_ = (oldest_ + 1) % buffers_.size();
         }
     }
 
-    void CloseDevice() {
-        if (!device_) return;
+    void CloseDevice()
+    {
+        if (!device_)
+            return;
         waveOutReset(device_);
         for (Buffer& b : buffers_)
-            if (b.prepared) waveOutUnprepareHeader(device_, &b.header, sizeof(WAVEHDR));
+            if (b.prepared)
+                waveOutUnprepareHeader(device_, &b.header, sizeof(WAVEHDR));
         waveOutClose(device_);
         device_ = nullptr;
         buffers_.clear();

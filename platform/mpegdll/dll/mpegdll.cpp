@@ -22,7 +22,8 @@ std::atomic<std::int32_t> g_lastError{0};
 // Never destroyed: its destructor would wait for the playing thread, which
 // must not happen while the loader unloads the library. The host ends
 // playback with Close or deinit before it frees the library.
-mp3core::Playback& Engine() {
+mp3core::Playback& Engine()
+{
     static auto* engine = new mp3core::Playback();
     return *engine;
 }
@@ -31,7 +32,8 @@ void SetError(std::int32_t code) { g_lastError.store(code); }
 
 // Runs `body` (which returns a LastError code) and records the result.
 template <class F>
-void Guarded(F body) noexcept {
+void Guarded(F body) noexcept
+{
     try {
         SetError(body());
     } catch (...) {
@@ -40,15 +42,18 @@ void Guarded(F body) noexcept {
 }
 
 // UTF-8, or the ANSI code page for bytes that are not UTF-8.
-std::wstring ToWide(const char* text) {
-    if (!text || !*text) return {};
+std::wstring ToWide(const char* text)
+{
+    if (!text || !*text)
+        return {};
     const int len = static_cast<int>(std::strlen(text));
     UINT cp = CP_UTF8;
     int n = MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, text, len, nullptr, 0);
     if (n <= 0) {
         cp = CP_ACP;
         n = MultiByteToWideChar(cp, 0, text, len, nullptr, 0);
-        if (n <= 0) return {};
+        if (n <= 0)
+            return {};
     }
     std::wstring wide(static_cast<std::size_t>(n), L'\0');
     MultiByteToWideChar(cp, cp == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0, text, len, wide.data(), n);
@@ -59,66 +64,77 @@ std::wstring ToWide(const char* text) {
 
 extern "C" {
 
-std::int32_t MPEGDLL_CALL init() {
+std::int32_t MPEGDLL_CALL init()
+{
     SetError(kErrNone);
     return 1;
 }
 
-void MPEGDLL_CALL deinit() {
+void MPEGDLL_CALL deinit()
+{
     Guarded([] {
         Engine().Close();
         return kErrNone;
     });
 }
 
-void MPEGDLL_CALL Open(const char* name, std::int32_t mode, MpegStreamOpenProc openProc,
-                       MpegStreamCloseProc closeProc, MpegStreamRestartProc restartProc,
-                       MpegStreamReadProc readProc, MpegStreamSeekProc seekProc, MpegStreamSizeProc sizeProc,
-                       void* user) {
+void MPEGDLL_CALL Open(const char* name, std::int32_t mode, MpegStreamOpenProc openProc, MpegStreamCloseProc closeProc,
+                       MpegStreamRestartProc restartProc, MpegStreamReadProc readProc, MpegStreamSeekProc seekProc,
+                       MpegStreamSizeProc sizeProc, void* user)
+{
     Guarded([&] {
         Engine().Close();
         std::unique_ptr<mp3core::ByteSource> source;
         if (mode == kModeFile) {
             const std::wstring path = ToWide(name);
-            if (path.empty()) return kErrInput;
+            if (path.empty())
+                return kErrInput;
             source = mp3core::OpenFileSource(path);
         } else if (mode == kModeStream) {
             source = OpenCallbackSource({openProc, closeProc, restartProc, readProc, seekProc, sizeProc, user});
         } else {
             return kErrMode;
         }
-        if (!source) return kErrInput;
+        if (!source)
+            return kErrInput;
         return Engine().Open(std::move(source));
     });
 }
 
-void MPEGDLL_CALL Pause(std::int32_t resume) {
+void MPEGDLL_CALL Pause(std::int32_t resume)
+{
     Guarded([&] { return Engine().Pause(resume == 0); });
 }
 
-void MPEGDLL_CALL Restart() {
+void MPEGDLL_CALL Restart()
+{
     Guarded([] { return Engine().Restart(); });
 }
 
-void MPEGDLL_CALL Stop() {
+void MPEGDLL_CALL Stop()
+{
     Guarded([] { return Engine().Stop(); });
 }
 
-void MPEGDLL_CALL SetPriority(std::int32_t priority) {
+void MPEGDLL_CALL SetPriority(std::int32_t priority)
+{
     Guarded([&] { return Engine().SetPriority(priority); });
 }
 
-void MPEGDLL_CALL SetOutputDevice(std::int32_t device, const char* outFile) {
+void MPEGDLL_CALL SetOutputDevice(std::int32_t device, const char* outFile)
+{
     Guarded([&] { return Engine().SetOutput(device, ToWide(outFile)); });
 }
 
-std::int32_t MPEGDLL_CALL Play(std::int32_t startMs, std::int32_t endMs, std::uint8_t* endFlag) {
+std::int32_t MPEGDLL_CALL Play(std::int32_t startMs, std::int32_t endMs, std::uint8_t* endFlag)
+{
     std::int32_t code = kErrInternal;
     Guarded([&] { return code = Engine().Play(startMs, endMs, endFlag); });
     return code == kErrNone ? 0 : 1;
 }
 
-void MPEGDLL_CALL Close() {
+void MPEGDLL_CALL Close()
+{
     Guarded([] {
         Engine().Close();
         return kErrNone;
@@ -130,25 +146,30 @@ std::int32_t MPEGDLL_CALL GetBitrate() { return Engine().BitrateKbps(); }
 std::int32_t MPEGDLL_CALL GetLayer() { return Engine().Layer(); }
 std::int32_t MPEGDLL_CALL GetPlayerMode() { return Engine().Mode(); }
 
-std::int32_t MPEGDLL_CALL GetCurrentPos() {
+std::int32_t MPEGDLL_CALL GetCurrentPos()
+{
     SetError(kErrNone);
     return Engine().PositionMs();
 }
 
-std::int32_t MPEGDLL_CALL GetLength() {
+std::int32_t MPEGDLL_CALL GetLength()
+{
     SetError(kErrNone);
     return Engine().LengthMs();
 }
 
 // Returns an ended pass to "stopped" (the output closes) and clears the error.
-void MPEGDLL_CALL ResetPlayerMode() {
+void MPEGDLL_CALL ResetPlayerMode()
+{
     Guarded([] {
-        if (Engine().Mode() == kPlayerEnded) Engine().Stop();
+        if (Engine().Mode() == kPlayerEnded)
+            Engine().Stop();
         return kErrNone;
     });
 }
 
-void MPEGDLL_CALL Seek(std::int32_t positionMs) {
+void MPEGDLL_CALL Seek(std::int32_t positionMs)
+{
     Guarded([&] { return Engine().Seek(positionMs); });
 }
 

@@ -21,7 +21,8 @@ namespace {
 using namespace mpegdll;
 using namespace std::chrono_literals;
 
-std::wstring ExeFolder() {
+std::wstring ExeFolder()
+{
     wchar_t buf[MAX_PATH];
     const DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
     std::wstring path(buf, n);
@@ -30,12 +31,14 @@ std::wstring ExeFolder() {
 
 std::string DataPath(const char* name) { return std::string(LUMORA_TEST_DATA) + "/" + name; }
 
-std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+std::vector<std::uint8_t> ReadBytes(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<std::int16_t> ReadSamples(const std::string& path, std::size_t skip = 0) {
+std::vector<std::int16_t> ReadSamples(const std::string& path, std::size_t skip = 0)
+{
     const auto bytes = ReadBytes(path);
     std::vector<std::int16_t> s;
     for (std::size_t i = skip; i + 1 < bytes.size(); i += 2)
@@ -43,11 +46,13 @@ std::vector<std::int16_t> ReadSamples(const std::string& path, std::size_t skip 
     return s;
 }
 
-std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
+std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at)
+{
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
-std::string TempFile(const char* name) {
+std::string TempFile(const char* name)
+{
     char dir[MAX_PATH];
     GetTempPathA(MAX_PATH, dir);
     return std::string(dir) + name;
@@ -57,30 +62,37 @@ std::string TempFile(const char* name) {
 struct Dll : MpegDllEntries {
     HMODULE module = nullptr;
 
-    void Load() {
+    void Load()
+    {
         module = LoadLibraryW((ExeFolder() + L"mpegdll.dll").c_str());
         ASSERT_NE(module, nullptr);
         ASSERT_EQ(BindEntries(module, *this), "") << "exports missing";
         ASSERT_NE(init(), 0);
     }
 
-    void OpenFile(const std::string& path) { open(path.c_str(), kModeFile, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); }
+    void OpenFile(const std::string& path)
+    {
+        open(path.c_str(), kModeFile, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
 };
 
 class MpegDll : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(dll.Load()); }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (dll.module) {
             dll.deinit();
             FreeLibrary(dll.module);
         }
     }
 
-    bool WaitEnd(std::chrono::milliseconds limit) {
+    bool WaitEnd(std::chrono::milliseconds limit)
+    {
         const auto until = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < until) {
-            if (endFlag.load()) return true;
+            if (endFlag.load())
+                return true;
             std::this_thread::sleep_for(5ms);
         }
         return endFlag.load() != 0;
@@ -97,7 +109,7 @@ struct Fixture {
     const char* reference;  // the same file decoded to raw 16-bit PCM by `lame --decode`
     int rate;
     int channels;
-    std::size_t frames;     // the sample frames of the encoded sound
+    std::size_t frames;  // the sample frames of the encoded sound
 };
 
 const Fixture kFixtures[] = {
@@ -107,14 +119,17 @@ const Fixture kFixtures[] = {
 
 // Decoded and reference samples agree in count exactly and in value within a
 // few steps (decoders round their synthesis differently).
-void ExpectMatchesReference(const std::vector<std::int16_t>& got, const std::vector<std::int16_t>& want) {
+void ExpectMatchesReference(const std::vector<std::int16_t>& got, const std::vector<std::int16_t>& want)
+{
     ASSERT_EQ(got.size(), want.size());
     int worst = 0;
-    for (std::size_t i = 0; i < got.size(); ++i) worst = std::max(worst, std::abs(got[i] - want[i]));
+    for (std::size_t i = 0; i < got.size(); ++i)
+        worst = std::max(worst, std::abs(got[i] - want[i]));
     EXPECT_LE(worst, 4);
 }
 
-TEST_F(MpegDll, DecodesToPcmFileLikeTheReferenceDecoder) {
+TEST_F(MpegDll, DecodesToPcmFileLikeTheReferenceDecoder)
+{
     for (const Fixture& f : kFixtures) {
         SCOPED_TRACE(f.mp3);
         const std::string out = TempFile("mpegdll_decode.wav");
@@ -144,7 +159,8 @@ TEST_F(MpegDll, DecodesToPcmFileLikeTheReferenceDecoder) {
     }
 }
 
-TEST_F(MpegDll, PlaysARangeAndRestartsItAfterTheEnd) {
+TEST_F(MpegDll, PlaysARangeAndRestartsItAfterTheEnd)
+{
     const std::string out = TempFile("mpegdll_range.wav");
     dll.OpenFile(DataPath("mp3_tone.mp3"));
     dll.setOutputDevice(kDevicePcmFile, out.c_str());
@@ -182,18 +198,21 @@ struct MemoryStream {
     int opens = 0, closes = 0, restarts = 0;
 
     static MemoryStream& Of(void* user) { return *static_cast<MemoryStream*>(user); }
-    static void MPEGDLL_CALL Open(void* user, std::uint8_t* nonseek, void** ctx) {
+    static void MPEGDLL_CALL Open(void* user, std::uint8_t* nonseek, void** ctx)
+    {
         ++Of(user).opens;
         *nonseek = Of(user).nonseekable;
         *ctx = user;
     }
     static void MPEGDLL_CALL Close(void* user, void*) { ++Of(user).closes; }
-    static void MPEGDLL_CALL Restart(void* user, void*, std::uint8_t* res) {
+    static void MPEGDLL_CALL Restart(void* user, void*, std::uint8_t* res)
+    {
         ++Of(user).restarts;
         Of(user).pos = 0;
         *res = 1;
     }
-    static void MPEGDLL_CALL Read(void* user, void*, void* buf, std::int32_t n, std::int32_t* got, std::uint8_t* res) {
+    static void MPEGDLL_CALL Read(void* user, void*, void* buf, std::int32_t n, std::int32_t* got, std::uint8_t* res)
+    {
         MemoryStream& s = Of(user);
         const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(n), s.bytes.size() - s.pos);
         std::copy_n(s.bytes.begin() + static_cast<std::ptrdiff_t>(s.pos), k, static_cast<std::uint8_t*>(buf));
@@ -201,9 +220,12 @@ struct MemoryStream {
         *got = static_cast<std::int32_t>(k);
         *res = 1;
     }
-    static void MPEGDLL_CALL Seek(void* user, void*, std::int32_t dist, std::int32_t method, std::int32_t* res) {
+    static void MPEGDLL_CALL Seek(void* user, void*, std::int32_t dist, std::int32_t method, std::int32_t* res)
+    {
         MemoryStream& s = Of(user);
-        const long long base = method == 0 ? 0 : method == 1 ? static_cast<long long>(s.pos) : static_cast<long long>(s.bytes.size());
+        const long long base = method == 0   ? 0
+                               : method == 1 ? static_cast<long long>(s.pos)
+                                             : static_cast<long long>(s.bytes.size());
         const long long to = base + dist;
         if (to < 0 || to > static_cast<long long>(s.bytes.size())) {
             *res = -1;
@@ -212,10 +234,14 @@ struct MemoryStream {
         s.pos = static_cast<std::size_t>(to);
         *res = static_cast<std::int32_t>(to);
     }
-    static void MPEGDLL_CALL Size(void* user, void*, std::int32_t* res) { *res = static_cast<std::int32_t>(Of(user).bytes.size()); }
+    static void MPEGDLL_CALL Size(void* user, void*, std::int32_t* res)
+    {
+        *res = static_cast<std::int32_t>(Of(user).bytes.size());
+    }
 };
 
-TEST_F(MpegDll, StreamModeDecodesThroughTheCallbacks) {
+TEST_F(MpegDll, StreamModeDecodesThroughTheCallbacks)
+{
     for (const bool nonseekable : {false, true}) {
         SCOPED_TRACE(nonseekable ? "one-way stream" : "seekable stream");
         MemoryStream stream{ReadBytes(DataPath("mp3_tone.mp3"))};
@@ -252,7 +278,8 @@ TEST_F(MpegDll, StreamModeDecodesThroughTheCallbacks) {
     }
 }
 
-TEST_F(MpegDll, ReportsFailuresThroughLastError) {
+TEST_F(MpegDll, ReportsFailuresThroughLastError)
+{
     const std::string notMp3 = TempFile("mpegdll_not_mp3.bin");
     {
         std::ofstream f(notMp3, std::ios::binary);
@@ -267,12 +294,15 @@ TEST_F(MpegDll, ReportsFailuresThroughLastError) {
         {"missing file", [](Dll& d, const std::string&) { d.OpenFile(DataPath("mp3_no_such_file.mp3")); }, kErrInput},
         {"not MPEG audio", [](Dll& d, const std::string& p) { d.OpenFile(p); }, kErrInput},
         {"stream mode without callbacks",
-         [](Dll& d, const std::string&) { d.open(nullptr, kModeStream, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); },
+         [](Dll& d, const std::string&) {
+             d.open(nullptr, kModeStream, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+         },
          kErrInput},
         {"pause with nothing open", [](Dll& d, const std::string&) { d.pause(0); }, kErrMode},
         {"restart with nothing open", [](Dll& d, const std::string&) { d.restart(); }, kErrMode},
         {"unknown device", [](Dll& d, const std::string&) { d.setOutputDevice(1, ""); }, kErrOutput},
-        {"PCM file without a name", [](Dll& d, const std::string&) { d.setOutputDevice(kDevicePcmFile, ""); }, kErrOutput},
+        {"PCM file without a name", [](Dll& d, const std::string&) { d.setOutputDevice(kDevicePcmFile, ""); },
+         kErrOutput},
         {"close with nothing open", [](Dll& d, const std::string&) { d.close(); }, kErrNone},
     };
     for (const Case& c : cases) {
@@ -298,7 +328,8 @@ TEST_F(MpegDll, ReportsFailuresThroughLastError) {
 
 // The test machine's sound device is a silent one; how fast it consumes
 // the sound is its own affair, so only the order of events is checked.
-TEST_F(MpegDll, PlaysThroughTheWaveMapperAndPauses) {
+TEST_F(MpegDll, PlaysThroughTheWaveMapperAndPauses)
+{
     dll.OpenFile(DataPath("mp3_tone.mp3"));
     dll.setPriority(THREAD_PRIORITY_LOWEST);
     ASSERT_EQ(dll.lastError(), kErrNone);
@@ -309,7 +340,8 @@ TEST_F(MpegDll, PlaysThroughTheWaveMapperAndPauses) {
     // Paused once some of the sound has played (however slowly the device
     // takes it), so the restart below has a position to go back from.
     const auto until = std::chrono::steady_clock::now() + 10s;
-    while (dll.getCurrentPos() == 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+    while (dll.getCurrentPos() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(5ms);
     dll.pause(0);
     ASSERT_EQ(dll.lastError(), kErrNone);
     EXPECT_EQ(dll.getPlayerMode(), kPlayerPaused);

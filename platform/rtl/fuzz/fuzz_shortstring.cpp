@@ -17,11 +17,14 @@
 
 namespace {
 
-void Check(bool ok) {
-    if (!ok) std::abort();
+void Check(bool ok)
+{
+    if (!ok)
+        std::abort();
 }
 
-void FuzzShortString(std::span<const std::uint8_t> field, std::size_t capacity) {
+void FuzzShortString(std::span<const std::uint8_t> field, std::size_t capacity)
+{
     const std::string raw = rtl::ReadShortStringAnsi(field, capacity);
     Check(raw.size() <= capacity);
     Check(field.empty() ? raw.empty() : raw.size() <= field.size() - 1);
@@ -30,7 +33,8 @@ void FuzzShortString(std::span<const std::uint8_t> field, std::size_t capacity) 
     std::vector<std::uint8_t> again(rtl::ShortStringSize(capacity), 0xCC);
     rtl::WriteShortStringAnsi(again, capacity, raw);
     Check(again[0] == raw.size());
-    for (std::size_t i = 1 + raw.size(); i < again.size(); ++i) Check(again[i] == 0);
+    for (std::size_t i = 1 + raw.size(); i < again.size(); ++i)
+        Check(again[i] == 0);
     Check(rtl::ReadShortStringAnsi(again, capacity) == raw);
 
     // Every code-page byte converts, and converts back unchanged.
@@ -38,20 +42,38 @@ void FuzzShortString(std::span<const std::uint8_t> field, std::size_t capacity) 
     Check(rtl::Utf8ToAnsi(utf8) == raw);
 }
 
-void FuzzStream(std::span<const std::uint8_t> data, std::size_t capacity) {
+void FuzzStream(std::span<const std::uint8_t> data, std::size_t capacity)
+{
     rtl::TMemoryStream s(std::vector<std::uint8_t>(data.begin(), data.end()));
     try {
         for (int round = 0; round < 64; ++round) {
             std::int64_t before = s.Position();
             switch (s.ReadUInt8() % 8) {
-            case 0: (void)rtl::ReadShortStringAnsi(s, capacity); Check(s.Position() == before + 1 + static_cast<std::int64_t>(rtl::ShortStringSize(capacity))); break;
-            case 1: (void)s.ReadInt16(); break;
-            case 2: (void)s.ReadInt32(); break;
-            case 3: (void)s.ReadInt64(); break;
-            case 4: (void)s.ReadFloat64(); break;
-            case 5: (void)s.ReadBytes(s.ReadUInt32()); break;
-            case 6: s.Seek(s.ReadInt8(), rtl::TSeekOrigin::soCurrent); break;
-            default: (void)rtl::ReadShortString(s, capacity); break;
+            case 0:
+                (void)rtl::ReadShortStringAnsi(s, capacity);
+                Check(s.Position() == before + 1 + static_cast<std::int64_t>(rtl::ShortStringSize(capacity)));
+                break;
+            case 1:
+                (void)s.ReadInt16();
+                break;
+            case 2:
+                (void)s.ReadInt32();
+                break;
+            case 3:
+                (void)s.ReadInt64();
+                break;
+            case 4:
+                (void)s.ReadFloat64();
+                break;
+            case 5:
+                (void)s.ReadBytes(s.ReadUInt32());
+                break;
+            case 6:
+                s.Seek(s.ReadInt8(), rtl::TSeekOrigin::soCurrent);
+                break;
+            default:
+                (void)rtl::ReadShortString(s, capacity);
+                break;
             }
         }
     } catch (const rtl::EStreamError&) {
@@ -61,8 +83,10 @@ void FuzzStream(std::span<const std::uint8_t> data, std::size_t capacity) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
     const std::size_t capacity = data[0] == 0 ? 255 : data[0];
     const std::span<const std::uint8_t> rest(data + 1, size - 1);
 
@@ -73,18 +97,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const std::string ansi = rtl::Utf8ToAnsi(text);
         Check(rtl::AnsiToUtf8(ansi) == text);
-    } catch (const rtl::EConvertError&) {
-    }
+    } catch (const rtl::EConvertError&) {}
 
     rtl::TStringList lines;
     lines.SetText(text);
     std::size_t total = 0;
-    for (const auto& l : lines) total += l.size();
+    for (const auto& l : lines)
+        total += l.size();
     Check(total <= text.size());
 
     try {
         (void)rtl::Format(text, {"s", -1, 2u, 3.5});
-    } catch (const rtl::EConvertError&) {
-    }
+    } catch (const rtl::EConvertError&) {}
     return 0;
 }

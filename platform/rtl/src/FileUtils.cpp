@@ -17,9 +17,11 @@ namespace {
 bool IsDelimiter(char c) noexcept { return c == '\\' || c == '/'; }
 
 // Index just past the last folder delimiter or drive colon (0 when none).
-std::size_t NameStart(std::string_view f) noexcept {
+std::size_t NameStart(std::string_view f) noexcept
+{
     std::size_t i = f.size();
-    while (i > 0 && !IsDelimiter(f[i - 1]) && f[i - 1] != ':') --i;
+    while (i > 0 && !IsDelimiter(f[i - 1]) && f[i - 1] != ':')
+        --i;
     return i;
 }
 
@@ -27,22 +29,26 @@ std::size_t NameStart(std::string_view f) noexcept {
 
 std::string ExtractFilePath(std::string_view fileName) { return std::string(fileName.substr(0, NameStart(fileName))); }
 
-std::string ExtractFileDir(std::string_view fileName) {
+std::string ExtractFileDir(std::string_view fileName)
+{
     std::size_t i = NameStart(fileName);
     // Keep the delimiter of a root ("C:\", "\") so the result still names it.
-    if (i > 0 && IsDelimiter(fileName[i - 1]) && i > 1 && fileName[i - 2] != ':' && !IsDelimiter(fileName[i - 2])) --i;
+    if (i > 0 && IsDelimiter(fileName[i - 1]) && i > 1 && fileName[i - 2] != ':' && !IsDelimiter(fileName[i - 2]))
+        --i;
     return std::string(fileName.substr(0, i));
 }
 
 std::string ExtractFileName(std::string_view fileName) { return std::string(fileName.substr(NameStart(fileName))); }
 
-std::string ExtractFileExt(std::string_view fileName) {
+std::string ExtractFileExt(std::string_view fileName)
+{
     std::string_view name = fileName.substr(NameStart(fileName));
     auto dot = name.rfind('.');
     return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot));
 }
 
-std::string ChangeFileExt(std::string_view fileName, std::string_view extension) {
+std::string ChangeFileExt(std::string_view fileName, std::string_view extension)
+{
     std::size_t start = NameStart(fileName);
     auto dot = fileName.substr(start).rfind('.');
     std::string r(dot == std::string_view::npos ? fileName : fileName.substr(0, start + dot));
@@ -50,54 +56,67 @@ std::string ChangeFileExt(std::string_view fileName, std::string_view extension)
     return r;
 }
 
-std::string IncludeTrailingPathDelimiter(std::string_view path) {
+std::string IncludeTrailingPathDelimiter(std::string_view path)
+{
     std::string r(path);
-    if (r.empty() || !IsDelimiter(r.back())) r.push_back('\\');
+    if (r.empty() || !IsDelimiter(r.back()))
+        r.push_back('\\');
     return r;
 }
 
-std::string ExcludeTrailingPathDelimiter(std::string_view path) {
+std::string ExcludeTrailingPathDelimiter(std::string_view path)
+{
     std::string r(path);
-    if (!r.empty() && IsDelimiter(r.back())) r.pop_back();
+    if (!r.empty() && IsDelimiter(r.back()))
+        r.pop_back();
     return r;
 }
 
-bool FileExists(std::string_view fileName) {
+bool FileExists(std::string_view fileName)
+{
     std::error_code ec;
     auto st = fs::status(Utf8Path(fileName), ec);
     return !ec && fs::exists(st) && !fs::is_directory(st);
 }
 
-bool DirectoryExists(std::string_view dirName) {
+bool DirectoryExists(std::string_view dirName)
+{
     std::error_code ec;
     return fs::is_directory(Utf8Path(dirName), ec);
 }
 
-bool ForceDirectories(std::string_view dirName) {
-    if (dirName.empty()) return false;
+bool ForceDirectories(std::string_view dirName)
+{
+    if (dirName.empty())
+        return false;
     std::error_code ec;
     fs::path p = Utf8Path(ExcludeTrailingPathDelimiter(dirName));
     fs::create_directories(p, ec);
     return fs::is_directory(p, ec);
 }
 
-bool DeleteFile(std::string_view fileName) {
+bool DeleteFile(std::string_view fileName)
+{
     std::error_code ec;
     fs::path p = Utf8Path(fileName);
-    if (fs::is_directory(p, ec)) return false;
+    if (fs::is_directory(p, ec))
+        return false;
     return fs::remove(p, ec) && !ec;
 }
 
-bool RenameFile(std::string_view oldName, std::string_view newName) {
+bool RenameFile(std::string_view oldName, std::string_view newName)
+{
     std::error_code ec;
     fs::path to = Utf8Path(newName);
     // The classic rename never replaces an existing file.
-    if (fs::exists(to, ec)) return false;
+    if (fs::exists(to, ec))
+        return false;
     fs::rename(Utf8Path(oldName), to, ec);
     return !ec;
 }
 
-std::int64_t FileSize(std::string_view fileName) {
+std::int64_t FileSize(std::string_view fileName)
+{
     std::error_code ec;
     auto n = fs::file_size(Utf8Path(fileName), ec);
     return ec ? -1 : static_cast<std::int64_t>(n);

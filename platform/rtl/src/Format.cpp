@@ -12,7 +12,8 @@ namespace rtl {
 
 namespace {
 
-[[noreturn]] void FormatFault(std::string_view tmpl, std::string_view why) {
+[[noreturn]] void FormatFault(std::string_view tmpl, std::string_view why)
+{
     std::string msg = "Format '";
     msg.append(tmpl);
     msg.append("' invalid or incompatible with argument list (");
@@ -21,41 +22,55 @@ namespace {
     throw EConvertError(std::move(msg));
 }
 
-std::string UnsignedToDigits(std::uint64_t v, int base) {
+std::string UnsignedToDigits(std::uint64_t v, int base)
+{
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, v, base);
     std::string s(buf, r.ptr);
     for (char& c : s)
-        if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'f')
+            c = static_cast<char>(c - 'a' + 'A');
     return s;
 }
 
 // Pads `digits` with zeros to at least `precision` characters.
-std::string MinDigits(std::string digits, int precision) {
-    if (precision <= 0 || static_cast<int>(digits.size()) >= precision) return digits;
+std::string MinDigits(std::string digits, int precision)
+{
+    if (precision <= 0 || static_cast<int>(digits.size()) >= precision)
+        return digits;
     std::string padded(static_cast<std::size_t>(precision) - digits.size(), '0');
     padded += digits;
     return padded;
 }
 
-std::string FixedText(double v, int decimals) {
-    if (std::isnan(v)) return "NAN";
-    if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
+std::string FixedText(double v, int decimals)
+{
+    if (std::isnan(v))
+        return "NAN";
+    if (std::isinf(v))
+        return v > 0 ? "INF" : "-INF";
     char buf[400];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    if (r.ec != std::errc()) return "0";
+    if (r.ec != std::errc())
+        return "0";
     std::string s(buf, r.ptr);
     // "-0.00" reads as a fault to users; the classic output has no sign here.
-    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos)
+        s.erase(0, 1);
     return s;
 }
 
 // Exponent written as E+ddd / E-ddd (scientific) or as E+d / E-d trimmed (general).
-std::string ScientificText(double v, int precision) {
-    if (std::isnan(v)) return "NAN";
-    if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
-    if (precision < 1) precision = 15;
-    if (precision > 18) precision = 18;
+std::string ScientificText(double v, int precision)
+{
+    if (std::isnan(v))
+        return "NAN";
+    if (std::isinf(v))
+        return v > 0 ? "INF" : "-INF";
+    if (precision < 1)
+        precision = 15;
+    if (precision > 18)
+        precision = 18;
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, precision - 1);
     std::string s(buf, r.ptr);
@@ -70,22 +85,29 @@ std::string ScientificText(double v, int precision) {
     return out;
 }
 
-std::string GeneralText(double v, int precision) {
-    if (std::isnan(v)) return "NAN";
-    if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
-    if (precision < 1 || precision > 15) precision = 15;
-    if (v == 0) return "0";
+std::string GeneralText(double v, int precision)
+{
+    if (std::isnan(v))
+        return "NAN";
+    if (std::isinf(v))
+        return v > 0 ? "INF" : "-INF";
+    if (precision < 1 || precision > 15)
+        precision = 15;
+    if (v == 0)
+        return "0";
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, precision);
     std::string s(buf, r.ptr);
     auto e = s.find('e');
-    if (e == std::string::npos) return s;
+    if (e == std::string::npos)
+        return s;
     std::string mant = s.substr(0, e);
     int exp = std::atoi(s.c_str() + e + 1);
     return mant + "E" + std::to_string(exp);
 }
 
-std::string WithThousands(const std::string& fixed) {
+std::string WithThousands(const std::string& fixed)
+{
     std::size_t start = fixed[0] == '-' ? 1 : 0;
     std::size_t dot = fixed.find('.');
     std::size_t intEnd = dot == std::string::npos ? fixed.size() : dot;
@@ -93,7 +115,8 @@ std::string WithThousands(const std::string& fixed) {
     for (std::size_t i = start; i < intEnd; ++i) {
         out.push_back(fixed[i]);
         std::size_t left = intEnd - i - 1;
-        if (left > 0 && left % 3 == 0) out.push_back(',');
+        if (left > 0 && left % 3 == 0)
+            out.push_back(',');
     }
     out.append(fixed, intEnd, std::string::npos);
     return out;
@@ -101,10 +124,12 @@ std::string WithThousands(const std::string& fixed) {
 
 }  // namespace
 
-std::string Format(std::string_view tmpl, std::initializer_list<FormatArg> argList) {
+std::string Format(std::string_view tmpl, std::initializer_list<FormatArg> argList)
+{
     const std::vector<const FormatArg*> args = [&] {
         std::vector<const FormatArg*> v;
-        for (const FormatArg& a : argList) v.push_back(&a);
+        for (const FormatArg& a : argList)
+            v.push_back(&a);
         return v;
     }();
     std::string out;
@@ -116,7 +141,8 @@ std::string Format(std::string_view tmpl, std::initializer_list<FormatArg> argLi
             out.push_back(c);
             continue;
         }
-        if (i >= tmpl.size()) FormatFault(tmpl, "'%' at the end");
+        if (i >= tmpl.size())
+            FormatFault(tmpl, "'%' at the end");
         if (tmpl[i] == '%') {
             out.push_back('%');
             ++i;
@@ -126,7 +152,8 @@ std::string Format(std::string_view tmpl, std::initializer_list<FormatArg> argLi
             bool any = false;
             value = 0;
             while (i < tmpl.size() && tmpl[i] >= '0' && tmpl[i] <= '9') {
-                if (value > 100000) FormatFault(tmpl, "number too large");
+                if (value > 100000)
+                    FormatFault(tmpl, "number too large");
                 value = value * 10 + (tmpl[i] - '0');
                 ++i;
                 any = true;
@@ -152,13 +179,16 @@ std::string Format(std::string_view tmpl, std::initializer_list<FormatArg> argLi
         int precision = -1;
         if (i < tmpl.size() && tmpl[i] == '.') {
             ++i;
-            if (!readNumber(precision)) FormatFault(tmpl, "precision without digits");
+            if (!readNumber(precision))
+                FormatFault(tmpl, "precision without digits");
         }
-        if (i >= tmpl.size()) FormatFault(tmpl, "directive without type");
+        if (i >= tmpl.size())
+            FormatFault(tmpl, "directive without type");
         char type = static_cast<char>(tmpl[i++] | 0x20);  // case-insensitive
         if (std::string_view("sduxfegn").find(type) == std::string_view::npos)
             FormatFault(tmpl, std::string("unknown directive '%") + tmpl[i - 1] + "'");
-        if (next >= args.size()) FormatFault(tmpl, "too few arguments");
+        if (next >= args.size())
+            FormatFault(tmpl, "too few arguments");
         const FormatArg& a = *args[next++];
         using K = FormatArg::Kind;
         auto needInteger = [&] {
@@ -166,29 +196,37 @@ std::string Format(std::string_view tmpl, std::initializer_list<FormatArg> argLi
                 FormatFault(tmpl, std::string("'%") + type + "' needs an integer argument");
         };
         auto needDouble = [&] {
-            if (a.kind() != K::Double) FormatFault(tmpl, std::string("'%") + type + "' needs a floating-point argument");
+            if (a.kind() != K::Double)
+                FormatFault(tmpl, std::string("'%") + type + "' needs a floating-point argument");
         };
         std::string text;
         switch (type) {
         case 's':
-            if (a.kind() != K::String) FormatFault(tmpl, "'%s' needs a string argument");
+            if (a.kind() != K::String)
+                FormatFault(tmpl, "'%s' needs a string argument");
             text = std::string(a.text());
-            if (precision >= 0 && text.size() > static_cast<std::size_t>(precision)) text.resize(static_cast<std::size_t>(precision));
+            if (precision >= 0 && text.size() > static_cast<std::size_t>(precision))
+                text.resize(static_cast<std::size_t>(precision));
             break;
         case 'd':
             needInteger();
-            if (a.kind() == K::Signed && a.signedValue() < 0)
-            {
+            if (a.kind() == K::Signed && a.signedValue() < 0) {
                 text = "-";
                 text += MinDigits(UnsignedToDigits(0 - static_cast<std::uint64_t>(a.signedValue()), 10), precision);
-            }
-            else
-                text = MinDigits(UnsignedToDigits(a.kind() == K::Signed ? static_cast<std::uint64_t>(a.signedValue()) : a.unsignedValue(), 10), precision);
+            } else
+                text = MinDigits(UnsignedToDigits(a.kind() == K::Signed ? static_cast<std::uint64_t>(a.signedValue())
+                                                                        : a.unsignedValue(),
+                                                  10),
+                                 precision);
             break;
         case 'u':
             needInteger();
-            if (a.kind() == K::Signed && a.signedValue() < 0) FormatFault(tmpl, "'%u' with a negative argument");
-            text = MinDigits(UnsignedToDigits(a.kind() == K::Signed ? static_cast<std::uint64_t>(a.signedValue()) : a.unsignedValue(), 10), precision);
+            if (a.kind() == K::Signed && a.signedValue() < 0)
+                FormatFault(tmpl, "'%u' with a negative argument");
+            text = MinDigits(UnsignedToDigits(a.kind() == K::Signed ? static_cast<std::uint64_t>(a.signedValue())
+                                                                    : a.unsignedValue(),
+                                              10),
+                             precision);
             break;
         case 'x': {
             needInteger();
@@ -210,7 +248,8 @@ std::string Format(std::string_view tmpl, std::initializer_list<FormatArg> argLi
         case 'n':
             needDouble();
             text = FixedText(a.doubleValue(), precision < 0 ? 2 : precision);
-            if (std::isfinite(a.doubleValue())) text = WithThousands(text);
+            if (std::isfinite(a.doubleValue()))
+                text = WithThousands(text);
             break;
         case 'e':
             needDouble();

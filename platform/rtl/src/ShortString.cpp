@@ -12,21 +12,25 @@ namespace rtl {
 
 namespace {
 
-void CheckCapacity(std::size_t capacity) {
+void CheckCapacity(std::size_t capacity)
+{
     if (capacity == 0 || capacity > 255)
         throw EConvertError("Invalid string capacity %u (1 to 255 allowed)", {capacity});
 }
 
 }  // namespace
 
-std::string ReadShortStringAnsi(std::span<const std::uint8_t> field, std::size_t capacity) {
+std::string ReadShortStringAnsi(std::span<const std::uint8_t> field, std::size_t capacity)
+{
     CheckCapacity(capacity);
-    if (field.empty()) return {};
+    if (field.empty())
+        return {};
     std::size_t length = std::min<std::size_t>({field[0], capacity, field.size() - 1});
     return std::string(reinterpret_cast<const char*>(field.data() + 1), length);
 }
 
-void WriteShortStringAnsi(std::span<std::uint8_t> field, std::size_t capacity, std::string_view ansi) {
+void WriteShortStringAnsi(std::span<std::uint8_t> field, std::size_t capacity, std::string_view ansi)
+{
     CheckCapacity(capacity);
     const std::size_t size = ShortStringSize(capacity);
     if (field.size() < size)
@@ -34,17 +38,20 @@ void WriteShortStringAnsi(std::span<std::uint8_t> field, std::size_t capacity, s
     const std::size_t length = std::min(ansi.size(), capacity);
     field[0] = static_cast<std::uint8_t>(length);
     std::copy_n(reinterpret_cast<const std::uint8_t*>(ansi.data()), length, field.begin() + 1);
-    std::fill(field.begin() + 1 + static_cast<std::ptrdiff_t>(length), field.begin() + static_cast<std::ptrdiff_t>(size), 0);
+    std::fill(field.begin() + 1 + static_cast<std::ptrdiff_t>(length),
+              field.begin() + static_cast<std::ptrdiff_t>(size), 0);
 }
 
-std::string ReadShortStringAnsi(TStream& stream, std::size_t capacity) {
+std::string ReadShortStringAnsi(TStream& stream, std::size_t capacity)
+{
     CheckCapacity(capacity);
     std::uint8_t buf[256];
     stream.ReadBuffer(buf, ShortStringSize(capacity));
     return ReadShortStringAnsi(std::span<const std::uint8_t>(buf, ShortStringSize(capacity)), capacity);
 }
 
-void WriteShortStringAnsi(TStream& stream, std::size_t capacity, std::string_view ansi) {
+void WriteShortStringAnsi(TStream& stream, std::size_t capacity, std::string_view ansi)
+{
     CheckCapacity(capacity);
     std::uint8_t buf[256];
     std::span<std::uint8_t> field(buf, ShortStringSize(capacity));
@@ -52,19 +59,23 @@ void WriteShortStringAnsi(TStream& stream, std::size_t capacity, std::string_vie
     stream.WriteBuffer(field.data(), field.size());
 }
 
-std::string ReadShortString(std::span<const std::uint8_t> field, std::size_t capacity) {
+std::string ReadShortString(std::span<const std::uint8_t> field, std::size_t capacity)
+{
     return AnsiToUtf8(ReadShortStringAnsi(field, capacity));
 }
 
-void WriteShortString(std::span<std::uint8_t> field, std::size_t capacity, std::string_view utf8) {
+void WriteShortString(std::span<std::uint8_t> field, std::size_t capacity, std::string_view utf8)
+{
     WriteShortStringAnsi(field, capacity, Utf8ToAnsi(utf8));
 }
 
-std::string ReadShortString(TStream& stream, std::size_t capacity) {
+std::string ReadShortString(TStream& stream, std::size_t capacity)
+{
     return AnsiToUtf8(ReadShortStringAnsi(stream, capacity));
 }
 
-void WriteShortString(TStream& stream, std::size_t capacity, std::string_view utf8) {
+void WriteShortString(TStream& stream, std::size_t capacity, std::string_view utf8)
+{
     WriteShortStringAnsi(stream, capacity, Utf8ToAnsi(utf8));
 }
 

@@ -6,13 +6,15 @@
 
 namespace rtl {
 
-std::wstring Utf8ToWide(std::string_view utf8) {
+std::wstring Utf8ToWide(std::string_view utf8)
+{
     std::wstring out;
     out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
         long cp = detail::DecodeUtf8(utf8, i);
-        if (cp < 0) throw EConvertError("The text \"%s\" is not valid UTF-8", {utf8});
+        if (cp < 0)
+            throw EConvertError("The text \"%s\" is not valid UTF-8", {utf8});
         if constexpr (sizeof(wchar_t) == 2) {
             if (cp >= 0x10000) {
                 cp -= 0x10000;
@@ -26,7 +28,8 @@ std::wstring Utf8ToWide(std::string_view utf8) {
     return out;
 }
 
-std::string WideToUtf8(std::wstring_view wide) {
+std::string WideToUtf8(std::wstring_view wide)
+{
     std::string out;
     out.reserve(wide.size());
     for (std::size_t i = 0; i < wide.size(); ++i) {
@@ -38,13 +41,15 @@ std::string WideToUtf8(std::wstring_view wide) {
                 ++i;
             }
         }
-        if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
+        if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+            cp = 0xFFFD;
         detail::EncodeUtf8(cp, out);
     }
     return out;
 }
 
-std::filesystem::path Utf8Path(std::string_view utf8) {
+std::filesystem::path Utf8Path(std::string_view utf8)
+{
 #ifdef _WIN32
     return std::filesystem::path(Utf8ToWide(utf8));
 #else
@@ -52,7 +57,8 @@ std::filesystem::path Utf8Path(std::string_view utf8) {
 #endif
 }
 
-std::string PathToUtf8(const std::filesystem::path& path) {
+std::string PathToUtf8(const std::filesystem::path& path)
+{
 #ifdef _WIN32
     return WideToUtf8(path.native());
 #else

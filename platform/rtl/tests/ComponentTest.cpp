@@ -15,20 +15,24 @@ namespace {
 class Probe : public rtl::TComponent {
 public:
     Probe(rtl::TComponent* owner, std::string id, std::vector<std::string>& log)
-        : TComponent(owner), id_(std::move(id)), log_(log) {}
+        : TComponent(owner), id_(std::move(id)), log_(log)
+    {}
     ~Probe() override { log_.push_back("free " + id_); }
 
-    void Loaded() override {
+    void Loaded() override
+    {
         TComponent::Loaded();
         log_.push_back("loaded " + id_);
     }
-    void Notification(rtl::TComponent* c, rtl::TOperation op) override {
+    void Notification(rtl::TComponent* c, rtl::TOperation op) override
+    {
         TComponent::Notification(c, op);
         auto* p = dynamic_cast<Probe*>(c);
         std::string what = p ? p->id_ : std::string("?");
         if (op == rtl::TOperation::opRemove) {
             log_.push_back(id_ + " hears remove " + what);
-            if (c == ref) ref = nullptr;
+            if (c == ref)
+                ref = nullptr;
         }
     }
 
@@ -41,7 +45,8 @@ private:
 
 }  // namespace
 
-TEST(Component, OwnerFreesChildrenInReverseOrder) {
+TEST(Component, OwnerFreesChildrenInReverseOrder)
+{
     std::vector<std::string> log;
     auto form = std::make_unique<rtl::TComponent>(nullptr);
     new Probe(form.get(), "a", log);
@@ -57,15 +62,15 @@ TEST(Component, OwnerFreesChildrenInReverseOrder) {
     form.reset();
     // Last first; c's child goes with c.
     // Every owned component hears of the removal, the removed one included.
-    EXPECT_EQ(log, (std::vector<std::string>{
-                       "a hears remove c", "b hears remove c", "c1 hears remove c", "c hears remove c",
-                       "free c", "c1 hears remove c1", "free c1",
-                       "a hears remove b", "b hears remove b", "free b",
-                       "a hears remove a", "free a"}))
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"a hears remove c", "b hears remove c", "c1 hears remove c", "c hears remove c",
+                                        "free c", "c1 hears remove c1", "free c1", "a hears remove b",
+                                        "b hears remove b", "free b", "a hears remove a", "free a"}))
         << ::testing::PrintToString(log);
 }
 
-TEST(Component, EarlyDeleteLeavesTheOwnerAndNotifiesSiblings) {
+TEST(Component, EarlyDeleteLeavesTheOwnerAndNotifiesSiblings)
+{
     std::vector<std::string> log;
     rtl::TComponent form(nullptr);
     auto* a = new Probe(&form, "a", log);
@@ -83,7 +88,8 @@ TEST(Component, EarlyDeleteLeavesTheOwnerAndNotifiesSiblings) {
     std::unique_ptr<Probe> keep(a);
 }
 
-TEST(Component, FreeNotificationAcrossOwners) {
+TEST(Component, FreeNotificationAcrossOwners)
+{
     std::vector<std::string> log;
     auto form1 = std::make_unique<rtl::TComponent>(nullptr);
     auto form2 = std::make_unique<rtl::TComponent>(nullptr);
@@ -102,7 +108,8 @@ TEST(Component, FreeNotificationAcrossOwners) {
     SUCCEED();
 }
 
-TEST(Component, LoadedOnceInCreationOrder) {
+TEST(Component, LoadedOnceInCreationOrder)
+{
     std::vector<std::string> log;
     Probe form(nullptr, "form", log);
     form.BeginLoading();
@@ -120,7 +127,8 @@ TEST(Component, LoadedOnceInCreationOrder) {
     EXPECT_EQ(late->ComponentState(), 0u);
 }
 
-TEST(Component, NamesAreUniqueWithinTheOwner) {
+TEST(Component, NamesAreUniqueWithinTheOwner)
+{
     rtl::TComponent form(nullptr);
     auto* a = new rtl::TComponent(&form);
     auto* b = new rtl::TComponent(&form);
@@ -146,13 +154,16 @@ TEST(Component, NamesAreUniqueWithinTheOwner) {
     EXPECT_THROW(c->InsertComponent(&other), rtl::EComponentError);  // would own its owner
 }
 
-TEST(Component, DestroyingStateIsVisibleToHandlers) {
+TEST(Component, DestroyingStateIsVisibleToHandlers)
+{
     // The first child hears of the later ones going while the owner is destroyed.
     struct Watcher : rtl::TComponent {
         Watcher(rtl::TComponent* owner, int& seen) : TComponent(owner), seen_(seen) {}
-        void Notification(rtl::TComponent* c, rtl::TOperation op) override {
+        void Notification(rtl::TComponent* c, rtl::TOperation op) override
+        {
             TComponent::Notification(c, op);
-            if (op == rtl::TOperation::opRemove && c != this && Owner()->HasState(rtl::csDestroying)) ++seen_;
+            if (op == rtl::TOperation::opRemove && c != this && Owner()->HasState(rtl::csDestroying))
+                ++seen_;
         }
         int& seen_;
     };

@@ -5,15 +5,16 @@
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 
-TEST(DateTime, KnownDays) {
+TEST(DateTime, KnownDays)
+{
     struct Case {
         int y, m, d;
         double days;
     };
     const Case cases[] = {
-        {1899, 12, 30, 0},     {1899, 12, 31, 1},     {1900, 1, 1, 2},      {2000, 1, 1, 36526},
-        {1970, 1, 1, 25569},   {2024, 2, 29, 45351},  {1899, 12, 29, -1},   {1800, 1, 1, -36522},
-        {1752, 9, 14, -53797}, {1601, 1, 1, -109205}, {1600, 2, 29, -109512}, {1, 1, 1, -693593},
+        {1899, 12, 30, 0},       {1899, 12, 31, 1},     {1900, 1, 1, 2},        {2000, 1, 1, 36526},
+        {1970, 1, 1, 25569},     {2024, 2, 29, 45351},  {1899, 12, 29, -1},     {1800, 1, 1, -36522},
+        {1752, 9, 14, -53797},   {1601, 1, 1, -109205}, {1600, 2, 29, -109512}, {1, 1, 1, -693593},
         {9999, 12, 31, 2958465},
     };
     for (const auto& c : cases) {
@@ -31,7 +32,8 @@ TEST(DateTime, KnownDays) {
     EXPECT_THROW(rtl::EncodeTime(24, 0, 0, 0), rtl::EConvertError);
 }
 
-TEST(DateTime, TimeOfDayBeforeTheEpochKeepsItsSign) {
+TEST(DateTime, TimeOfDayBeforeTheEpochKeepsItsSign)
+{
     EXPECT_EQ(rtl::EncodeDateTime(1899, 12, 29, 6, 0, 0, 0), -1.25);
     EXPECT_EQ(rtl::EncodeDateTime(1899, 12, 30, 6, 0, 0, 0), 0.25);
     EXPECT_EQ(rtl::EncodeDateTime(1899, 12, 28, 18, 0, 0, 0), -2.75);
@@ -46,7 +48,7 @@ TEST(DateTime, TimeOfDayBeforeTheEpochKeepsItsSign) {
         {-36522.75, 1800, 1, 1, 18, 0, 0, 0},
         {36526.5 + 1.0 / 86400, 2000, 1, 1, 12, 0, 1, 0},
         {rtl::EncodeDateTime(1776, 7, 4, 23, 59, 59, 999), 1776, 7, 4, 23, 59, 59, 999},
-        {2.0 - 1e-10, 1900, 1, 1, 0, 0, 0, 0},    // rounds up to midnight of the next day
+        {2.0 - 1e-10, 1900, 1, 1, 0, 0, 0, 0},            // rounds up to midnight of the next day
         {-2.0 - 0.9999999999, 1899, 12, 29, 0, 0, 0, 0},  // 12-28 24:00
     };
     for (const auto& c : cases) {
@@ -59,7 +61,8 @@ TEST(DateTime, TimeOfDayBeforeTheEpochKeepsItsSign) {
     EXPECT_THROW(rtl::DecodeDateTime(-1e300), rtl::EConvertError);
 }
 
-TEST(DateTime, DosFileDate) {
+TEST(DateTime, DosFileDate)
+{
     // 2020-02-29 13:45:30 -> date 0x505D, time 0x6DAF.
     const rtl::TDateTime t = rtl::EncodeDateTime(2020, 2, 29, 13, 45, 30, 0);
     EXPECT_EQ(rtl::DateTimeToFileDate(t), 0x505D6DAFu);
@@ -76,16 +79,17 @@ TEST(DateTime, DosFileDate) {
     EXPECT_THROW(rtl::FileDateToDateTime(0), rtl::EConvertError);
 }
 
-TEST(DateTime, FileTime) {
+TEST(DateTime, FileTime)
+{
     EXPECT_EQ(rtl::DateTimeToFileTime(rtl::EncodeDate(1601, 1, 1)), 0u);
     EXPECT_EQ(rtl::DateTimeToFileTime(25569), 116444736000000000ULL);  // 1970-01-01
     EXPECT_EQ(rtl::DateTimeToFileTime(rtl::EncodeDateTime(2024, 2, 29, 13, 45, 30, 0)), 133536879300000000ULL);
     EXPECT_EQ(rtl::FileTimeToDateTime(116444736000000000ULL), 25569.0);
     EXPECT_EQ(rtl::FileTimeToDateTime(0), -109205.0);
     // Round trips at millisecond precision, before and after 1899-12-30.
-    for (std::uint64_t ticks : {0ULL, 10000ULL, 116444736000000000ULL, 133536879300000000ULL + 1234 * 10000ULL,
-                                94354848000000000ULL + 6 * 36000000000ULL + 10000ULL,
-                                94352472000000000ULL /* 1899-12-29 06:00 */}) {
+    for (std::uint64_t ticks :
+         {0ULL, 10000ULL, 116444736000000000ULL, 133536879300000000ULL + 1234 * 10000ULL,
+          94354848000000000ULL + 6 * 36000000000ULL + 10000ULL, 94352472000000000ULL /* 1899-12-29 06:00 */}) {
         EXPECT_EQ(rtl::DateTimeToFileTime(rtl::FileTimeToDateTime(ticks)), ticks);
     }
     // Sub-millisecond ticks are dropped.

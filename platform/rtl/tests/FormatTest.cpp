@@ -9,7 +9,8 @@
 
 using rtl::Format;
 
-TEST(Format, DirectivesWidthsAndPrecisions) {
+TEST(Format, DirectivesWidthsAndPrecisions)
+{
     struct Case {
         std::string got;
         const char* want;
@@ -42,27 +43,29 @@ TEST(Format, DirectivesWidthsAndPrecisions) {
         {Format("only %d", {1, "extra", 2.0}), "only 1"},
         {Format("no directives", {}), "no directives"},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+    for (const auto& c : cases)
+        EXPECT_EQ(c.got, c.want);
 }
 
-TEST(Format, MismatchIsAClearError) {
+TEST(Format, MismatchIsAClearError)
+{
     struct Case {
         const char* tmpl;
         std::initializer_list<rtl::FormatArg> args;
     };
     const Case cases[] = {
-        {"%d", {"text"}},       // wrong kind
-        {"%s", {1}},            // wrong kind
-        {"%f", {1}},            // integer for a float directive
-        {"%d", {1.5}},          // float for an integer directive
-        {"%s and %s", {"one"}}, // too few
-        {"%d", {}},             // none at all
-        {"%q", {1}},            // unknown directive
-        {"%u", {-1}},           // negative for unsigned
-        {"ends with %", {}},    // dangling '%'
-        {"%5", {1}},            // directive without type
-        {"%.f", {1.0}},         // precision without digits
-        {"%3:s", {"a"}},        // index out of range
+        {"%d", {"text"}},        // wrong kind
+        {"%s", {1}},             // wrong kind
+        {"%f", {1}},             // integer for a float directive
+        {"%d", {1.5}},           // float for an integer directive
+        {"%s and %s", {"one"}},  // too few
+        {"%d", {}},              // none at all
+        {"%q", {1}},             // unknown directive
+        {"%u", {-1}},            // negative for unsigned
+        {"ends with %", {}},     // dangling '%'
+        {"%5", {1}},             // directive without type
+        {"%.f", {1.0}},          // precision without digits
+        {"%3:s", {"a"}},         // index out of range
     };
     for (const auto& c : cases) {
         try {
@@ -74,7 +77,8 @@ TEST(Format, MismatchIsAClearError) {
     }
 }
 
-TEST(Format, ExceptionFromTemplate) {
+TEST(Format, ExceptionFromTemplate)
+{
     rtl::EReadError e("Cannot read %s at %d", {"a.dat", 12});
     EXPECT_EQ(e.Message(), "Cannot read a.dat at 12");
     EXPECT_STREQ(e.what(), "Cannot read a.dat at 12");

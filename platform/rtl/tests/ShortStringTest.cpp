@@ -11,7 +11,8 @@
 
 using Bytes = std::vector<std::uint8_t>;
 
-TEST(ShortString, WriteGoldenBytesWithZeroFill) {
+TEST(ShortString, WriteGoldenBytesWithZeroFill)
+{
     Bytes field(6, 0xAA);
     rtl::WriteShortStringAnsi(field, 5, "abc");
     EXPECT_EQ(field, (Bytes{3, 'a', 'b', 'c', 0, 0}));
@@ -32,7 +33,8 @@ TEST(ShortString, WriteGoldenBytesWithZeroFill) {
     EXPECT_THROW(rtl::WriteShortStringAnsi(tooSmall, 5, "abc"), rtl::EWriteError);
 }
 
-TEST(ShortString, ReadClampsForgedLengths) {
+TEST(ShortString, ReadClampsForgedLengths)
+{
     struct Case {
         Bytes field;
         std::size_t capacity;
@@ -41,18 +43,20 @@ TEST(ShortString, ReadClampsForgedLengths) {
     const Case cases[] = {
         {{3, 'a', 'b', 'c', 0, 0}, 5, "abc"},
         {{9, 'a', 'b', 'c', 'd', 'e', 'f'}, 5, "abcde"},  // above the capacity
-        {{200, 'x', 'y'}, 80, "xy"},                       // above the bytes there
+        {{200, 'x', 'y'}, 80, "xy"},                      // above the bytes there
         {{255}, 255, ""},
         {{}, 80, ""},
         {{0, 'a', 'b'}, 2, ""},
         {{2, 'a', 0}, 2, std::string("a\0", 2)},  // bytes kept as they are
     };
-    for (const auto& c : cases) EXPECT_EQ(rtl::ReadShortStringAnsi(c.field, c.capacity), c.want);
+    for (const auto& c : cases)
+        EXPECT_EQ(rtl::ReadShortStringAnsi(c.field, c.capacity), c.want);
     EXPECT_THROW(rtl::ReadShortStringAnsi(Bytes{1, 'a'}, 0), rtl::EConvertError);
     EXPECT_THROW(rtl::ReadShortStringAnsi(Bytes{1, 'a'}, 256), rtl::EConvertError);
 }
 
-TEST(ShortString, StreamFormsTakeTheWholeField) {
+TEST(ShortString, StreamFormsTakeTheWholeField)
+{
     rtl::TMemoryStream s;
     rtl::WriteShortString(s, 80, "Caf\xC3\xA9 \xE2\x82\xAC");  // "Café €"
     EXPECT_EQ(s.Size(), 81);
@@ -77,10 +81,11 @@ TEST(ShortString, StreamFormsTakeTheWholeField) {
     EXPECT_THROW(rtl::ReadShortStringAnsi(shortField, 3), rtl::EReadError);
 }
 
-TEST(ShortString, TextOutsideTheCodePageIsRefused) {
+TEST(ShortString, TextOutsideTheCodePageIsRefused)
+{
     Bytes field(16, 0xAA);
     EXPECT_THROW(rtl::WriteShortString(field, 15, "name \xE4\xB8\xAD"), rtl::EConvertError);  // CJK
-    EXPECT_EQ(field, Bytes(16, 0xAA));  // nothing written
+    EXPECT_EQ(field, Bytes(16, 0xAA));                                                        // nothing written
 
     rtl::WriteShortString(field, 15, "\xC3\xA9");
     EXPECT_EQ(field[0], 1);

@@ -7,7 +7,8 @@
 #include "rtl/StrUtils.h"
 #include "rtl/Unicode.h"
 
-TEST(StrUtils, CompareAndCase) {
+TEST(StrUtils, CompareAndCase)
+{
     EXPECT_TRUE(rtl::SameText("Setup.EXE", "setup.exe"));
     EXPECT_FALSE(rtl::SameText("abc", "abcd"));
     EXPECT_FALSE(rtl::SameText("\xC3\xA9", "\xC3\x89"));  // only ASCII letters fold
@@ -29,7 +30,8 @@ TEST(StrUtils, CompareAndCase) {
     EXPECT_EQ(rtl::QuotedStr("it's"), "'it''s'");
 }
 
-TEST(StrUtils, IntegerConversions) {
+TEST(StrUtils, IntegerConversions)
+{
     EXPECT_EQ(rtl::IntToStr(-5), "-5");
     EXPECT_EQ(rtl::IntToHex(255, 4), "00FF");
     struct Good {
@@ -52,7 +54,8 @@ TEST(StrUtils, IntegerConversions) {
     EXPECT_THROW(rtl::StrToInt64("9223372036854775808"), rtl::EConvertError);
 }
 
-TEST(FileUtils, NameParts) {
+TEST(FileUtils, NameParts)
+{
     EXPECT_EQ(rtl::ExtractFilePath("C:\\dir\\name.ext"), "C:\\dir\\");
     EXPECT_EQ(rtl::ExtractFileDir("C:\\dir\\name.ext"), "C:\\dir");
     EXPECT_EQ(rtl::ExtractFileDir("C:\\name.ext"), "C:\\");
@@ -69,9 +72,11 @@ TEST(FileUtils, NameParts) {
     EXPECT_EQ(rtl::ExcludeTrailingPathDelimiter("C:\\dir\\"), "C:\\dir");
 }
 
-TEST(FileUtils, FoldersWithNonAsciiNames) {
+TEST(FileUtils, FoldersWithNonAsciiNames)
+{
     TempFolder dir;
-    const std::string deep = dir.File("\xC3\xA9t\xC3\xA9") + (rtl::PathToUtf8(dir.Path()).find('\\') != std::string::npos ? "\\" : "/") + "sub";
+    const std::string deep = dir.File("\xC3\xA9t\xC3\xA9") +
+                             (rtl::PathToUtf8(dir.Path()).find('\\') != std::string::npos ? "\\" : "/") + "sub";
     EXPECT_FALSE(rtl::DirectoryExists(deep));
     EXPECT_TRUE(rtl::ForceDirectories(deep));
     EXPECT_TRUE(rtl::DirectoryExists(deep));

@@ -13,7 +13,8 @@
 
 using Bytes = std::vector<std::uint8_t>;
 
-TEST(Streams, LittleEndianFieldsHaveExactBytes) {
+TEST(Streams, LittleEndianFieldsHaveExactBytes)
+{
     rtl::TMemoryStream s;
     s.WriteInt8(-1);
     s.WriteUInt8(0x80);
@@ -69,7 +70,8 @@ TEST(Streams, LittleEndianFieldsHaveExactBytes) {
     EXPECT_THROW(rtl::StoreLE64(rec, 1, 0), rtl::EWriteError);
 }
 
-TEST(Streams, ShortReadThrows) {
+TEST(Streams, ShortReadThrows)
+{
     rtl::TMemoryStream s(Bytes{1, 2, 3});
     EXPECT_THROW(s.ReadInt32(), rtl::EReadError);
     s.SetPosition(0);
@@ -84,7 +86,8 @@ TEST(Streams, ShortReadThrows) {
     EXPECT_THROW(s.Seek(-1, rtl::TSeekOrigin::soBeginning), rtl::EStreamError);
 }
 
-TEST(Streams, MemoryStreamGrowsAndSeeksPastTheEnd) {
+TEST(Streams, MemoryStreamGrowsAndSeeksPastTheEnd)
+{
     rtl::TMemoryStream s;
     Bytes chunk(1000);
     for (int i = 0; i < 3000; ++i) {
@@ -113,7 +116,8 @@ TEST(Streams, MemoryStreamGrowsAndSeeksPastTheEnd) {
     EXPECT_THROW(dst.CopyFrom(src, 1), rtl::EReadError);  // source at its end
 }
 
-TEST(Streams, FileStreamWithNonAsciiName) {
+TEST(Streams, FileStreamWithNonAsciiName)
+{
     TempFolder dir;
     const std::string name = dir.File("Caf\xC3\xA9 \xE2\x82\xAC \xE6\x97\xA5\xE6\x9C\xAC.bin");  // Café € 日本
     {
@@ -156,7 +160,8 @@ TEST(Streams, FileStreamWithNonAsciiName) {
     EXPECT_FALSE(rtl::FileExists(copy));
 }
 
-TEST(Streams, OpenErrorsNameTheFile) {
+TEST(Streams, OpenErrorsNameTheFile)
+{
     TempFolder dir;
     const std::string missing = dir.File("missing-\xC3\xA9.dat");
     try {

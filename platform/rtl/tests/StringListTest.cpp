@@ -10,7 +10,8 @@
 
 static std::vector<std::string> Lines(const rtl::TStringList& l) { return {l.begin(), l.end()}; }
 
-TEST(StringList, LoadSplitsMixedLineEnds) {
+TEST(StringList, LoadSplitsMixedLineEnds)
+{
     const std::string text = "a\r\nb\nc\rd\r\n\r\ne\n\rf";
     rtl::TMemoryStream s(std::vector<std::uint8_t>(text.begin(), text.end()));
     rtl::TStringList l;
@@ -24,7 +25,8 @@ TEST(StringList, LoadSplitsMixedLineEnds) {
     EXPECT_EQ(l.Count(), 0);
 }
 
-TEST(StringList, FileBytesAreKeptAsTheyAre) {
+TEST(StringList, FileBytesAreKeptAsTheyAre)
+{
     TempFolder dir;
     const std::string name = dir.File("liste-\xC3\xA9.txt");
     rtl::TStringList l;
@@ -43,7 +45,8 @@ TEST(StringList, FileBytesAreKeptAsTheyAre) {
     EXPECT_THROW(back.LoadFromFile(dir.File("missing.txt")), rtl::EFOpenError);
 }
 
-TEST(StringList, UnsortedSearchIgnoresCase) {
+TEST(StringList, UnsortedSearchIgnoresCase)
+{
     rtl::TStringList l;
     l.Add("Beta");
     l.Add("alpha");
@@ -57,7 +60,8 @@ TEST(StringList, UnsortedSearchIgnoresCase) {
     EXPECT_THROW(l.Delete(-1), rtl::EStringListError);
 }
 
-TEST(StringList, SortedOrderFindAndDuplicates) {
+TEST(StringList, SortedOrderFindAndDuplicates)
+{
     rtl::TStringList l;
     l.Add("b");
     l.Add("C");
@@ -89,7 +93,8 @@ TEST(StringList, SortedOrderFindAndDuplicates) {
     EXPECT_THROW(l.SetStrings(0, "x"), rtl::EStringListError);
 }
 
-TEST(StringList, NameValuePairs) {
+TEST(StringList, NameValuePairs)
+{
     rtl::TStringList l;
     l.SetText("Path=C:\\App\nVersion=2.0\nplain");
     EXPECT_EQ(l.Values("PATH"), "C:\\App");

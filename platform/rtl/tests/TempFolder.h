@@ -10,12 +10,14 @@
 
 class TempFolder {
 public:
-    TempFolder() {
+    TempFolder()
+    {
         std::random_device rd;
         path_ = std::filesystem::temp_directory_path() / ("rtl-test-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(path_);
     }
-    ~TempFolder() {
+    ~TempFolder()
+    {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
@@ -23,9 +25,7 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     // UTF-8 name of `name` inside the folder.
-    std::string File(const std::string& utf8Name) const {
-        return rtl::PathToUtf8(path_) + kSep + utf8Name;
-    }
+    std::string File(const std::string& utf8Name) const { return rtl::PathToUtf8(path_) + kSep + utf8Name; }
     const std::filesystem::path& Path() const { return path_; }
 
 private:

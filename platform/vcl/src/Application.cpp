@@ -35,7 +35,7 @@ LRESULT DialogCode(HWND focus, MSG& msg)
     return focus ? SendMessageW(focus, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg)) : 0;
 }
 
-} // namespace
+}  // namespace
 
 TApplication* const Application = &gApplication;
 
@@ -115,8 +115,7 @@ void TApplication::Run()
 
 void TApplication::ProcessMessages()
 {
-    while (ProcessMessage()) {
-    }
+    while (ProcessMessage()) {}
 }
 
 void TApplication::HandleMessage()
@@ -246,7 +245,8 @@ bool TApplication::IsDialogNavigation(MSG& msg)
     case VK_RETURN: {
         if (DialogCode(focus, msg) & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE))
             return false;
-        if (auto* focused = dynamic_cast<TCustomButton*>(ControlOfWindow(focus)); focused && focused->ParentForm() == form) {
+        if (auto* focused = dynamic_cast<TCustomButton*>(ControlOfWindow(focus));
+            focused && focused->ParentForm() == form) {
             focused->Click();
             return true;
         }
@@ -324,4 +324,4 @@ void TApplication::FormDestroyed(TForm* form) noexcept
         mainForm_ = nullptr;
 }
 
-} // namespace vcl
+}  // namespace vcl

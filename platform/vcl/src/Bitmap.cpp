@@ -31,10 +31,7 @@ std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at)
     return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
            (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
-std::int32_t I32(std::span<const std::uint8_t> b, std::size_t at)
-{
-    return static_cast<std::int32_t>(U32(b, at));
-}
+std::int32_t I32(std::span<const std::uint8_t> b, std::size_t at) { return static_cast<std::int32_t>(U32(b, at)); }
 
 // One colour channel described by a bit mask (BI_BITFIELDS and 16-bit files).
 struct Channel {
@@ -71,10 +68,7 @@ struct BmpLayout {
     int stride = 0;
 };
 
-[[noreturn]] void Invalid(const char* why)
-{
-    throw EInvalidGraphic(why);
-}
+[[noreturn]] void Invalid(const char* why) { throw EInvalidGraphic(why); }
 
 // Reads the headers of a BMP file held in `b` and checks that every byte the
 // pixels need is there.
@@ -263,7 +257,7 @@ void ConvertRow(const std::uint8_t* src, int srcBytes, std::uint8_t* dst, int ds
     }
 }
 
-} // namespace
+}  // namespace
 
 // ============================================================== BitmapCanvas
 
@@ -312,10 +306,7 @@ private:
 
 TBitmap::TBitmap() = default;
 
-TBitmap::TBitmap(int width, int height, TPixelFormat format) : format_(format)
-{
-    SetSize(width, height);
-}
+TBitmap::TBitmap(int width, int height, TPixelFormat format) : format_(format) { SetSize(width, height); }
 
 TBitmap::~TBitmap()
 {
@@ -380,7 +371,8 @@ void TBitmap::SetSize(int width, int height)
         const int rows = std::min(height, height_);
         const int cols = std::min(width, width_);
         for (int y = 0; y < rows; ++y)
-            std::memcpy(bits + static_cast<std::ptrdiff_t>(y) * stride, bits_ + static_cast<std::ptrdiff_t>(y) * stride_,
+            std::memcpy(bits + static_cast<std::ptrdiff_t>(y) * stride,
+                        bits_ + static_cast<std::ptrdiff_t>(y) * stride_,
                         static_cast<std::size_t>(cols) * BytesPerPixel());
     }
     Replace(std::move(dib), bits, width, height, stride, format_);
@@ -422,10 +414,7 @@ std::uint8_t* TBitmap::ScanLine(int row)
     return bits_ + static_cast<std::ptrdiff_t>(row) * stride_;
 }
 
-const std::uint8_t* TBitmap::ScanLine(int row) const
-{
-    return const_cast<TBitmap*>(this)->ScanLine(row);
-}
+const std::uint8_t* TBitmap::ScanLine(int row) const { return const_cast<TBitmap*>(this)->ScanLine(row); }
 
 void TBitmap::Assign(const TBitmap& source)
 {
@@ -525,4 +514,4 @@ void TBitmap::SaveToStream(rtl::TStream& stream) const
     }
 }
 
-} // namespace vcl
+}  // namespace vcl

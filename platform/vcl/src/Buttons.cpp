@@ -29,7 +29,7 @@ void PlaceAlong(int room, int glyph, int text, int spacing, int margin, bool gly
     }
 }
 
-} // namespace
+}  // namespace
 
 void TButtonGlyph::Draw(HDC dc, RECT r, std::string_view caption, int state, bool enabled, bool showAccel) const
 {
@@ -104,9 +104,9 @@ void TBitBtn::SetKind(TBitBtnKind kind)
         bool isCancel;
     };
     static const KindInfo infos[] = {
-        {"", mrNone, false, false},        {"OK", mrOk, true, false},        {"Cancel", mrCancel, false, true},
-        {"&Help", mrNone, false, false},   {"&Yes", mrYes, true, false},     {"&No", mrNo, false, true},
-        {"&Close", mrNone, false, false},  {"Abort", mrAbort, false, true},  {"&Retry", mrRetry, false, false},
+        {"", mrNone, false, false},          {"OK", mrOk, true, false},       {"Cancel", mrCancel, false, true},
+        {"&Help", mrNone, false, false},     {"&Yes", mrYes, true, false},    {"&No", mrNo, false, true},
+        {"&Close", mrNone, false, false},    {"Abort", mrAbort, false, true}, {"&Retry", mrRetry, false, false},
         {"&Ignore", mrIgnore, false, false}, {"&All", mrAll, false, false},
     };
     kind_ = kind;
@@ -265,4 +265,4 @@ void TSpeedButton::Paint(TCanvas& canvas)
     SelectObject(dc, oldFont);
 }
 
-} // namespace vcl
+}  // namespace vcl

@@ -43,7 +43,7 @@ void AdjustTabClientRect(HWND hwnd, RECT& rect)
 // Re-reads the check boxes after the tree view has toggled one itself.
 constexpr UINT kSyncChecks = WM_APP + 0x3101;
 
-} // namespace
+}  // namespace
 
 // ================================================================ TTabSheet
 
@@ -118,15 +118,9 @@ void TPageControl::CreateWindowHandle()
     Realign();
 }
 
-void TPageControl::AdjustClientRect(RECT& rect)
-{
-    AdjustTabClientRect(WindowHandle(), rect);
-}
+void TPageControl::AdjustClientRect(RECT& rect) { AdjustTabClientRect(WindowHandle(), rect); }
 
-int TPageControl::ActivePageIndex() const noexcept
-{
-    return active_ ? active_->PageIndex() : -1;
-}
+int TPageControl::ActivePageIndex() const noexcept { return active_ ? active_->PageIndex() : -1; }
 
 void TPageControl::SetActivePageIndex(int index)
 {
@@ -260,10 +254,7 @@ void TTabControl::CreateWindowHandle()
     Realign();
 }
 
-void TTabControl::AdjustClientRect(RECT& rect)
-{
-    AdjustTabClientRect(WindowHandle(), rect);
-}
+void TTabControl::AdjustClientRect(RECT& rect) { AdjustTabClientRect(WindowHandle(), rect); }
 
 void TTabControl::SetTabIndex(int index)
 {
@@ -334,10 +325,7 @@ void TTabControl::ItemsCleared()
 
 // ============================================================= TProgressBar
 
-TProgressBar::TProgressBar(TComponent* owner) : TWinControl(owner)
-{
-    SetBounds(0, 0, 150, 16);
-}
+TProgressBar::TProgressBar(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 150, 16); }
 
 void TProgressBar::CreateParams(TCreateParams& params)
 {
@@ -383,8 +371,7 @@ void TProgressBar::SetSmooth(bool value)
 
 TTreeNode::TTreeNode(TTreeView& tree, TTreeNode* parent, std::string text)
     : tree_(tree), parent_(parent), text_(std::move(text))
-{
-}
+{}
 
 void TTreeNode::SetText(std::string_view text)
 {
@@ -427,7 +414,8 @@ int TTreeNode::Level() const noexcept
 bool TTreeNode::Expanded() const noexcept
 {
     if (HWND hwnd = tree_.WindowHandle(); hwnd && item_)
-        return (SendMessageW(hwnd, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item_), TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+        return (SendMessageW(hwnd, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item_), TVIS_EXPANDED) & TVIS_EXPANDED) !=
+               0;
     return expanded_;
 }
 
@@ -461,10 +449,7 @@ void TTreeNode::Collapse(bool recurse)
             child->Collapse(true);
 }
 
-bool TTreeNode::Selected() const noexcept
-{
-    return tree_.selected_ == this;
-}
+bool TTreeNode::Selected() const noexcept { return tree_.selected_ == this; }
 
 bool TTreeNode::IsVisible() const noexcept
 {
@@ -487,10 +472,7 @@ TRect TTreeNode::DisplayRect(bool textOnly) const
     return TRect::FromRECT(r);
 }
 
-void TTreeNode::Delete()
-{
-    tree_.RemoveNode(*this);
-}
+void TTreeNode::Delete() { tree_.RemoveNode(*this); }
 
 // ================================================================ TTreeView
 
@@ -592,10 +574,7 @@ TTreeNode* TTreeView::Append(TTreeNode* parent, std::string_view text)
     return node;
 }
 
-TTreeNode* TTreeView::AddChild(TTreeNode* parent, std::string_view text)
-{
-    return Append(parent, text);
-}
+TTreeNode* TTreeView::AddChild(TTreeNode* parent, std::string_view text) { return Append(parent, text); }
 
 TTreeNode* TTreeView::Add(TTreeNode* sibling, std::string_view text)
 {
@@ -728,7 +707,8 @@ void TTreeView::SyncChecks()
     for (TTreeNode* node : AllNodes()) {
         if (!node->item_)
             continue;
-        UINT state = static_cast<UINT>(SendMessageW(hwnd, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(node->item_), TVIS_STATEIMAGEMASK));
+        UINT state = static_cast<UINT>(
+            SendMessageW(hwnd, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(node->item_), TVIS_STATEIMAGEMASK));
         bool checked = (state >> 12) == 2;
         if (AssignChanged(node->checked_, checked))
             NodeChecked(*node);
@@ -789,8 +769,7 @@ void TTreeView::WndProc(TMessage& message)
 
 // =============================================================== TImageList
 
-TImageList::TImageList(TComponent* owner, int width, int height)
-    : TComponent(owner), width_(width), height_(height)
+TImageList::TImageList(TComponent* owner, int width, int height) : TComponent(owner), width_(width), height_(height)
 {
     list_ = ImageList_Create(width_, height_, ILC_COLOR24 | ILC_MASK, 4, 4);
 }
@@ -801,10 +780,7 @@ TImageList::~TImageList()
         ImageList_Destroy(list_);
 }
 
-int TImageList::Count() const noexcept
-{
-    return list_ ? ImageList_GetImageCount(list_) : 0;
-}
+int TImageList::Count() const noexcept { return list_ ? ImageList_GetImageCount(list_) : 0; }
 
 int TImageList::AddMasked(const TBitmap& bitmap, TColor maskColor)
 {
@@ -867,10 +843,7 @@ int TListItem::Index() const noexcept
     return -1;
 }
 
-void TListItem::Refresh()
-{
-    view_.UpdateRow(*this);
-}
+void TListItem::Refresh() { view_.UpdateRow(*this); }
 
 // ================================================================ TListView
 
@@ -1037,7 +1010,8 @@ void TListView::SetSmallImages(TImageList* images)
     if (images)
         FreeNotification(images);
     if (HWND hwnd = WindowHandle())
-        SendMessageW(hwnd, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images ? images->Handle() : nullptr));
+        SendMessageW(hwnd, LVM_SETIMAGELIST, LVSIL_SMALL,
+                     reinterpret_cast<LPARAM>(images ? images->Handle() : nullptr));
 }
 
 void TListView::SetStateImages(TImageList* images)
@@ -1048,7 +1022,8 @@ void TListView::SetStateImages(TImageList* images)
     if (images)
         FreeNotification(images);
     if (HWND hwnd = WindowHandle())
-        SendMessageW(hwnd, LVM_SETIMAGELIST, LVSIL_STATE, reinterpret_cast<LPARAM>(images ? images->Handle() : nullptr));
+        SendMessageW(hwnd, LVM_SETIMAGELIST, LVSIL_STATE,
+                     reinterpret_cast<LPARAM>(images ? images->Handle() : nullptr));
 }
 
 int TListView::ItemIndex() const
@@ -1058,4 +1033,4 @@ int TListView::ItemIndex() const
     return -1;
 }
 
-} // namespace vcl
+}  // namespace vcl

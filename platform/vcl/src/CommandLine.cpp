@@ -24,12 +24,9 @@ std::vector<std::string> Parameters()
     return SplitCommandLine(rtl::WideToUtf8(GetCommandLineW()));
 }
 
-} // namespace
+}  // namespace
 
-void SetCommandLineForTests(std::optional<std::string> commandLine)
-{
-    CommandLineOverride() = std::move(commandLine);
-}
+void SetCommandLineForTests(std::optional<std::string> commandLine) { CommandLineOverride() = std::move(commandLine); }
 
 int ParamCount()
 {
@@ -47,4 +44,4 @@ std::string ParamStr(int index)
     return params[static_cast<size_t>(index)];
 }
 
-} // namespace vcl
+}  // namespace vcl

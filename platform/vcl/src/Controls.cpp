@@ -36,10 +36,7 @@ int NextControlId()
     return id;
 }
 
-HINSTANCE ModuleInstance()
-{
-    return GetModuleHandleW(nullptr);
-}
+HINSTANCE ModuleInstance() { return GetModuleHandleW(nullptr); }
 
 // Registers one of our window classes once per process.
 void RegisterLayerClass(const std::wstring& name, UINT style)
@@ -66,13 +63,9 @@ const TFont& DefaultFont()
     return font;
 }
 
-bool IsMouseMessage(UINT msg)
-{
-    return msg >= WM_MOUSEFIRST && msg <= WM_MBUTTONDBLCLK;
-}
+bool IsMouseMessage(UINT msg) { return msg >= WM_MOUSEFIRST && msg <= WM_MBUTTONDBLCLK; }
 
-
-} // namespace
+}  // namespace
 
 // The keyboard message that the application's loop already showed to the
 // form's KeyPreview, so the control does not show it a second time.
@@ -318,10 +311,7 @@ LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam)
     return m.Result;
 }
 
-HWND TControl::ParentHandle() const noexcept
-{
-    return parent_ ? parent_->WindowHandle() : nullptr;
-}
+HWND TControl::ParentHandle() const noexcept { return parent_ ? parent_->WindowHandle() : nullptr; }
 
 void TControl::Invalidate()
 {
@@ -394,7 +384,10 @@ TForm* TControl::ParentForm() const noexcept
 void TControl::Click() { OnClick(this); }
 void TControl::DblClick() { OnDblClick(this); }
 
-void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) { OnMouseDown(this, button, shift, x, y); }
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    OnMouseDown(this, button, shift, x, y);
+}
 void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) { OnMouseUp(this, button, shift, x, y); }
 void TControl::MouseMove(TShiftState shift, int x, int y) { OnMouseMove(this, shift, x, y); }
 void TControl::Resize() { OnResize(this); }
@@ -666,8 +659,8 @@ void TWinControl::CreateWnd()
         throw rtl::Exception("Error creating window (%s, error %d)", {Name(), static_cast<int>(GetLastError())});
     if (native_) {
         AttachHandle(h);
-        defWndProc_ = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(LayerWindowProc)));
+        defWndProc_ =
+            reinterpret_cast<WNDPROC>(SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(LayerWindowProc)));
     } else if (hwnd_ != h) {
         AttachHandle(h);
     }
@@ -814,10 +807,7 @@ void TWinControl::SetFocus()
         ::SetFocus(h);
 }
 
-bool TWinControl::Focused() const noexcept
-{
-    return hwnd_ && GetFocus() == hwnd_;
-}
+bool TWinControl::Focused() const noexcept { return hwnd_ && GetFocus() == hwnd_; }
 
 bool TWinControl::CanFocus() const noexcept
 {
@@ -867,10 +857,7 @@ bool TWinControl::SelectNext(TWinControl* current, bool forward)
     return true;
 }
 
-void TWinControl::Realign()
-{
-    AlignControls();
-}
+void TWinControl::Realign() { AlignControls(); }
 
 void TWinControl::AlignControls()
 {
@@ -1208,14 +1195,29 @@ void TWinControl::WndProc(TMessage& m)
             int x = GET_X_LPARAM(m.LParam), y = GET_Y_LPARAM(m.LParam);
             TShiftState shift = MouseShiftState(m.WParam);
             switch (m.Msg) {
-            case WM_LBUTTONDOWN: MouseDown(mbLeft, shift, x, y); break;
-            case WM_RBUTTONDOWN: MouseDown(mbRight, shift, x, y); break;
-            case WM_MBUTTONDOWN: MouseDown(mbMiddle, shift, x, y); break;
-            case WM_LBUTTONUP: MouseUp(mbLeft, shift, x, y); break;
-            case WM_RBUTTONUP: MouseUp(mbRight, shift, x, y); break;
-            case WM_MBUTTONUP: MouseUp(mbMiddle, shift, x, y); break;
-            case WM_MOUSEMOVE: MouseMove(shift, x, y); break;
-            default: break;
+            case WM_LBUTTONDOWN:
+                MouseDown(mbLeft, shift, x, y);
+                break;
+            case WM_RBUTTONDOWN:
+                MouseDown(mbRight, shift, x, y);
+                break;
+            case WM_MBUTTONDOWN:
+                MouseDown(mbMiddle, shift, x, y);
+                break;
+            case WM_LBUTTONUP:
+                MouseUp(mbLeft, shift, x, y);
+                break;
+            case WM_RBUTTONUP:
+                MouseUp(mbRight, shift, x, y);
+                break;
+            case WM_MBUTTONUP:
+                MouseUp(mbMiddle, shift, x, y);
+                break;
+            case WM_MOUSEMOVE:
+                MouseMove(shift, x, y);
+                break;
+            default:
+                break;
             }
             DefaultHandler(m);
             return;
@@ -1292,4 +1294,4 @@ void TCustomButton::Click()
     TWinControl::Click();
 }
 
-} // namespace vcl
+}  // namespace vcl

@@ -30,19 +30,28 @@ constexpr size_t kFileBufferChars = 64 * 1024;
 DWORD SystemFlags(TOpenOptions options, TFileDialogKind kind)
 {
     DWORD flags = OFN_EXPLORER | OFN_ENABLESIZING;
-    if (options & ofReadOnly) flags |= OFN_READONLY;
-    if (options & ofOverwritePrompt) flags |= OFN_OVERWRITEPROMPT;
-    if (options & ofHideReadOnly) flags |= OFN_HIDEREADONLY;
-    if (options & ofNoChangeDir) flags |= OFN_NOCHANGEDIR;
-    if ((options & ofAllowMultiSelect) && kind == TFileDialogKind::Open) flags |= OFN_ALLOWMULTISELECT;
-    if (options & ofPathMustExist) flags |= OFN_PATHMUSTEXIST;
-    if (options & ofFileMustExist) flags |= OFN_FILEMUSTEXIST;
-    if (options & ofCreatePrompt) flags |= OFN_CREATEPROMPT;
-    if (options & ofNoValidate) flags |= OFN_NOVALIDATE;
+    if (options & ofReadOnly)
+        flags |= OFN_READONLY;
+    if (options & ofOverwritePrompt)
+        flags |= OFN_OVERWRITEPROMPT;
+    if (options & ofHideReadOnly)
+        flags |= OFN_HIDEREADONLY;
+    if (options & ofNoChangeDir)
+        flags |= OFN_NOCHANGEDIR;
+    if ((options & ofAllowMultiSelect) && kind == TFileDialogKind::Open)
+        flags |= OFN_ALLOWMULTISELECT;
+    if (options & ofPathMustExist)
+        flags |= OFN_PATHMUSTEXIST;
+    if (options & ofFileMustExist)
+        flags |= OFN_FILEMUSTEXIST;
+    if (options & ofCreatePrompt)
+        flags |= OFN_CREATEPROMPT;
+    if (options & ofNoValidate)
+        flags |= OFN_NOVALIDATE;
     return flags;
 }
 
-} // namespace
+}  // namespace
 
 TFileDialogHandler SetFileDialogHandler(TFileDialogHandler handler)
 {
@@ -143,9 +152,8 @@ std::optional<TFileDialogResult> RunSystemFileDialog(const TFileDialogRequest& r
 std::optional<TColor> RunSystemColorDialog(const TColorDialogRequest& request)
 {
     // The sixteen custom colours live as long as the program, as users expect.
-    static COLORREF customColors[16] = {
-        0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
-        0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
+    static COLORREF customColors[16] = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
+                                        0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
     CHOOSECOLORW cc{};
     cc.lStructSize = sizeof cc;
     cc.hwndOwner = request.Owner;
@@ -209,4 +217,4 @@ bool TColorDialog::Execute(HWND owner)
     return true;
 }
 
-} // namespace vcl
+}  // namespace vcl

@@ -44,21 +44,25 @@ void Bevel(HDC dc, RECT& r, TBevelCut cut, int width)
     COLORREF highlight = ColorToRef(clBtnHighlight);
     COLORREF shadow = ColorToRef(clBtnShadow);
     switch (cut) {
-    case bvRaised: Frame3D(dc, r, highlight, shadow, width); break;
-    case bvLowered: Frame3D(dc, r, shadow, highlight, width); break;
-    case bvSpace: InflateRect(&r, -width, -width); break;
-    case bvNone: break;
+    case bvRaised:
+        Frame3D(dc, r, highlight, shadow, width);
+        break;
+    case bvLowered:
+        Frame3D(dc, r, shadow, highlight, width);
+        break;
+    case bvSpace:
+        InflateRect(&r, -width, -width);
+        break;
+    case bvNone:
+        break;
     }
 }
 
-} // namespace
+}  // namespace
 
 // =================================================================== TPanel
 
-TPanel::TPanel(TComponent* owner) : TCustomControl(owner)
-{
-    SetBounds(0, 0, 185, 41);
-}
+TPanel::TPanel(TComponent* owner) : TCustomControl(owner) { SetBounds(0, 0, 185, 41); }
 
 void TPanel::FrameChanged()
 {
@@ -66,12 +70,36 @@ void TPanel::FrameChanged()
     Invalidate();
 }
 
-void TPanel::SetBevelOuter(TBevelCut value) { if (AssignChanged(bevelOuter_, value)) FrameChanged(); }
-void TPanel::SetBevelInner(TBevelCut value) { if (AssignChanged(bevelInner_, value)) FrameChanged(); }
-void TPanel::SetBevelWidth(int value) { if (AssignChanged(bevelWidth_, std::max(1, value))) FrameChanged(); }
-void TPanel::SetBorderWidth(int value) { if (AssignChanged(borderWidth_, std::max(0, value))) FrameChanged(); }
-void TPanel::SetBorderStyle(TFormBorderStyle value) { if (AssignChanged(borderStyle_, value)) FrameChanged(); }
-void TPanel::SetAlignment(TAlignment value) { if (AssignChanged(alignment_, value)) Invalidate(); }
+void TPanel::SetBevelOuter(TBevelCut value)
+{
+    if (AssignChanged(bevelOuter_, value))
+        FrameChanged();
+}
+void TPanel::SetBevelInner(TBevelCut value)
+{
+    if (AssignChanged(bevelInner_, value))
+        FrameChanged();
+}
+void TPanel::SetBevelWidth(int value)
+{
+    if (AssignChanged(bevelWidth_, std::max(1, value)))
+        FrameChanged();
+}
+void TPanel::SetBorderWidth(int value)
+{
+    if (AssignChanged(borderWidth_, std::max(0, value)))
+        FrameChanged();
+}
+void TPanel::SetBorderStyle(TFormBorderStyle value)
+{
+    if (AssignChanged(borderStyle_, value))
+        FrameChanged();
+}
+void TPanel::SetAlignment(TAlignment value)
+{
+    if (AssignChanged(alignment_, value))
+        Invalidate();
+}
 
 void TPanel::SetText(std::string_view text)
 {
@@ -114,19 +142,26 @@ void TPanel::Paint(TCanvas& canvas)
         canvas.Font().SetColor(clGrayText);
     TRect textRect = TRect::FromRECT(r);
     UINT flags = DT_SINGLELINE | DT_VCENTER |
-                 (alignment_ == taCenter ? DT_CENTER : alignment_ == taRightJustify ? DT_RIGHT : DT_LEFT);
+                 (alignment_ == taCenter         ? DT_CENTER
+                  : alignment_ == taRightJustify ? DT_RIGHT
+                                                 : DT_LEFT);
     canvas.DrawText(textRect, caption, flags);
 }
 
 // =================================================================== TBevel
 
-TBevel::TBevel(TComponent* owner) : TGraphicControl(owner)
-{
-    SetBounds(0, 0, 50, 50);
-}
+TBevel::TBevel(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 50, 50); }
 
-void TBevel::SetShape(TBevelShape value) { if (AssignChanged(shape_, value)) Invalidate(); }
-void TBevel::SetStyle(TBevelStyle value) { if (AssignChanged(style_, value)) Invalidate(); }
+void TBevel::SetShape(TBevelShape value)
+{
+    if (AssignChanged(shape_, value))
+        Invalidate();
+}
+void TBevel::SetStyle(TBevelStyle value)
+{
+    if (AssignChanged(style_, value))
+        Invalidate();
+}
 
 void TBevel::Paint(TCanvas& canvas)
 {
@@ -184,7 +219,11 @@ TShape::TShape(TComponent* owner) : TGraphicControl(owner)
     pen_.OnChange = [this](rtl::TObject*) { Invalidate(); };
 }
 
-void TShape::SetShape(TShapeType value) { if (AssignChanged(shape_, value)) Invalidate(); }
+void TShape::SetShape(TShapeType value)
+{
+    if (AssignChanged(shape_, value))
+        Invalidate();
+}
 
 void TShape::Paint(TCanvas& canvas)
 {
@@ -205,7 +244,9 @@ void TShape::Paint(TCanvas& canvas)
     }
     switch (shape_) {
     case stRectangle:
-    case stSquare: canvas.Rectangle(x, y, x + w, y + h); break;
+    case stSquare:
+        canvas.Rectangle(x, y, x + w, y + h);
+        break;
     case stRoundRect:
     case stRoundSquare: {
         int corner = std::min(w, h) / 4;
@@ -213,7 +254,9 @@ void TShape::Paint(TCanvas& canvas)
         break;
     }
     case stEllipse:
-    case stCircle: canvas.Ellipse(x, y, x + w, y + h); break;
+    case stCircle:
+        canvas.Ellipse(x, y, x + w, y + h);
+        break;
     }
 }
 
@@ -225,9 +268,21 @@ TImage::TImage(TComponent* owner) : TGraphicControl(owner)
     picture_.OnChange = [this](rtl::TObject*) { Invalidate(); };
 }
 
-void TImage::SetCenter(bool value) { if (AssignChanged(center_, value)) Invalidate(); }
-void TImage::SetStretch(bool value) { if (AssignChanged(stretch_, value)) Invalidate(); }
-void TImage::SetProportional(bool value) { if (AssignChanged(proportional_, value)) Invalidate(); }
+void TImage::SetCenter(bool value)
+{
+    if (AssignChanged(center_, value))
+        Invalidate();
+}
+void TImage::SetStretch(bool value)
+{
+    if (AssignChanged(stretch_, value))
+        Invalidate();
+}
+void TImage::SetProportional(bool value)
+{
+    if (AssignChanged(proportional_, value))
+        Invalidate();
+}
 
 TRect TImage::DestRect() const
 {
@@ -274,10 +329,7 @@ TPage::TPage(TComponent* owner) : TCustomControl(owner)
 
 // ================================================================ TNotebook
 
-TNotebook::TNotebook(TComponent* owner) : TCustomControl(owner)
-{
-    SetBounds(0, 0, 150, 150);
-}
+TNotebook::TNotebook(TComponent* owner) : TCustomControl(owner) { SetBounds(0, 0, 150, 150); }
 
 TNotebook::~TNotebook()
 {
@@ -364,10 +416,7 @@ void TNotebook::ShowActive()
 
 TRadioGroup::TRadioGroup(TComponent* owner) : TGroupBox(owner) {}
 
-TRadioGroup::~TRadioGroup()
-{
-    DeleteAll(buttons_);
-}
+TRadioGroup::~TRadioGroup() { DeleteAll(buttons_); }
 
 void TRadioGroup::Notification(TComponent* component, rtl::TOperation operation)
 {
@@ -405,7 +454,10 @@ void TRadioGroup::SetBounds(int left, int top, int width, int height)
 void TRadioGroup::ItemInserted(int, const std::string&) { Rebuild(); }
 void TRadioGroup::ItemDeleted(int) { Rebuild(); }
 void TRadioGroup::ItemsCleared() { Rebuild(); }
-void TRadioGroup::ItemChanged(int index, const std::string& text) { buttons_.at(static_cast<size_t>(index))->SetText(text); }
+void TRadioGroup::ItemChanged(int index, const std::string& text)
+{
+    buttons_.at(static_cast<size_t>(index))->SetText(text);
+}
 
 void TRadioGroup::Rebuild()
 {
@@ -441,8 +493,8 @@ void TRadioGroup::ArrangeButtons()
         int col = static_cast<int>(i) / rows;
         int row = static_cast<int>(i) % rows;
         int buttonHeight = std::min(rowHeight, 17);
-        buttons_[i]->SetBounds(8 + col * colWidth, top + row * rowHeight + (rowHeight - buttonHeight) / 2,
-                               colWidth - 2, std::max(buttonHeight, 1));
+        buttons_[i]->SetBounds(8 + col * colWidth, top + row * rowHeight + (rowHeight - buttonHeight) / 2, colWidth - 2,
+                               std::max(buttonHeight, 1));
     }
 }
 
@@ -455,4 +507,4 @@ void TRadioGroup::ButtonClicked(TRadioButton* button)
         SetItemIndex(static_cast<int>(it - buttons_.begin()));
 }
 
-} // namespace vcl
+}  // namespace vcl

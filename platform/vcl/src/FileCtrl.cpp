@@ -30,7 +30,7 @@ bool Wanted(DWORD attributes, TFileType type)
     return (type & (ftNormal | ftReadOnly | ftArchive | ftHidden | ftSystem)) != 0;
 }
 
-} // namespace
+}  // namespace
 
 TFileListBox::TFileListBox(TComponent* owner) : TListBox(owner) {}
 
@@ -96,8 +96,9 @@ void TFileListBox::Update()
             FindClose(find);
         }
     }
-    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return Lower(a) < Lower(b); });
+    std::stable_sort(names.begin(), names.end(),
+                     [](const std::string& a, const std::string& b) { return Lower(a) < Lower(b); });
     Items().Assign(names);
 }
 
-} // namespace vcl
+}  // namespace vcl

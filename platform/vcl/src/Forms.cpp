@@ -28,7 +28,7 @@ BOOL CALLBACK DisableWindow(HWND hwnd, LPARAM param)
     return TRUE;
 }
 
-} // namespace
+}  // namespace
 
 TForm::TForm(TComponent* owner) : TWinControl(owner)
 {
@@ -130,7 +130,8 @@ void TForm::ApplyStyles()
         return;
     TCreateParams p;
     CreateParams(p);
-    DWORD keep = static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE)) & (WS_VISIBLE | WS_DISABLED | WS_MINIMIZE | WS_MAXIMIZE);
+    DWORD keep =
+        static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE)) & (WS_VISIBLE | WS_DISABLED | WS_MINIMIZE | WS_MAXIMIZE);
     SetWindowLongW(h, GWL_STYLE, static_cast<LONG>((p.Style & ~(WS_VISIBLE | WS_DISABLED)) | keep));
     SetWindowLongW(h, GWL_EXSTYLE, static_cast<LONG>(p.ExStyle));
     SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -479,10 +480,7 @@ bool TForm::OnMenuCommand(WORD id)
     return HandleDialogCommand(id);
 }
 
-void TForm::KeyDown(WORD& key, TShiftState shift)
-{
-    TWinControl::KeyDown(key, shift);
-}
+void TForm::KeyDown(WORD& key, TShiftState shift) { TWinControl::KeyDown(key, shift); }
 
 void TForm::Paint(TCanvas& canvas)
 {
@@ -532,4 +530,4 @@ void TForm::WndProc(TMessage& m)
     TWinControl::WndProc(m);
 }
 
-} // namespace vcl
+}  // namespace vcl

@@ -31,7 +31,7 @@ std::vector<POINT> ToPOINTs(std::span<const TPoint> points)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 // ============================================================== colours
 
@@ -42,10 +42,7 @@ TColor ColorToRGB(TColor color)
     return color;
 }
 
-COLORREF ColorToRef(TColor color)
-{
-    return static_cast<COLORREF>(ColorToRGB(color)) & 0x00FFFFFFu;
-}
+COLORREF ColorToRef(TColor color) { return static_cast<COLORREF>(ColorToRGB(color)) & 0x00FFFFFFu; }
 
 // ============================================================== tools
 
@@ -113,15 +110,9 @@ void TFont::SetHeight(int height)
     Modified();
 }
 
-int TFont::Size() const
-{
-    return -MulDiv(logFont_.lfHeight, 72, pixelsPerInch_);
-}
+int TFont::Size() const { return -MulDiv(logFont_.lfHeight, 72, pixelsPerInch_); }
 
-void TFont::SetSize(int points)
-{
-    SetHeight(-MulDiv(points, pixelsPerInch_, 72));
-}
+void TFont::SetSize(int points) { SetHeight(-MulDiv(points, pixelsPerInch_, 72)); }
 
 void TFont::SetColor(TColor color)
 {
@@ -167,9 +158,12 @@ void TFont::SetCharset(BYTE charset)
 TFontPitch TFont::Pitch() const
 {
     switch (logFont_.lfPitchAndFamily & 0x03) {
-    case VARIABLE_PITCH: return fpVariable;
-    case FIXED_PITCH: return fpFixed;
-    default: return fpDefault;
+    case VARIABLE_PITCH:
+        return fpVariable;
+    case FIXED_PITCH:
+        return fpFixed;
+    default:
+        return fpDefault;
     }
 }
 
@@ -271,13 +265,27 @@ HBRUSH TBrush::Handle() const
         COLORREF ref = ColorToRef(color_);
         HBRUSH brush = nullptr;
         switch (style_) {
-        case bsHorizontal: brush = CreateHatchBrush(HS_HORIZONTAL, ref); break;
-        case bsVertical: brush = CreateHatchBrush(HS_VERTICAL, ref); break;
-        case bsFDiagonal: brush = CreateHatchBrush(HS_FDIAGONAL, ref); break;
-        case bsBDiagonal: brush = CreateHatchBrush(HS_BDIAGONAL, ref); break;
-        case bsCross: brush = CreateHatchBrush(HS_CROSS, ref); break;
-        case bsDiagCross: brush = CreateHatchBrush(HS_DIAGCROSS, ref); break;
-        default: brush = CreateSolidBrush(ref); break;
+        case bsHorizontal:
+            brush = CreateHatchBrush(HS_HORIZONTAL, ref);
+            break;
+        case bsVertical:
+            brush = CreateHatchBrush(HS_VERTICAL, ref);
+            break;
+        case bsFDiagonal:
+            brush = CreateHatchBrush(HS_FDIAGONAL, ref);
+            break;
+        case bsBDiagonal:
+            brush = CreateHatchBrush(HS_BDIAGONAL, ref);
+            break;
+        case bsCross:
+            brush = CreateHatchBrush(HS_CROSS, ref);
+            break;
+        case bsDiagCross:
+            brush = CreateHatchBrush(HS_DIAGCROSS, ref);
+            break;
+        default:
+            brush = CreateSolidBrush(ref);
+            break;
         }
         if (!brush)
             throw EOutOfResources("Cannot create a brush");
@@ -344,13 +352,26 @@ HPEN TPen::Handle() const
     if (handleStale_ || !handle_) {
         int style = PS_SOLID;
         switch (style_) {
-        case psDash: style = PS_DASH; break;
-        case psDot: style = PS_DOT; break;
-        case psDashDot: style = PS_DASHDOT; break;
-        case psDashDotDot: style = PS_DASHDOTDOT; break;
-        case psClear: style = PS_NULL; break;
-        case psInsideFrame: style = PS_INSIDEFRAME; break;
-        default: break;
+        case psDash:
+            style = PS_DASH;
+            break;
+        case psDot:
+            style = PS_DOT;
+            break;
+        case psDashDot:
+            style = PS_DASHDOT;
+            break;
+        case psDashDotDot:
+            style = PS_DASHDOTDOT;
+            break;
+        case psClear:
+            style = PS_NULL;
+            break;
+        case psInsideFrame:
+            style = PS_INSIDEFRAME;
+            break;
+        default:
+            break;
         }
         HPEN pen = CreatePen(style, width_, ColorToRef(color_));
         if (!pen)
@@ -392,10 +413,7 @@ TCanvas::TCanvas()
     pen_.owner_ = this;
 }
 
-TCanvas::TCanvas(HDC borrowed) : TCanvas()
-{
-    SetHandle(borrowed);
-}
+TCanvas::TCanvas(HDC borrowed) : TCanvas() { SetHandle(borrowed); }
 
 TCanvas::~TCanvas()
 {
@@ -442,10 +460,7 @@ void TCanvas::RestoreDCObjects()
     dcFont_ = dcBrush_ = dcPen_ = nullptr;
 }
 
-void TCanvas::Refresh()
-{
-    RestoreDCObjects();
-}
+void TCanvas::Refresh() { RestoreDCObjects(); }
 
 void TCanvas::ToolChanged(TGraphicsObject& tool)
 {
@@ -508,12 +523,23 @@ void TCanvas::RequirePen()
     }
     int rop = R2_COPYPEN;
     switch (pen_.Mode()) {
-    case pmNot: rop = R2_NOT; break;
-    case pmXor: rop = R2_XORPEN; break;
-    case pmNotXor: rop = R2_NOTXORPEN; break;
-    case pmMerge: rop = R2_MERGEPEN; break;
-    case pmMask: rop = R2_MASKPEN; break;
-    default: break;
+    case pmNot:
+        rop = R2_NOT;
+        break;
+    case pmXor:
+        rop = R2_XORPEN;
+        break;
+    case pmNotXor:
+        rop = R2_NOTXORPEN;
+        break;
+    case pmMerge:
+        rop = R2_MERGEPEN;
+        break;
+    case pmMask:
+        rop = R2_MASKPEN;
+        break;
+    default:
+        break;
     }
     SetROP2(dc, rop);
 }
@@ -532,10 +558,7 @@ TPoint TCanvas::PenPos()
     return {p.x, p.y};
 }
 
-void TCanvas::MoveTo(int x, int y)
-{
-    MoveToEx(Handle(), x, y, nullptr);
-}
+void TCanvas::MoveTo(int x, int y) { MoveToEx(Handle(), x, y, nullptr); }
 
 void TCanvas::LineTo(int x, int y)
 {
@@ -678,21 +701,12 @@ TColor TCanvas::Pixel(int x, int y)
     return static_cast<TColor>(::GetPixel(Handle(), x, y));
 }
 
-void TCanvas::SetPixel(int x, int y, TColor color)
-{
-    ::SetPixelV(Handle(), x, y, ColorToRef(color));
-}
+void TCanvas::SetPixel(int x, int y, TColor color) { ::SetPixelV(Handle(), x, y, ColorToRef(color)); }
 
 // ============================================================== TWindowCanvas
 
-TWindowCanvas::TWindowCanvas(HWND hwnd) : windowDC_(hwnd)
-{
-    SetHandle(windowDC_.Get());
-}
+TWindowCanvas::TWindowCanvas(HWND hwnd) : windowDC_(hwnd) { SetHandle(windowDC_.Get()); }
 
-TWindowCanvas::~TWindowCanvas()
-{
-    DetachHandle();
-}
+TWindowCanvas::~TWindowCanvas() { DetachHandle(); }
 
-} // namespace vcl
+}  // namespace vcl

@@ -11,10 +11,7 @@ namespace {
 constexpr wchar_t kHintProperty[] = L"LumoraHintWindow";
 
 // The top-level window whose tooltip serves `hwnd`.
-HWND HintRoot(HWND hwnd)
-{
-    return hwnd ? GetAncestor(hwnd, GA_ROOT) : nullptr;
-}
+HWND HintRoot(HWND hwnd) { return hwnd ? GetAncestor(hwnd, GA_ROOT) : nullptr; }
 
 // The window a control's tool belongs to, and the tool's id.
 bool ToolOf(TControl& control, HWND& window, UINT_PTR& id, bool& isWindow)
@@ -32,7 +29,7 @@ bool ToolOf(TControl& control, HWND& window, UINT_PTR& id, bool& isWindow)
     return window != nullptr;
 }
 
-} // namespace
+}  // namespace
 
 HWND HintWindowOf(TControl& control)
 {
@@ -107,4 +104,4 @@ void UpdateHints(TWinControl& root)
     }
 }
 
-} // namespace vcl
+}  // namespace vcl

@@ -8,10 +8,7 @@
 
 namespace vcl {
 
-TImageView::TImageView(rtl::TComponent* owner) : TCustomControl(owner)
-{
-    SetBounds(0, 0, 105, 105);
-}
+TImageView::TImageView(rtl::TComponent* owner) : TCustomControl(owner) { SetBounds(0, 0, 105, 105); }
 
 TImageView::~TImageView() = default;
 
@@ -119,4 +116,4 @@ void TImageView::Paint(TCanvas& canvas)
     canvas.Draw(0, 0, frame);
 }
 
-} // namespace vcl
+}  // namespace vcl

@@ -96,7 +96,7 @@ void WriteEntry(const std::string& fileName, const wchar_t* section, const wchar
         throw EIniFileException("Unable to write to %s", {fileName.empty() ? std::string("WIN.INI") : fileName});
 }
 
-} // namespace
+}  // namespace
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view ident, std::string_view defaultValue) const
 {
@@ -129,10 +129,7 @@ void TIniFile::WriteBool(std::string_view section, std::string_view ident, bool 
     WriteString(section, ident, value ? "1" : "0");
 }
 
-bool TIniFile::SectionExists(std::string_view section) const
-{
-    return !ReadSection(section).empty();
-}
+bool TIniFile::SectionExists(std::string_view section) const { return !ReadSection(section).empty(); }
 
 bool TIniFile::ValueExists(std::string_view section, std::string_view ident) const
 {
@@ -163,21 +160,17 @@ void TIniFile::DeleteKey(std::string_view section, std::string_view ident)
     WriteEntry(fileName_, Wide(section).c_str(), Wide(ident).c_str(), nullptr);
 }
 
-void TIniFile::UpdateFile()
-{
-    WritePrivateProfileStringW(nullptr, nullptr, nullptr, Wide(fileName_).c_str());
-}
+void TIniFile::UpdateFile() { WritePrivateProfileStringW(nullptr, nullptr, nullptr, Wide(fileName_).c_str()); }
 
 std::string ReadIniEntry(std::string_view fileName, std::string_view section, std::string_view ident,
-                                     std::string_view defaultValue)
+                         std::string_view defaultValue)
 {
     std::wstring file = Wide(fileName);
     return rtl::WideToUtf8(ProfileText(Wide(section).c_str(), Wide(ident).c_str(), Wide(defaultValue).c_str(),
                                        fileName.empty() ? nullptr : file.c_str()));
 }
 
-void WriteIniEntry(std::string_view fileName, std::string_view section, std::string_view ident,
-                               std::string_view value)
+void WriteIniEntry(std::string_view fileName, std::string_view section, std::string_view ident, std::string_view value)
 {
     WriteEntry(std::string(fileName), Wide(section).c_str(), Wide(ident).c_str(), Wide(value).c_str());
 }
@@ -192,4 +185,4 @@ void WriteWinIniString(std::string_view section, std::string_view ident, std::st
     WriteIniEntry("", section, ident, value);
 }
 
-} // namespace vcl
+}  // namespace vcl

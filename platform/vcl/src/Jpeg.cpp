@@ -142,12 +142,9 @@ bool DecodeRows(Decoder& d, unsigned char* pixels, std::ptrdiff_t stride, unsign
     return true;
 }
 
-[[noreturn]] void Fail(const char* reason)
-{
-    throw EJPEG("The JPEG picture cannot be decoded: %s", {reason});
-}
+[[noreturn]] void Fail(const char* reason) { throw EJPEG("The JPEG picture cannot be decoded: %s", {reason}); }
 
-} // namespace
+}  // namespace
 
 TJPEGImage::TJPEGImage() : bitmap_(std::make_unique<TBitmap>()) {}
 TJPEGImage::~TJPEGImage() = default;
@@ -212,9 +209,6 @@ void TJPEGImage::SaveToStream(rtl::TStream& stream) const
     stream.WriteBuffer(data_.data(), data_.size());
 }
 
-void TJPEGImage::DrawTo(TCanvas& canvas, const TRect& dest) const
-{
-    canvas.StretchDraw(dest, *bitmap_);
-}
+void TJPEGImage::DrawTo(TCanvas& canvas, const TRect& dest) const { canvas.StretchDraw(dest, *bitmap_); }
 
-} // namespace vcl
+}  // namespace vcl

@@ -20,14 +20,17 @@ TWaveOutDeviceCountFunc& DeviceCountFunc()
 const wchar_t* DeviceTypeName(TMPDeviceTypes type)
 {
     switch (type) {
-    case TMPDeviceTypes::dtWaveAudio: return L"waveaudio";
-    case TMPDeviceTypes::dtSequencer: return L"sequencer";
-    case TMPDeviceTypes::dtAutoSelect: break;
+    case TMPDeviceTypes::dtWaveAudio:
+        return L"waveaudio";
+    case TMPDeviceTypes::dtSequencer:
+        return L"sequencer";
+    case TMPDeviceTypes::dtAutoSelect:
+        break;
     }
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 // A message-only window that receives MM_MCINOTIFY for one player.
 class TMediaPlayer::NotifyWindow {
@@ -77,8 +80,7 @@ private:
 
 TMediaPlayer::TMediaPlayer(rtl::TComponent* owner)
     : rtl::TComponent(owner), window_(std::make_unique<NotifyWindow>(*this))
-{
-}
+{}
 
 TMediaPlayer::~TMediaPlayer()
 {
@@ -176,13 +178,20 @@ TMPModes TMediaPlayer::Mode() const
     if (mciSendCommandW(deviceId_, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&status)) != 0)
         return TMPModes::mpNotReady;
     switch (status.dwReturn) {
-    case MCI_MODE_STOP: return TMPModes::mpStopped;
-    case MCI_MODE_PLAY: return TMPModes::mpPlaying;
-    case MCI_MODE_RECORD: return TMPModes::mpRecording;
-    case MCI_MODE_SEEK: return TMPModes::mpSeeking;
-    case MCI_MODE_PAUSE: return TMPModes::mpPaused;
-    case MCI_MODE_OPEN: return TMPModes::mpOpen;
-    default: return TMPModes::mpNotReady;
+    case MCI_MODE_STOP:
+        return TMPModes::mpStopped;
+    case MCI_MODE_PLAY:
+        return TMPModes::mpPlaying;
+    case MCI_MODE_RECORD:
+        return TMPModes::mpRecording;
+    case MCI_MODE_SEEK:
+        return TMPModes::mpSeeking;
+    case MCI_MODE_PAUSE:
+        return TMPModes::mpPaused;
+    case MCI_MODE_OPEN:
+        return TMPModes::mpOpen;
+    default:
+        return TMPModes::mpNotReady;
     }
 }
 
@@ -221,10 +230,18 @@ std::string TMediaPlayer::ErrorMessage() const
 void TMediaPlayer::Notified(WPARAM code)
 {
     switch (code) {
-    case MCI_NOTIFY_SUCCESSFUL: notifyValue_ = TMPNotifyValues::nvSuccessful; break;
-    case MCI_NOTIFY_SUPERSEDED: notifyValue_ = TMPNotifyValues::nvSuperseded; break;
-    case MCI_NOTIFY_ABORTED: notifyValue_ = TMPNotifyValues::nvAborted; break;
-    default: notifyValue_ = TMPNotifyValues::nvFailure; break;
+    case MCI_NOTIFY_SUCCESSFUL:
+        notifyValue_ = TMPNotifyValues::nvSuccessful;
+        break;
+    case MCI_NOTIFY_SUPERSEDED:
+        notifyValue_ = TMPNotifyValues::nvSuperseded;
+        break;
+    case MCI_NOTIFY_ABORTED:
+        notifyValue_ = TMPNotifyValues::nvAborted;
+        break;
+    default:
+        notifyValue_ = TMPNotifyValues::nvFailure;
+        break;
     }
     if (!OnNotify)
         return;
@@ -249,4 +266,4 @@ TWaveOutDeviceCountFunc SetWaveOutDeviceCountFunc(TWaveOutDeviceCountFunc func)
     return old;
 }
 
-} // namespace vcl
+}  // namespace vcl

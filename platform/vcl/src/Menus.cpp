@@ -27,27 +27,43 @@ std::string KeyName(WORD key)
         return name;
     }
     switch (key) {
-    case VK_BACK: return "BkSp";
-    case VK_TAB: return "Tab";
-    case VK_RETURN: return "Enter";
-    case VK_ESCAPE: return "Esc";
-    case VK_SPACE: return "Space";
-    case VK_PRIOR: return "PgUp";
-    case VK_NEXT: return "PgDn";
-    case VK_END: return "End";
-    case VK_HOME: return "Home";
-    case VK_LEFT: return "Left";
-    case VK_UP: return "Up";
-    case VK_RIGHT: return "Right";
-    case VK_DOWN: return "Down";
-    case VK_INSERT: return "Ins";
-    case VK_DELETE: return "Del";
-    default: break;
+    case VK_BACK:
+        return "BkSp";
+    case VK_TAB:
+        return "Tab";
+    case VK_RETURN:
+        return "Enter";
+    case VK_ESCAPE:
+        return "Esc";
+    case VK_SPACE:
+        return "Space";
+    case VK_PRIOR:
+        return "PgUp";
+    case VK_NEXT:
+        return "PgDn";
+    case VK_END:
+        return "End";
+    case VK_HOME:
+        return "Home";
+    case VK_LEFT:
+        return "Left";
+    case VK_UP:
+        return "Up";
+    case VK_RIGHT:
+        return "Right";
+    case VK_DOWN:
+        return "Down";
+    case VK_INSERT:
+        return "Ins";
+    case VK_DELETE:
+        return "Del";
+    default:
+        break;
     }
     return {};
 }
 
-} // namespace
+}  // namespace
 
 std::string ShortCutToText(TShortCut shortCut)
 {
@@ -55,9 +71,12 @@ std::string ShortCutToText(TShortCut shortCut)
     if (key.empty())
         return {};
     std::string text;
-    if (shortCut & scShift) text += "Shift+";
-    if (shortCut & scCtrl) text += "Ctrl+";
-    if (shortCut & scAlt) text += "Alt+";
+    if (shortCut & scShift)
+        text += "Shift+";
+    if (shortCut & scCtrl)
+        text += "Ctrl+";
+    if (shortCut & scAlt)
+        text += "Alt+";
     return text + key;
 }
 
@@ -144,10 +163,7 @@ void TMenuItem::Click()
 
 // ==================================================================== TMenu
 
-TMenu::TMenu(TComponent* owner) : TComponent(owner), root_(new TMenuItem(this))
-{
-    root_->menu_ = this;
-}
+TMenu::TMenu(TComponent* owner) : TComponent(owner), root_(new TMenuItem(this)) { root_->menu_ = this; }
 
 TMenu::~TMenu()
 {
@@ -274,4 +290,4 @@ bool TMainMenu::IsShortCut(WORD key, TShiftState shift)
     return true;
 }
 
-} // namespace vcl
+}  // namespace vcl

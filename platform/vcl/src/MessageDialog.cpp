@@ -46,9 +46,17 @@ TModalResult RunTaskDialog(const TMessageDialogRequest& r)
     if (!fn)
         return mrNone;
     static const ButtonText kButtons[] = {
-        {mbYes, L"&Yes"}, {mbNo, L"&No"}, {mbOK, L"OK"}, {mbCancel, L"Cancel"}, {mbAbort, L"&Abort"},
-        {mbRetry, L"&Retry"}, {mbIgnore, L"&Ignore"}, {mbAll, L"&All"}, {mbNoToAll, L"N&o to All"},
-        {mbYesToAll, L"Yes to &All"}, {mbHelp, L"&Help"},
+        {mbYes, L"&Yes"},
+        {mbNo, L"&No"},
+        {mbOK, L"OK"},
+        {mbCancel, L"Cancel"},
+        {mbAbort, L"&Abort"},
+        {mbRetry, L"&Retry"},
+        {mbIgnore, L"&Ignore"},
+        {mbAll, L"&All"},
+        {mbNoToAll, L"N&o to All"},
+        {mbYesToAll, L"Yes to &All"},
+        {mbHelp, L"&Help"},
     };
     std::vector<TASKDIALOG_BUTTON> buttons;
     for (const auto& b : kButtons)
@@ -66,11 +74,18 @@ TModalResult RunTaskDialog(const TMessageDialogRequest& r)
     config.pButtons = buttons.data();
     config.nDefaultButton = DefaultButtonResult(r.Buttons);
     switch (r.Kind) {
-    case mtWarning: config.pszMainIcon = TD_WARNING_ICON; break;
-    case mtError: config.pszMainIcon = TD_ERROR_ICON; break;
+    case mtWarning:
+        config.pszMainIcon = TD_WARNING_ICON;
+        break;
+    case mtError:
+        config.pszMainIcon = TD_ERROR_ICON;
+        break;
     case mtInformation:
-    case mtConfirmation: config.pszMainIcon = TD_INFORMATION_ICON; break;
-    default: break;
+    case mtConfirmation:
+        config.pszMainIcon = TD_INFORMATION_ICON;
+        break;
+    default:
+        break;
     }
     int pressed = 0;
     if (FAILED(fn(&config, &pressed, nullptr, nullptr)))
@@ -78,44 +93,65 @@ TModalResult RunTaskDialog(const TMessageDialogRequest& r)
     return pressed;
 }
 
-} // namespace
+}  // namespace
 
 std::string MessageDialogCaption(TMsgDlgType kind)
 {
     switch (kind) {
-    case mtWarning: return "Warning";
-    case mtError: return "Error";
-    case mtInformation: return "Information";
-    case mtConfirmation: return "Confirm";
-    default: return Application->Title();
+    case mtWarning:
+        return "Warning";
+    case mtError:
+        return "Error";
+    case mtInformation:
+        return "Information";
+    case mtConfirmation:
+        return "Confirm";
+    default:
+        return Application->Title();
     }
 }
 
 UINT MessageDialogBeep(TMsgDlgType kind) noexcept
 {
     switch (kind) {
-    case mtWarning: return MB_ICONEXCLAMATION;
-    case mtError: return MB_ICONHAND;
-    case mtInformation: return MB_ICONASTERISK;
-    case mtConfirmation: return MB_ICONQUESTION;
-    default: return MB_OK;
+    case mtWarning:
+        return MB_ICONEXCLAMATION;
+    case mtError:
+        return MB_ICONHAND;
+    case mtInformation:
+        return MB_ICONASTERISK;
+    case mtConfirmation:
+        return MB_ICONQUESTION;
+    default:
+        return MB_OK;
     }
 }
 
 TModalResult ButtonResult(TMsgDlgBtn button) noexcept
 {
     switch (button) {
-    case mbYes: return mrYes;
-    case mbNo: return mrNo;
-    case mbOK: return mrOk;
-    case mbCancel: return mrCancel;
-    case mbAbort: return mrAbort;
-    case mbRetry: return mrRetry;
-    case mbIgnore: return mrIgnore;
-    case mbAll: return mrAll;
-    case mbNoToAll: return mrNoToAll;
-    case mbYesToAll: return mrYesToAll;
-    default: return mrNone;
+    case mbYes:
+        return mrYes;
+    case mbNo:
+        return mrNo;
+    case mbOK:
+        return mrOk;
+    case mbCancel:
+        return mrCancel;
+    case mbAbort:
+        return mrAbort;
+    case mbRetry:
+        return mrRetry;
+    case mbIgnore:
+        return mrIgnore;
+    case mbAll:
+        return mrAll;
+    case mbNoToAll:
+        return mrNoToAll;
+    case mbYesToAll:
+        return mrYesToAll;
+    default:
+        return mrNone;
     }
 }
 
@@ -170,7 +206,8 @@ TModalResult RunSystemMessageDialog(const TMessageDialogRequest& r)
     std::wstring text = rtl::Utf8ToWide(r.Text);
     std::wstring caption = rtl::Utf8ToWide(r.Caption);
     UINT icon = r.Kind == mtCustom ? 0 : r.Beep;
-    return MessageBoxW(r.Owner, text.c_str(), caption.c_str(), type | icon | (r.Owner ? 0u : static_cast<UINT>(MB_TASKMODAL)));
+    return MessageBoxW(r.Owner, text.c_str(), caption.c_str(),
+                       type | icon | (r.Owner ? 0u : static_cast<UINT>(MB_TASKMODAL)));
 }
 
 TModalResult MessageDlg(std::string_view text, TMsgDlgType kind, TMsgDlgButtons buttons, int helpContext)
@@ -186,10 +223,7 @@ TModalResult MessageDlg(std::string_view text, TMsgDlgType kind, TMsgDlgButtons 
     return ShowMessageDialog(request);
 }
 
-void ShowMessage(std::string_view text)
-{
-    MessageDlg(text, mtCustom, mbOK, 0);
-}
+void ShowMessage(std::string_view text) { MessageDlg(text, mtCustom, mbOK, 0); }
 
 // ---------------------------------------------------------------- script
 
@@ -205,10 +239,7 @@ TMessageDialogScript::TMessageDialogScript()
     });
 }
 
-TMessageDialogScript::~TMessageDialogScript()
-{
-    SetMessageDialogHandler(std::move(previous_));
-}
+TMessageDialogScript::~TMessageDialogScript() { SetMessageDialogHandler(std::move(previous_)); }
 
 std::vector<std::string> TMessageDialogScript::Texts() const
 {
@@ -218,4 +249,4 @@ std::vector<std::string> TMessageDialogScript::Texts() const
     return texts;
 }
 
-} // namespace vcl
+}  // namespace vcl

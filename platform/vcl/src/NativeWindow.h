@@ -19,4 +19,4 @@ inline void ShowCheck(HWND hwnd, bool checked)
     SendMessageW(hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-} // namespace vcl::native
+}  // namespace vcl::native

@@ -13,10 +13,7 @@ namespace vcl {
 
 namespace {
 
-bool LooksLikeBmp(std::span<const std::uint8_t> head)
-{
-    return head.size() >= 2 && head[0] == 'B' && head[1] == 'M';
-}
+bool LooksLikeBmp(std::span<const std::uint8_t> head) { return head.size() >= 2 && head[0] == 'B' && head[1] == 'M'; }
 
 bool LooksLikeJpeg(std::span<const std::uint8_t> head)
 {
@@ -36,7 +33,7 @@ std::string LowerExtension(std::string_view fileName)
     return ext;
 }
 
-} // namespace
+}  // namespace
 
 TPicture::TPicture() = default;
 TPicture::~TPicture() = default;
@@ -122,4 +119,4 @@ void TPicture::SaveToFile(std::string_view fileName) const
     graphic_->SaveToFile(fileName);
 }
 
-} // namespace vcl
+}  // namespace vcl

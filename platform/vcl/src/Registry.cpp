@@ -20,7 +20,7 @@ std::string_view StripSlashes(std::string_view path)
     return path;
 }
 
-} // namespace
+}  // namespace
 
 TRegistry::TRegistry(REGSAM access) : Access(access) {}
 
@@ -72,15 +72,9 @@ bool TRegistry::OpenWith(std::string_view key, bool canCreate, REGSAM access)
     return true;
 }
 
-bool TRegistry::OpenKey(std::string_view key, bool canCreate)
-{
-    return OpenWith(key, canCreate, Access);
-}
+bool TRegistry::OpenKey(std::string_view key, bool canCreate) { return OpenWith(key, canCreate, Access); }
 
-bool TRegistry::OpenKeyReadOnly(std::string_view key)
-{
-    return OpenWith(key, false, KEY_READ);
-}
+bool TRegistry::OpenKeyReadOnly(std::string_view key) { return OpenWith(key, false, KEY_READ); }
 
 void TRegistry::CloseKey()
 {
@@ -132,8 +126,8 @@ bool TRegistry::KeyExists(std::string_view key)
 bool TRegistry::HasSubKeys()
 {
     DWORD subKeys = 0;
-    if (!current_ || RegQueryInfoKeyW(current_, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr,
-                                      nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+    if (!current_ || RegQueryInfoKeyW(current_, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr) != ERROR_SUCCESS)
         return false;
     return subKeys > 0;
 }
@@ -172,7 +166,8 @@ std::vector<std::string> TRegistry::GetValueNames()
 
 bool TRegistry::ValueExists(std::string_view name)
 {
-    return current_ && RegQueryValueExW(current_, Wide(name).c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    return current_ &&
+           RegQueryValueExW(current_, Wide(name).c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
 bool TRegistry::DeleteValue(std::string_view name)
@@ -186,11 +181,16 @@ TRegDataType TRegistry::GetDataType(std::string_view name)
     if (!current_ || RegQueryValueExW(current_, Wide(name).c_str(), nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS)
         return rdUnknown;
     switch (type) {
-    case REG_SZ: return rdString;
-    case REG_EXPAND_SZ: return rdExpandString;
-    case REG_DWORD: return rdInteger;
-    case REG_BINARY: return rdBinary;
-    default: return rdUnknown;
+    case REG_SZ:
+        return rdString;
+    case REG_EXPAND_SZ:
+        return rdExpandString;
+    case REG_DWORD:
+        return rdInteger;
+    case REG_BINARY:
+        return rdBinary;
+    default:
+        return rdUnknown;
     }
 }
 
@@ -283,9 +283,8 @@ std::vector<std::uint8_t> TRegistry::ReadBinaryData(std::string_view name)
 
 void TRegistry::WriteRaw(std::string_view name, DWORD type, const void* data, size_t size)
 {
-    if (!current_ ||
-        RegSetValueExW(current_, Wide(name).c_str(), 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(size)) !=
-            ERROR_SUCCESS)
+    if (!current_ || RegSetValueExW(current_, Wide(name).c_str(), 0, type, static_cast<const BYTE*>(data),
+                                    static_cast<DWORD>(size)) != ERROR_SUCCESS)
         throw ERegistryException("Failed to set data for '%s'", {name});
     written_ = true;
 }
@@ -325,4 +324,4 @@ void TRegistry::WriteBinaryData(std::string_view name, const void* data, size_t 
     WriteRaw(name, REG_BINARY, data, size);
 }
 
-} // namespace vcl
+}  // namespace vcl

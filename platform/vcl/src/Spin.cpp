@@ -29,7 +29,7 @@ int ParseValue(const std::string& text)
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
-} // namespace
+}  // namespace
 
 TSpinEdit::TSpinEdit(TComponent* owner) : TCustomControl(owner)
 {
@@ -68,10 +68,7 @@ void TSpinEdit::SetValue(int value)
         Change();
 }
 
-std::string TSpinEdit::Text() const
-{
-    return edit_ ? utf16::WindowText(edit_) : caption_;
-}
+std::string TSpinEdit::Text() const { return edit_ ? utf16::WindowText(edit_) : caption_; }
 
 void TSpinEdit::SetText(std::string_view text)
 {
@@ -123,8 +120,8 @@ void TSpinEdit::CreateWindowHandle()
     HWND self = WindowHandle();
     HINSTANCE instance = GetModuleHandleW(nullptr);
     edit_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", utf16::Widen(caption_).c_str(),
-                            WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0, 0, 0, self,
-                            reinterpret_cast<HMENU>(1), instance, nullptr);
+                            WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0, 0, 0, self, reinterpret_cast<HMENU>(1),
+                            instance, nullptr);
     upDown_ = CreateWindowExW(0, UPDOWN_CLASSW, L"", WS_CHILD | WS_VISIBLE | UDS_ARROWKEYS, 0, 0, 0, 0, self,
                               reinterpret_cast<HMENU>(2), instance, nullptr);
     // The arrows only report steps; the value lives here, so the up-down's
@@ -206,4 +203,4 @@ void TSpinEdit::WndProc(TMessage& message)
     TCustomControl::WndProc(message);
 }
 
-} // namespace vcl
+}  // namespace vcl

@@ -42,9 +42,12 @@ SIZE MeasureText(const TFont& font, std::string_view text, UINT flags, int wrapW
 UINT AlignmentFlags(TAlignment alignment)
 {
     switch (alignment) {
-    case taRightJustify: return DT_RIGHT;
-    case taCenter: return DT_CENTER;
-    case taLeftJustify: break;
+    case taRightJustify:
+        return DT_RIGHT;
+    case taCenter:
+        return DT_CENTER;
+    case taLeftJustify:
+        break;
     }
     return DT_LEFT;
 }
@@ -58,7 +61,7 @@ HBRUSH ColorNative(HDC dc, const TControl& control, TBackgroundBrush& brush)
     return brush.Get(control.Color());
 }
 
-} // namespace
+}  // namespace
 
 HBRUSH TBackgroundBrush::Get(TColor color)
 {
@@ -312,10 +315,7 @@ void TStaticText::AdjustBounds()
     TWinControl::SetBounds(Left(), Top(), size.cx, size.cy);
 }
 
-HBRUSH TStaticText::OnCtlColor(HDC dc)
-{
-    return ColorNative(dc, *this, background_);
-}
+HBRUSH TStaticText::OnCtlColor(HDC dc) { return ColorNative(dc, *this, background_); }
 
 bool TStaticText::OnCommand(WORD code)
 {
@@ -403,23 +403,23 @@ void TEdit::SetCharCase(TEditCharCase value)
         return;
     if (HWND hwnd = WindowHandle()) {
         LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE) & ~static_cast<LONG_PTR>(ES_UPPERCASE | ES_LOWERCASE);
-        if (value == ecUpperCase) style |= ES_UPPERCASE;
-        if (value == ecLowerCase) style |= ES_LOWERCASE;
+        if (value == ecUpperCase)
+            style |= ES_UPPERCASE;
+        if (value == ecLowerCase)
+            style |= ES_LOWERCASE;
         SetWindowLongPtrW(hwnd, GWL_STYLE, style);
     }
     std::string current = Text();
     SetText(current);
 }
 
-void TEdit::SelectAll()
-{
-    SetSelection(0, -1);
-}
+void TEdit::SelectAll() { SetSelection(0, -1); }
 
 void TEdit::SetSelection(int start, int length)
 {
     if (HWND hwnd = WindowHandle())
-        SendMessageW(hwnd, EM_SETSEL, static_cast<WPARAM>(start), length < 0 ? -1 : static_cast<LPARAM>(start + length));
+        SendMessageW(hwnd, EM_SETSEL, static_cast<WPARAM>(start),
+                     length < 0 ? -1 : static_cast<LPARAM>(start + length));
 }
 
 void TEdit::Change()
@@ -448,10 +448,7 @@ void TEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 
 // ==================================================================== TMemo
 
-TMemo::TMemo(TComponent* owner) : TEdit(owner)
-{
-    SetBounds(0, 0, 185, 89);
-}
+TMemo::TMemo(TComponent* owner) : TEdit(owner) { SetBounds(0, 0, 185, 89); }
 
 void TMemo::CreateParams(TCreateParams& params)
 {
@@ -472,10 +469,7 @@ rtl::TStringList TMemo::Lines() const
     return lines;
 }
 
-void TMemo::SetLines(const rtl::TStringList& lines)
-{
-    SetText(lines.Join("\r\n"));
-}
+void TMemo::SetLines(const rtl::TStringList& lines) { SetText(lines.Join("\r\n")); }
 
 void TMemo::LoadFromFile(std::string_view fileName)
 {
@@ -540,10 +534,7 @@ bool TButtonControl::OnCommand(WORD code)
     return false;
 }
 
-HBRUSH TButtonControl::OnCtlColor(HDC dc)
-{
-    return ColorNative(dc, *this, background_);
-}
+HBRUSH TButtonControl::OnCtlColor(HDC dc) { return ColorNative(dc, *this, background_); }
 
 // ================================================================ TCheckBox
 
@@ -572,10 +563,7 @@ void TCheckBox::SetAlignment(TAlignment value)
         DestroyHandle();
 }
 
-void TCheckBox::UserClicked()
-{
-    SetChecked(!checked_);
-}
+void TCheckBox::UserClicked() { SetChecked(!checked_); }
 
 // ============================================================= TRadioButton
 
@@ -613,10 +601,7 @@ void TRadioButton::UncheckSiblings()
     }
 }
 
-void TRadioButton::UserClicked()
-{
-    SetChecked(true);
-}
+void TRadioButton::UserClicked() { SetChecked(true); }
 
 // ================================================================ TComboBox
 
@@ -783,7 +768,8 @@ bool TComboBox::OnCommand(WORD code)
 void TComboBox::ItemInserted(int index, const std::string& text)
 {
     if (HWND hwnd = WindowHandle())
-        SendMessageW(hwnd, CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(utf16::Widen(text).c_str()));
+        SendMessageW(hwnd, CB_INSERTSTRING, static_cast<WPARAM>(index),
+                     reinterpret_cast<LPARAM>(utf16::Widen(text).c_str()));
     else if (itemIndex_ >= index)
         ++itemIndex_;
 }
@@ -806,7 +792,8 @@ void TComboBox::ItemChanged(int index, const std::string& text)
     TNotifyGuard quiet(*this);
     bool selected = SendMessageW(hwnd, CB_GETCURSEL, 0, 0) == index;
     SendMessageW(hwnd, CB_DELETESTRING, static_cast<WPARAM>(index), 0);
-    SendMessageW(hwnd, CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(utf16::Widen(text).c_str()));
+    SendMessageW(hwnd, CB_INSERTSTRING, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(utf16::Widen(text).c_str()));
     if (selected)
         SendMessageW(hwnd, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
@@ -880,7 +867,8 @@ bool TListBox::OnCommand(WORD code)
 void TListBox::ItemInserted(int index, const std::string& text)
 {
     if (HWND hwnd = WindowHandle())
-        SendMessageW(hwnd, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(utf16::Widen(text).c_str()));
+        SendMessageW(hwnd, LB_INSERTSTRING, static_cast<WPARAM>(index),
+                     reinterpret_cast<LPARAM>(utf16::Widen(text).c_str()));
     if (itemIndex_ >= index)
         ++itemIndex_;
 }
@@ -901,7 +889,8 @@ void TListBox::ItemChanged(int index, const std::string& text)
     if (!hwnd)
         return;
     SendMessageW(hwnd, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
-    SendMessageW(hwnd, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(utf16::Widen(text).c_str()));
+    SendMessageW(hwnd, LB_INSERTSTRING, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(utf16::Widen(text).c_str()));
     if (itemIndex_ == index)
         SendMessageW(hwnd, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
@@ -955,4 +944,4 @@ void TGroupBox::AdjustClientRect(RECT& rect)
     rect.top += top < 0 ? -top : top;
 }
 
-} // namespace vcl
+}  // namespace vcl

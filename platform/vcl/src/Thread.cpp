@@ -16,7 +16,7 @@ constexpr wchar_t kSyncWindowClass[] = L"LumoraThreadSync";
 // the steady clock cannot overflow.
 constexpr std::int64_t kLongestWait = 100LL * 365 * 24 * 60 * 60 * 1000;
 
-} // namespace
+}  // namespace
 
 TThread::TThread() : ownerThreadId_(GetCurrentThreadId())
 {
@@ -169,16 +169,13 @@ bool TThread::WaitForTerminate(std::int64_t milliseconds)
     std::unique_lock lock(mutex_);
     if (milliseconds <= 0 || terminated_)
         return terminated_;
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::milliseconds(std::min(milliseconds, kLongestWait));
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::min(milliseconds, kLongestWait));
     changed_.wait_until(lock, deadline, [this] { return terminated_; });
     return terminated_;
 }
 
-bool TThread::Synchronize(const std::function<void()>& method)
-{
-    return RunOnOwner(method, false);
-}
+bool TThread::Synchronize(const std::function<void()>& method) { return RunOnOwner(method, false); }
 
 bool TThread::RunOnOwner(const std::function<void()>& method, bool evenIfTerminated)
 {
@@ -240,4 +237,4 @@ void TThread::ServeRequests()
     }
 }
 
-} // namespace vcl
+}  // namespace vcl

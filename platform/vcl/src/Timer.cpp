@@ -24,12 +24,13 @@ void RegisterTimerClass(WNDPROC proc)
     registered = true;
 }
 
-} // namespace
+}  // namespace
 
 TTimer::TTimer(rtl::TComponent* owner) : TComponent(owner)
 {
     RegisterTimerClass(WindowProc);
-    window_ = CreateWindowExW(0, kTimerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
+    window_ =
+        CreateWindowExW(0, kTimerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window_)
         throw rtl::Exception("Not enough timers available");
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -92,4 +93,4 @@ LRESULT CALLBACK TTimer::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-} // namespace vcl
+}  // namespace vcl

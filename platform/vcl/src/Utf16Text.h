@@ -34,4 +34,4 @@ inline std::string WindowText(HWND hwnd)
     return rtl::WideToUtf8(buf);
 }
 
-} // namespace vcl::utf16
+}  // namespace vcl::utf16

@@ -29,9 +29,7 @@ protected:
         SetCaption("Main");
         CloseTimer = new TTimer(this);
         CloseTimer->SetInterval(50);
-        CloseTimer->OnTimer = [this](rtl::TObject*) {
-            PostMessageW(Handle(), WM_CLOSE, 0, 0);
-        };
+        CloseTimer->OnTimer = [this](rtl::TObject*) { PostMessageW(Handle(), WM_CLOSE, 0, 0); };
         OnCloseQuery = [this](rtl::TObject*, bool& canClose) { canClose = ++closeQueries > 1; };
     }
 };
@@ -64,13 +62,10 @@ int RunChild()
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 // Run only as the child of the test below.
-TEST(ApplicationChild, DISABLED_RunEndsWhenTheMainFormCloses)
-{
-    ExitProcess(static_cast<UINT>(RunChild()));
-}
+TEST(ApplicationChild, DISABLED_RunEndsWhenTheMainFormCloses) { ExitProcess(static_cast<UINT>(RunChild())); }
 
 TEST(ApplicationTest, RunEndsWhenTheMainFormCloses)
 {

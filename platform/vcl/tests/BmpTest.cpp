@@ -36,13 +36,17 @@ void ExpectQuadrants(const TBitmap& b)
 
 struct Bytes {
     std::vector<std::uint8_t> v;
-    Bytes& u8(std::uint8_t x) { v.push_back(x); return *this; }
+    Bytes& u8(std::uint8_t x)
+    {
+        v.push_back(x);
+        return *this;
+    }
     Bytes& u16(std::uint16_t x) { return u8(x & 0xFF).u8(x >> 8); }
     Bytes& u32(std::uint32_t x) { return u16(x & 0xFFFF).u16(x >> 16); }
 };
 
-Bytes BmpHeaders(std::uint32_t fileSize, std::uint32_t offBits, std::int32_t width, std::int32_t height, std::uint16_t bpp,
-                 std::uint32_t compression, std::uint32_t colorsUsed)
+Bytes BmpHeaders(std::uint32_t fileSize, std::uint32_t offBits, std::int32_t width, std::int32_t height,
+                 std::uint16_t bpp, std::uint32_t compression, std::uint32_t colorsUsed)
 {
     Bytes b;
     b.u8('B').u8('M').u32(fileSize).u32(0).u32(offBits);
@@ -57,7 +61,7 @@ void LoadBytes(TBitmap& bitmap, const std::vector<std::uint8_t>& bytes)
     bitmap.LoadFromStream(stream);
 }
 
-} // namespace
+}  // namespace
 
 TEST(Bmp, ReadsEveryDepthOfTheFixtures)
 {
@@ -88,8 +92,8 @@ TEST(Bmp, ReadsTopDownPalettedRowsWithPadding)
     // 3 x 2, 8 bits, rows stored top first (negative height), 4 colours.
     Bytes b = BmpHeaders(14 + 40 + 16 + 8, 14 + 40 + 16, 3, -2, 8, BI_RGB, 4);
     b.u32(0x000000FF).u32(0x0000FF00).u32(0x00FF0000).u32(0x00102030);  // blue, green, red, (0x10,0x20,0x30)
-    b.u8(0).u8(1).u8(2).u8(0xEE);  // top row and padding
-    b.u8(3).u8(2).u8(9).u8(0xEE);  // index 9 is beyond the palette: black
+    b.u8(0).u8(1).u8(2).u8(0xEE);                                       // top row and padding
+    b.u8(3).u8(2).u8(9).u8(0xEE);                                       // index 9 is beyond the palette: black
     TBitmap bitmap;
     LoadBytes(bitmap, b.v);
     ASSERT_EQ(bitmap.Width(), 3);
@@ -127,11 +131,11 @@ TEST(Bmp, WritesA24BitBottomUpFile)
     rtl::TMemoryStream out;
     bitmap.SaveToStream(out);
     const std::vector<std::uint8_t> expected = {
-        'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,          // file header
-        40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0,        // size, width, height, planes, bits
-        0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,          // BI_RGB, image size, resolution
-        0, 0, 0, 0, 0, 0, 0, 0,                                  // colours used, important
-        0x00, 0x00, 0xFF, 0x03, 0x02, 0x01, 0x00, 0x00,          // B,G,R B,G,R, padding
+        'B',  'M',  62,   0,    0,    0,    0,    0,    0, 0, 54, 0, 0, 0,         // file header
+        40,   0,    0,    0,    2,    0,    0,    0,    1, 0, 0,  0, 1, 0, 24, 0,  // size, width, height, planes, bits
+        0,    0,    0,    0,    8,    0,    0,    0,    0, 0, 0,  0, 0, 0, 0,  0,  // BI_RGB, image size, resolution
+        0,    0,    0,    0,    0,    0,    0,    0,                               // colours used, important
+        0x00, 0x00, 0xFF, 0x03, 0x02, 0x01, 0x00, 0x00,                            // B,G,R B,G,R, padding
     };
     EXPECT_EQ(out.Vector(), expected);
 }
@@ -246,8 +250,7 @@ TEST(Bmp, DamagedFilesAreReadOrRefusedNeverCrash)
             try {
                 LoadBytes(bitmap, bytes);
             } catch (const EInvalidGraphic&) {
-            } catch (const EOutOfResources&) {
-            }
+            } catch (const EOutOfResources&) {}
         }
     }
 }

@@ -16,10 +16,10 @@ TEST(CommandLineTest, SplitsLikeTheProgramsRunTimeLibrary)
         {R"(prog -s"C:\My Dir")", {R"(-sC:\My Dir)"}},
         {R"(prog "a b" c)", {"a b", "c"}},
         {"prog a\tb  \t c", {"a", "b", "c"}},
-        {R"(prog a "" b)", {"a", "b"}},             // empty quotes stand for nothing
+        {R"(prog a "" b)", {"a", "b"}},  // empty quotes stand for nothing
         {R"(prog "" "")", {}},
         {R"(prog C:\path\ "x\"y)", {R"(C:\path\)", R"(x\y)"}},  // no backslash escapes
-        {R"(prog a"b c"d e)", {"ab cd", "e"}},     // quotes anywhere inside a parameter
+        {R"(prog a"b c"d e)", {"ab cd", "e"}},                  // quotes anywhere inside a parameter
         {R"(prog "unterminated arg)", {"unterminated arg"}},
         {R"("C:\Program Files\prog.exe" -e file.smf)", {"-e", "file.smf"}},
         {"prog", {}},

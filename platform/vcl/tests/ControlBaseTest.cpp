@@ -106,7 +106,7 @@ struct ControlBaseTest : ::testing::Test {
     void SetUp() override { Application->Initialize(); }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ControlBaseTest, GraphicControlsArePaintedAndClickedThroughTheirParent)
 {

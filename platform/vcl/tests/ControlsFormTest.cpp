@@ -60,7 +60,7 @@ struct ControlsFormTest : ::testing::Test {
 
 using Log = std::vector<std::string>;
 
-} // namespace
+}  // namespace
 
 TEST_F(ControlsFormTest, UserActionsRaiseTheirEventsInOrder)
 {
@@ -119,27 +119,13 @@ TEST_F(ControlsFormTest, UserActionsRaiseTheirEventsInOrder)
     EXPECT_TRUE(f.MainMenu->IsShortCut('N', ssCtrl));
     EXPECT_FALSE(f.MainMenu->IsShortCut('D', ssCtrl)) << "a disabled item has no shortcut";
 
-    EXPECT_EQ(f.log, (Log{
-                         "Check1.OnClick",
-                         "Radio2.OnClick",
-                         "Edit1.OnClick",
-                         "Edit1.OnChange",
-                         "Edit1.OnChange",
-                         "Combo1.OnChange",
-                         "List1.OnClick",
-                         "List1.OnDblClick",
-                         "Button1.OnClick",
-                         "BitBtn1.OnClick",
-                         "Speed1.OnClick",
-                         "Spin1.OnChange",
-                         "RadioGroup1.OnClick",
-                         "Pages.OnChanging",
-                         "Pages.OnChange",
-                         "Tabs1.OnChanging",
-                         "Tabs1.OnChange",
-                         "NewItem.OnClick",
-                         "NewItem.OnClick",
-                     }));
+    EXPECT_EQ(f.log,
+              (Log{
+                  "Check1.OnClick",   "Radio2.OnClick", "Edit1.OnClick",       "Edit1.OnChange",   "Edit1.OnChange",
+                  "Combo1.OnChange",  "List1.OnClick",  "List1.OnDblClick",    "Button1.OnClick",  "BitBtn1.OnClick",
+                  "Speed1.OnClick",   "Spin1.OnChange", "RadioGroup1.OnClick", "Pages.OnChanging", "Pages.OnChange",
+                  "Tabs1.OnChanging", "Tabs1.OnChange", "NewItem.OnClick",     "NewItem.OnClick",
+              }));
 }
 
 TEST_F(ControlsFormTest, RefusedTabChangeKeepsThePage)
@@ -166,34 +152,40 @@ TEST_F(ControlsFormTest, CodeSetValuesRaiseEventsOnlyOnChange)
         std::function<bool()> shows;  // the window shows the new value
     };
     const Row rows[] = {
-        {"CheckBox.Checked", [&] { f.Check1->SetChecked(true); }, [&] { f.Check1->SetChecked(false); }, "Check1.OnClick",
-         [&] { return SendMessageW(f.Check1->Handle(), BM_GETCHECK, 0, 0) == BST_UNCHECKED; }},
-        {"RadioButton.Checked", [&] { f.Radio1->SetChecked(true); }, [&] { f.Radio2->SetChecked(true); }, "Radio2.OnClick",
+        {"CheckBox.Checked", [&] { f.Check1->SetChecked(true); }, [&] { f.Check1->SetChecked(false); },
+         "Check1.OnClick", [&] { return SendMessageW(f.Check1->Handle(), BM_GETCHECK, 0, 0) == BST_UNCHECKED; }},
+        {"RadioButton.Checked", [&] { f.Radio1->SetChecked(true); }, [&] { f.Radio2->SetChecked(true); },
+         "Radio2.OnClick",
          [&] { return !f.Radio1->Checked() && SendMessageW(f.Radio2->Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }},
-        {"Edit.Text", [&] { f.Edit1->SetText("Enter your title here !"); }, [&] { f.Edit1->SetText("Ocean"); }, "Edit1.OnChange",
-         [&] { return GetWindowTextLengthW(f.Edit1->Handle()) == 5; }},
-        {"Memo.Text", [&] { f.Memo1->SetText("First line\r\nSecond line"); }, [&] { f.Memo1->SetText("One"); }, "Memo1.OnChange",
-         [&] { return f.Memo1->Lines().Count() == 1; }},
-        {"ComboBox.Text", [&] { f.Combo1->SetText("Original"); }, [&] { f.Combo1->SetText("Fit to screen"); }, "Combo1.OnChange",
-         [&] { return SendMessageW(f.Combo1->Handle(), CB_GETCURSEL, 0, 0) == 1; }},
-        {"ComboBox.ItemIndex", [&] { f.Combo1->SetItemIndex(1); }, [&] { f.Combo1->SetItemIndex(0); }, "Combo1.OnChange",
-         [&] { return f.Combo1->Text() == "Original"; }},
+        {"Edit.Text", [&] { f.Edit1->SetText("Enter your title here !"); }, [&] { f.Edit1->SetText("Ocean"); },
+         "Edit1.OnChange", [&] { return GetWindowTextLengthW(f.Edit1->Handle()) == 5; }},
+        {"Memo.Text", [&] { f.Memo1->SetText("First line\r\nSecond line"); }, [&] { f.Memo1->SetText("One"); },
+         "Memo1.OnChange", [&] { return f.Memo1->Lines().Count() == 1; }},
+        {"ComboBox.Text", [&] { f.Combo1->SetText("Original"); }, [&] { f.Combo1->SetText("Fit to screen"); },
+         "Combo1.OnChange", [&] { return SendMessageW(f.Combo1->Handle(), CB_GETCURSEL, 0, 0) == 1; }},
+        {"ComboBox.ItemIndex", [&] { f.Combo1->SetItemIndex(1); }, [&] { f.Combo1->SetItemIndex(0); },
+         "Combo1.OnChange", [&] { return f.Combo1->Text() == "Original"; }},
         {"ListBox.ItemIndex", [&] { f.List1->SetItemIndex(-1); }, [&] { f.List1->SetItemIndex(1); }, "List1.OnClick",
          [&] { return SendMessageW(f.List1->Handle(), LB_GETCURSEL, 0, 0) == 1; }},
         {"PageControl.ActivePage", [&] { f.Pages->SetActivePage(f.Sheet1); }, [&] { f.Pages->SetActivePageIndex(1); },
-         "Pages.OnChange", [&] { return SendMessageW(f.Pages->Handle(), TCM_GETCURSEL, 0, 0) == 1 && f.Sheet2->Visible(); }},
+         "Pages.OnChange",
+         [&] { return SendMessageW(f.Pages->Handle(), TCM_GETCURSEL, 0, 0) == 1 && f.Sheet2->Visible(); }},
         {"TabControl.TabIndex", [&] { f.Tabs1->SetTabIndex(0); }, [&] { f.Tabs1->SetTabIndex(1); }, "Tabs1.OnChange",
          [&] { return SendMessageW(f.Tabs1->Handle(), TCM_GETCURSEL, 0, 0) == 1; }},
         {"SpinEdit.Value", [&] { f.Spin1->SetValue(5); }, [&] { f.Spin1->SetValue(9); }, "Spin1.OnChange",
          [&] { return f.Spin1->Text() == "9"; }},
         {"Notebook.PageIndex", [&] { f.Notebook1->SetPageIndex(0); }, [&] { f.Notebook1->SetActivePage("Sounds"); },
-         "Notebook1.OnPageChanged", [&] { return f.Notebook1->Pages(1)->Visible() && !f.Notebook1->Pages(0)->Visible(); }},
+         "Notebook1.OnPageChanged",
+         [&] { return f.Notebook1->Pages(1)->Visible() && !f.Notebook1->Pages(0)->Visible(); }},
         {"RadioGroup.ItemIndex", [&] { f.RadioGroup1->SetItemIndex(0); }, [&] { f.RadioGroup1->SetItemIndex(1); },
-         "RadioGroup1.OnClick", [&] { return f.RadioGroup1->Button(1)->Checked() && !f.RadioGroup1->Button(0)->Checked(); }},
+         "RadioGroup1.OnClick",
+         [&] { return f.RadioGroup1->Button(1)->Checked() && !f.RadioGroup1->Button(0)->Checked(); }},
         {"TreeNode.Checked", [&] { f.TreeRoot->SetChecked(true); }, [&] { f.TreeChildA->SetChecked(true); },
-         "Tree1.OnCheckChange Help", [&] {
-             UINT state = static_cast<UINT>(SendMessageW(f.Tree1->Handle(), TVM_GETITEMSTATE,
-                                                         reinterpret_cast<WPARAM>(f.TreeChildA->ItemId()), TVIS_STATEIMAGEMASK));
+         "Tree1.OnCheckChange Help",
+         [&] {
+             UINT state =
+                 static_cast<UINT>(SendMessageW(f.Tree1->Handle(), TVM_GETITEMSTATE,
+                                                reinterpret_cast<WPARAM>(f.TreeChildA->ItemId()), TVIS_STATEIMAGEMASK));
              return (state >> 12) == 2;
          }},
         {"TreeView.Selected", [&] { f.Tree1->SetSelected(nullptr); }, [&] { f.Tree1->SetSelected(f.TreeChildB); },
@@ -404,7 +396,8 @@ TEST_F(ControlsFormTest, FileListBoxListsTheFolderByMask)
     TFileListBox& files = *form->Files1;
     files.SetMask("*.jpg;*.bmp");
     files.SetDirectory(folder.string());
-    EXPECT_EQ(std::vector<std::string>(files.Items().begin(), files.Items().end()), (std::vector<std::string>{"A.BMP", "b.jpg"}));
+    EXPECT_EQ(std::vector<std::string>(files.Items().begin(), files.Items().end()),
+              (std::vector<std::string>{"A.BMP", "b.jpg"}));
     EXPECT_EQ(SendMessageW(files.Handle(), LB_GETCOUNT, 0, 0), 2);
     EXPECT_EQ(files.FilePath(1), folder.string() + "\\b.jpg");
     files.SetMask("*.*");

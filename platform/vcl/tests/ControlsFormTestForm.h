@@ -206,8 +206,12 @@ protected:
         TreeChildB = Tree1->AddChild(TreeRoot, "Samples");
         TreeRoot->SetChecked(true);
         TreeRoot->Expand();
-        Tree1->OnChange = [this](rtl::TObject*, TTreeNode* node) { log.push_back("Tree1.OnChange " + (node ? node->Text() : std::string("-"))); };
-        Tree1->OnCheckChange = [this](rtl::TObject*, TTreeNode* node) { log.push_back("Tree1.OnCheckChange " + node->Text()); };
+        Tree1->OnChange = [this](rtl::TObject*, TTreeNode* node) {
+            log.push_back("Tree1.OnChange " + (node ? node->Text() : std::string("-")));
+        };
+        Tree1->OnCheckChange = [this](rtl::TObject*, TTreeNode* node) {
+            log.push_back("Tree1.OnCheckChange " + node->Text());
+        };
         Notebook1 = Make<TNotebook>("Notebook1", Sheet2, 410, 7, 190, 60);
         Notebook1->AddPage("Images");
         Notebook1->AddPage("Sounds");
@@ -254,4 +258,4 @@ public:
     }
 };
 
-} // namespace controls_test
+}  // namespace controls_test

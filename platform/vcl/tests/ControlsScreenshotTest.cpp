@@ -21,7 +21,6 @@ using controls_test::TAllControlsForm;
 
 namespace {
 
-
 // The client area of `hwnd` as it is on the screen now.
 std::unique_ptr<TBitmap> CaptureClient(HWND hwnd)
 {
@@ -92,7 +91,7 @@ void ExpectLooksLikeReference(TForm& form, const std::string& name)
     EXPECT_LE(share, 0.01) << name << " looks different; this run's capture is in " << actual;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ControlsScreenshot, BothPagesMatchTheirReferencePictures)
 {

@@ -177,7 +177,7 @@ bool AnswerDialog(const std::wstring& title, const std::wstring& name, int butto
     }
     if (!dialog)
         return false;
-    Sleep(200); // let the dialog finish filling its folder view
+    Sleep(200);  // let the dialog finish filling its folder view
     if (button == IDOK) {
         // The explorer-style dialog's name box is a combo box (cmb13); the
         // old style has a plain edit (edt1).
@@ -186,7 +186,8 @@ bool AnswerDialog(const std::wstring& title, const std::wstring& name, int butto
             box = GetDlgItem(dialog, 0x480);
         SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
     }
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
     return true;
 }
 
@@ -243,4 +244,4 @@ TEST(SystemFileDialog, CancelReturnsFalse)
     EXPECT_EQ(dialog.FileName, "unchanged");
 }
 
-} // namespace
+}  // namespace

@@ -136,7 +136,7 @@ struct FormsTest : ::testing::Test {
     TTimer watchdog{nullptr};
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(FormsTest, LoadedRunsOnceForEveryComponentInCreationOrder)
 {
@@ -218,9 +218,7 @@ TEST_F(FormsTest, ShowModalEndsWhenModalResultIsSetAndDisablesOtherWindows)
     owner->Show();
     std::unique_ptr<TDialogForm> dialog(MakeForm<TDialogForm>(nullptr));
     bool ownerDisabled = false;
-    dialog->OnShow = [&](rtl::TObject*) {
-        PostMessageW(dialog->Handle(), WM_NULL, 0, 0);
-    };
+    dialog->OnShow = [&](rtl::TObject*) { PostMessageW(dialog->Handle(), WM_NULL, 0, 0); };
     dialog->OnActivate = [&](rtl::TObject*) {
         ownerDisabled = !IsWindowEnabled(owner->Handle());
         dialog->SetModalResult(mrRetry);
@@ -380,7 +378,9 @@ TEST_F(FormsTest, KeyPreviewSeesKeysFirstAndCanSwallowThem)
         if (key == VK_ESCAPE)
             key = 0;  // Esc never reaches the cancel button
     };
-    form->Edit1->OnKeyDown = [&](rtl::TObject*, WORD& key, TShiftState) { seen.push_back("edit " + std::to_string(key)); };
+    form->Edit1->OnKeyDown = [&](rtl::TObject*, WORD& key, TShiftState) {
+        seen.push_back("edit " + std::to_string(key));
+    };
     form->SetActiveControl(form->Edit1);
     form->Show();
     Application->ProcessMessages();

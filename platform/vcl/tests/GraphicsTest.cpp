@@ -21,7 +21,7 @@ TEST(Colors, SystemColorsAreFlaggedAndResolvedThroughTheSystem)
         int index;
     };
     const Case cases[] = {
-        {clBtnFace, COLOR_BTNFACE},   {clWindow, COLOR_WINDOW},       {clWindowText, COLOR_WINDOWTEXT},
+        {clBtnFace, COLOR_BTNFACE},     {clWindow, COLOR_WINDOW},       {clWindowText, COLOR_WINDOWTEXT},
         {clHighlight, COLOR_HIGHLIGHT}, {clBtnShadow, COLOR_BTNSHADOW}, {clInfoBk, COLOR_INFOBK},
     };
     for (const Case& c : cases) {
@@ -185,7 +185,7 @@ void PaintQuadrants(TBitmap& bitmap)
     }
 }
 
-} // namespace
+}  // namespace
 
 TEST(Canvas, CopyRectDrawAndStretchDrawMoveThePixels)
 {

@@ -20,10 +20,7 @@ struct Rgb {
     }
 };
 
-inline std::string DataFile(const std::string& name)
-{
-    return std::string(LUMORA_TEST_DATA) + "/" + name;
-}
+inline std::string DataFile(const std::string& name) { return std::string(LUMORA_TEST_DATA) + "/" + name; }
 
 // The pixel at (x, y) of a 24- or 32-bit bitmap, read from its rows.
 inline Rgb PixelOf(const vcl::TBitmap& bitmap, int x, int y)
@@ -50,4 +47,4 @@ inline ::testing::AssertionResult Near(const Rgb& actual, const Rgb& expected, i
     return failure;
 }
 
-} // namespace gfxtest
+}  // namespace gfxtest

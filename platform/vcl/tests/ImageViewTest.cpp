@@ -27,13 +27,13 @@ TEST(ImageViewFit, ScalesDownWithAspectKeptAndCentres)
         TRect expected;
     };
     const Case cases[] = {
-        {800, 600, 192, 131, false, true, Bounds(8, 0, 175, 131)},    // height limits
-        {400, 100, 192, 131, false, true, Bounds(0, 41, 192, 48)},    // width limits
-        {64, 48, 192, 131, false, true, Bounds(64, 41, 64, 48)},      // small: own size
-        {64, 48, 192, 131, true, true, Bounds(8, 0, 175, 131)},       // small, enlarged
-        {192, 131, 192, 131, false, true, Bounds(0, 0, 192, 131)},    // exact fit
-        {800, 600, 192, 131, false, false, Bounds(0, 0, 175, 131)},   // top-left corner
-        {10, 1000, 192, 131, false, true, Bounds(95, 0, 1, 131)},     // a sliver stays visible
+        {800, 600, 192, 131, false, true, Bounds(8, 0, 175, 131)},   // height limits
+        {400, 100, 192, 131, false, true, Bounds(0, 41, 192, 48)},   // width limits
+        {64, 48, 192, 131, false, true, Bounds(64, 41, 64, 48)},     // small: own size
+        {64, 48, 192, 131, true, true, Bounds(8, 0, 175, 131)},      // small, enlarged
+        {192, 131, 192, 131, false, true, Bounds(0, 0, 192, 131)},   // exact fit
+        {800, 600, 192, 131, false, false, Bounds(0, 0, 175, 131)},  // top-left corner
+        {10, 1000, 192, 131, false, true, Bounds(95, 0, 1, 131)},    // a sliver stays visible
         {5000, 1, 192, 131, false, true, Bounds(0, 65, 192, 1)},
         {0, 48, 192, 131, false, true, TRect{}},
         {64, 48, 0, 131, false, true, TRect{}},
@@ -100,7 +100,7 @@ std::string WriteQuadrantPicture()
     return path;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(ImageViewTest, ShowsALargePictureScaledDownAndCentred)
 {

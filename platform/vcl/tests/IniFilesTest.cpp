@@ -42,7 +42,7 @@ struct IniFilesTest : ::testing::Test {
     std::string fileName;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(IniFilesTest, WritesAndReadsStringsAndIntegers)
 {

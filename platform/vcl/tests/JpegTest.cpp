@@ -53,7 +53,7 @@ std::string JpegError(const std::vector<std::uint8_t>& bytes)
     return "(decoded)";
 }
 
-} // namespace
+}  // namespace
 
 TEST(Jpeg, DecodesBaselineProgressiveAndCmykToTheFixturePixels)
 {
@@ -182,8 +182,7 @@ TEST(Jpeg, DamagedFilesAreDecodedOrRefusedNeverCrash)
                 image.LoadFromBytes(bytes);
                 EXPECT_GT(image.Width(), 0);
             } catch (const EInvalidGraphic&) {
-            } catch (const EOutOfResources&) {
-            }
+            } catch (const EOutOfResources&) {}
         }
     }
 }

@@ -22,7 +22,7 @@ namespace {
 using namespace vcl;
 using vcl::test::PumpUntil;
 
-const char* const kTone = LUMORA_TEST_DATA "/vcl_tone.wav"; // 0.5 s, 22050 Hz mono
+const char* const kTone = LUMORA_TEST_DATA "/vcl_tone.wav";  // 0.5 s, 22050 Hz mono
 
 TEST(MediaPlayer, PlaysWaveAndNotifiesSuccess)
 {
@@ -134,13 +134,15 @@ TEST(MediaPlayer, CommandsOnAClosedPlayerRaise)
 std::string WriteNoteFile()
 {
     static const unsigned char bytes[] = {
-        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,              // format 0, one track, 96 ticks a beat
-        'M', 'T', 'r', 'k', 0, 0, 0, 12,                                  // the track: 12 bytes
+        'M',  'T',  'h',  'd',  0,    0,    0,    6,    0,    0,    0,    1,
+        0,    96,                                                                // format 0, one track, 96 ticks a beat
+        'M',  'T',  'r',  'k',  0,    0,    0,    12,                            // the track: 12 bytes
         0x00, 0x90, 0x45, 0x60, 0x60, 0x80, 0x45, 0x00, 0x00, 0xFF, 0x2F, 0x00,  // note on, a beat later off, end
     };
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    std::string path = (std::filesystem::path(temp) / ("vcl_note_" + std::to_string(GetCurrentProcessId()) + ".mid")).string();
+    std::string path =
+        (std::filesystem::path(temp) / ("vcl_note_" + std::to_string(GetCurrentProcessId()) + ".mid")).string();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
     return path;
 }
@@ -184,4 +186,4 @@ TEST(SoundDeviceCount, SeamReplacesAndRestoresTheSystemCount)
     EXPECT_EQ(WaveOutDeviceCount(), system);
 }
 
-} // namespace
+}  // namespace

@@ -34,4 +34,4 @@ inline void PumpMessages(int ms)
     PumpUntil([] { return false; }, std::chrono::milliseconds(ms));
 }
 
-} // namespace vcl::test
+}  // namespace vcl::test

@@ -20,14 +20,15 @@ struct RegistryTest : ::testing::Test {
     {
         std::vector<std::uint8_t> data(256);
         DWORD size = static_cast<DWORD>(data.size());
-        if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_ANY | RRF_NOEXPAND, &type, data.data(), &size) != ERROR_SUCCESS)
+        if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_ANY | RRF_NOEXPAND, &type, data.data(), &size) !=
+            ERROR_SUCCESS)
             return {};
         data.resize(size);
         return data;
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(RegistryTest, ValuesAreStoredWithTheirSystemTypesAndBytes)
 {

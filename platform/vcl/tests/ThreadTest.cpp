@@ -39,12 +39,9 @@ private:
     std::function<void(FunctionThread&)> body_;
 };
 
-double SecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-} // namespace
+}  // namespace
 
 TEST(Thread, RunsExecuteAndJoins)
 {
@@ -70,8 +67,8 @@ TEST(Thread, InterruptibleWaitReturnsOnTerminate)
 {
     // Pauses of every length, up to the largest 64-bit value (an interval in
     // seconds times 1000 overflows 32 bits long before that).
-    for (std::int64_t pause : {std::int64_t{60'000}, std::int64_t{2'147'483'648'000},
-                               std::numeric_limits<std::int64_t>::max()}) {
+    for (std::int64_t pause :
+         {std::int64_t{60'000}, std::int64_t{2'147'483'648'000}, std::numeric_limits<std::int64_t>::max()}) {
         SCOPED_TRACE(pause);
         std::atomic<bool> waiting{false};
         std::atomic<bool> sawTerminate{false};
@@ -104,8 +101,7 @@ TEST(Thread, DestructorTerminatesAndJoins)
     std::atomic<bool> ended{false};
     {
         FunctionThread t([&](FunctionThread& self) {
-            while (!self.WaitForTerminate(1'000'000'000)) {
-            }
+            while (!self.WaitForTerminate(1'000'000'000)) {}
             ended = true;
         });
         t.Start();
@@ -244,7 +240,7 @@ void DrawFrames(FunctionThread& self, HWND hwnd, std::atomic<int>& frames)
     }
 }
 
-} // namespace
+}  // namespace
 
 TEST(Thread, WorkerDrawingWhileItsWindowIsClosed)
 {

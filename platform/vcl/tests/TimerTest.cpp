@@ -25,7 +25,7 @@ bool PumpUntil(F done, std::chrono::milliseconds limit = std::chrono::millisecon
     return true;
 }
 
-} // namespace
+}  // namespace
 
 TEST(TimerTest, FiresWhileEnabledAndStopsWhenDisabled)
 {
@@ -101,8 +101,7 @@ TEST(CursorGuardTest, ShowsTheHourglassAndRestoresThePreviousCursor)
     try {
         TCursorGuard busy;
         throw rtl::Exception("failed");
-    } catch (const rtl::Exception&) {
-    }
+    } catch (const rtl::Exception&) {}
     EXPECT_EQ(Screen->Cursor(), crDefault);
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));
 }

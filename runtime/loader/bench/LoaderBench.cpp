@@ -65,8 +65,8 @@ int32_t GetInt32(const unsigned char* p)
 // Data that compresses about as well as programs and media do (roughly 2:1).
 Bytes SampleData(size_t size, unsigned seed)
 {
-    static const char* const words[] = {"screen ", "saver ", "install ", "setup ", "file ", "\r\n", "Lumora ",
-                                        "picture ", "sound ", "folder "};
+    static const char* const words[] = {"screen ", "saver ",  "install ", "setup ", "file ",
+                                        "\r\n",    "Lumora ", "picture ", "sound ", "folder "};
     Bytes b;
     b.reserve(size);
     while (b.size() < size) {
@@ -211,14 +211,14 @@ int PlainInflate(const std::wstring& file, long long start, const std::wstring& 
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
     if (argc == 5 && std::wstring(argv[1]) == L"--inflate")
         return PlainInflate(argv[2], std::wcstoll(argv[3], nullptr, 10), argv[4]);
     if (argc > 1 && std::wstring(argv[1]) == L"-c")
-        return 0;   // started by the loader as the setup program
+        return 0;  // started by the loader as the setup program
     const bool window = argc == 3 && std::wstring(argv[2]) == L"--window";
     if (argc != 2 && !window) {
         std::fprintf(stderr, "usage: loader_bench WORKDIR [--window]\n");
@@ -264,8 +264,9 @@ int wmain(int argc, wchar_t** argv)
         std::wstring out = work + L"\\plain";
         DeleteTree(out);
         CreateDirectoryW(out.c_str(), nullptr);
-        double p = RunTimed(self, L"--inflate \"" + setupFile + L"\" " + std::to_wstring(setupFirst) + L" \"" + out + L"\"",
-                            tmp + L"\\");
+        double p =
+            RunTimed(self, L"--inflate \"" + setupFile + L"\" " + std::to_wstring(setupFirst) + L" \"" + out + L"\"",
+                     tmp + L"\\");
         if (l < 0 || p < 0) {
             std::fprintf(stderr, "a run failed\n");
             return 1;

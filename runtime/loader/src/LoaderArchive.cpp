@@ -16,10 +16,7 @@ voidpf ZAlloc(voidpf, uInt items, uInt size)
     return HeapAlloc(GetProcessHeap(), 0, static_cast<SIZE_T>(items) * size);
 }
 
-void ZFree(voidpf, voidpf p)
-{
-    HeapPut(p);
-}
+void ZFree(voidpf, voidpf p) { HeapPut(p); }
 
 // Owns the two buffers and the zlib state of one inflation.
 struct Inflation {
@@ -56,7 +53,7 @@ bool IsDeviceName(const wchar_t* name, std::size_t length)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 void FileHandle::Close()
 {
@@ -159,8 +156,7 @@ bool ArchiveSource::Read(long long offset, void* buffer, DWORD length, DWORD& go
 
 bool ArchiveSource::EntryInside(const EntryRow& row) const
 {
-    return row.OriginalSize >= 0 && row.FirstByte >= 0 && row.LastByte >= row.FirstByte &&
-           start + row.LastByte < end;
+    return row.OriginalSize >= 0 && row.FirstByte >= 0 && row.LastByte >= row.FirstByte && start + row.LastByte < end;
 }
 
 bool BareFileName(const EntryRow& row, WideText& name)
@@ -188,8 +184,8 @@ bool BareFileName(const EntryRow& row, WideText& name)
     return true;
 }
 
-InflateResult InflateEntry(const ArchiveSource& archive, const EntryRow& row, HANDLE out,
-                           ProgressFn progress, void* context)
+InflateResult InflateEntry(const ArchiveSource& archive, const EntryRow& row, HANDLE out, ProgressFn progress,
+                           void* context)
 {
     Inflation inf;
     inf.z.zalloc = ZAlloc;
@@ -212,7 +208,7 @@ InflateResult InflateEntry(const ArchiveSource& archive, const EntryRow& row, HA
                               got))
                 return InflateResult::ReadFailed;
             if (got == 0)
-                return InflateResult::Damaged;   // the file ends inside the entry
+                return InflateResult::Damaged;  // the file ends inside the entry
             position += got;
             inf.z.next_in = inf.input;
             inf.z.avail_in = got;
@@ -224,7 +220,7 @@ InflateResult InflateEntry(const ArchiveSource& archive, const EntryRow& row, HA
             return InflateResult::ZlibFailed;
         DWORD produced = OutputBufferSize - inf.z.avail_out;
         if (produced > remaining)
-            return InflateResult::Damaged;   // more data than the header promised
+            return InflateResult::Damaged;  // more data than the header promised
         if (produced) {
             DWORD written = 0;
             if (!WriteFile(out, inf.output, produced, &written, nullptr) || written != produced)
@@ -236,7 +232,7 @@ InflateResult InflateEntry(const ArchiveSource& archive, const EntryRow& row, HA
         if (rc == Z_STREAM_END)
             return remaining == 0 ? InflateResult::Ok : InflateResult::Damaged;
         if (produced == 0 && inf.z.avail_in == 0 && position > last)
-            return InflateResult::Damaged;   // the entry's bytes end before its stream does
+            return InflateResult::Damaged;  // the entry's bytes end before its stream does
     }
 }
 
@@ -272,4 +268,4 @@ void SetFileDateFrom(HANDLE file, double dateTime)
         SetFileTime(file, nullptr, nullptr, &utc);
 }
 
-} // namespace loader
+}  // namespace loader

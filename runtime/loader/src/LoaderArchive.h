@@ -25,7 +25,11 @@ public:
 
     bool Valid() const { return h_ != INVALID_HANDLE_VALUE; }
     HANDLE Get() const { return h_; }
-    void Reset(HANDLE h) { Close(); h_ = h; }
+    void Reset(HANDLE h)
+    {
+        Close();
+        h_ = h;
+    }
     void Close();
 
 private:
@@ -77,7 +81,7 @@ struct EntryRow {
     std::int32_t NextHeader;
     std::int32_t OriginalSize;
     std::int32_t FirstByte;
-    unsigned char SourcePath[101];   // length byte, then up to 100 ANSI characters
+    unsigned char SourcePath[101];  // length byte, then up to 100 ANSI characters
 };
 
 void DecodeEntryRow(const unsigned char* header, EntryRow& row);
@@ -110,12 +114,12 @@ using ProgressFn = void (*)(void* context, DWORD bytesWritten);
 // Inflates the entry's stream into `out`. The stream must end within the
 // entry's bytes and give exactly `OriginalSize` bytes; no byte beyond that
 // size is ever written.
-InflateResult InflateEntry(const ArchiveSource& archive, const EntryRow& row, HANDLE out,
-                           ProgressFn progress, void* context);
+InflateResult InflateEntry(const ArchiveSource& archive, const EntryRow& row, HANDLE out, ProgressFn progress,
+                           void* context);
 
 // Sets the file's last-write time from a date-time value (days since
 // 1899-12-30, local time). Dates outside the years 1980 to 2099 have no file
 // date form and leave the file's time as it is.
 void SetFileDateFrom(HANDLE file, double dateTime);
 
-} // namespace loader
+}  // namespace loader

@@ -99,7 +99,12 @@ public:
     int Run();
 
 private:
-    bool Fail(const char* text) { error_.Clear(); error_.Append(text); return false; }
+    bool Fail(const char* text)
+    {
+        error_.Clear();
+        error_.Append(text);
+        return false;
+    }
     bool ReadSelfExtractTrailer();
     bool TrailerUsable() const;
     bool WriteFilesInf();
@@ -118,15 +123,15 @@ private:
     bool toDisk_ = false;
     LoaderWindow window_;
     WideText error_;
-    WideText ownPath_;      // the program's own file
-    WideText ownFolder_;    // D: its folder, no trailing backslash
-    WideText ownName_;      // E: its name without the folder
+    WideText ownPath_;    // the program's own file
+    WideText ownFolder_;  // D: its folder, no trailing backslash
+    WideText ownName_;    // E: its name without the folder
     Trailer trailer_{};
     long long ownSize_ = 0;
     bool trailerValid_ = false;
     FileHandle archiveFile_;
     ArchiveSource archive_;
-    WideText tempFolder_;   // F: the fresh folder, no trailing backslash
+    WideText tempFolder_;  // F: the fresh folder, no trailing backslash
     EntryRow* rows_ = static_cast<EntryRow*>(HeapGet(sizeof(EntryRow) * MaxFiles));
     int rowCount_ = 0;
     long long written_ = 0;
@@ -152,8 +157,8 @@ int Loader::Run()
             comctl.Append(system).Append("\\comctl32.dll");
             if (HMODULE module = LoadLibraryW(comctl.Data())) {
                 using InitFn = void(WINAPI*)();
-                if (auto init = reinterpret_cast<InitFn>(
-                        reinterpret_cast<void*>(GetProcAddress(module, "InitCommonControls"))))
+                if (auto init =
+                        reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(module, "InitCommonControls"))))
                     init();
             }
         }
@@ -259,15 +264,15 @@ bool Loader::WriteFilesInf()
 
     FileHandle file(CreateFileW(path.Data(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
-    bool ok = file.Valid() && WriteFile(file.Get(), text, static_cast<DWORD>(size), &written, nullptr) &&
-              written == size;
+    bool ok =
+        file.Valid() && WriteFile(file.Get(), text, static_cast<DWORD>(size), &written, nullptr) && written == size;
     HeapPut(text);
     if (ok)
         return true;
     // The system's own wording of the input/output error.
     wchar_t* message = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, GetLastError(), 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   GetLastError(), 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
     error_.Clear();
     if (message)
         error_.Append(message);
@@ -353,7 +358,7 @@ bool Loader::CheckFreeSpace()
 {
     ULARGE_INTEGER available;
     if (!GetDiskFreeSpaceExW(tempFolder_.Data(), &available, nullptr, nullptr))
-        return true;   // unknown: the test is skipped
+        return true;  // unknown: the test is skipped
     if (available.QuadPart >= static_cast<unsigned long long>(MinimumFreeSpace))
         return true;
     error_.Append("You should have at least ")
@@ -425,8 +430,8 @@ bool Loader::ExtractAllFiles()
         BareFileName(row, name);
         path.Clear();
         path.Append(tempFolder_).Append(L'\\').Append(name);
-        FileHandle out(CreateFileW(path.Data(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                   nullptr));
+        FileHandle out(
+            CreateFileW(path.Data(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!out.Valid()) {
             error_.Append("LOADER: Could not create the following file, ").Append(path);
             return false;
@@ -492,9 +497,9 @@ bool Loader::StartSetupProgram()
     DWORD code = GetLastError();
     int value = code == ERROR_BAD_EXE_FORMAT ? 11 : code < 32 ? static_cast<int>(code) : 0;
     const char* reason = value == 2    ? "The specified file was not found"
-                            : value == 3  ? "The specified path was not found"
-                            : value == 11 ? "The .EXE file is invalid"
-                                          : "Unknown";
+                         : value == 3  ? "The specified path was not found"
+                         : value == 11 ? "The .EXE file is invalid"
+                                       : "Unknown";
     error_.Append("LOADER: Could not run the installation executable file ")
         .Append(commandLine)
         .Append(". The WinExec return was ")
@@ -504,18 +509,15 @@ bool Loader::StartSetupProgram()
     return false;
 }
 
-} // namespace
+}  // namespace
 
-} // namespace loader
+}  // namespace loader
 
 // zlib's inflate needs crc32 only for gzip streams, which an inflateInit
 // stream never accepts; defining it here keeps zlib's CRC tables (8 KB and
 // more) out of the stub. Should it ever be called, the process stops rather
 // than accept unchecked data.
-extern "C" unsigned long crc32(unsigned long, const unsigned char*, unsigned int)
-{
-    __builtin_trap();
-}
+extern "C" unsigned long crc32(unsigned long, const unsigned char*, unsigned int) { __builtin_trap(); }
 
 // The process starts here (no C library start-up code).
 extern "C" void LoaderEntry()
@@ -523,8 +525,8 @@ extern "C" void LoaderEntry()
     // Before any other module is loaded: DLLs come from the system folder
     // only, never from the folder of a downloaded setup file.
     using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
-    if (auto restrict = reinterpret_cast<SetDefaultDllDirectoriesFn>(reinterpret_cast<void*>(
-            GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories"))))
+    if (auto restrict = reinterpret_cast<SetDefaultDllDirectoriesFn>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories"))))
         restrict(LOAD_LIBRARY_SEARCH_SYSTEM32);
 
     STARTUPINFOW startup{};

@@ -16,10 +16,7 @@ void HeapPut(void* p)
         HeapFree(GetProcessHeap(), 0, p);
 }
 
-WideText::~WideText()
-{
-    HeapPut(data_);
-}
+WideText::~WideText() { HeapPut(data_); }
 
 void WideText::Reserve(std::size_t capacity)
 {
@@ -115,4 +112,4 @@ bool AsciiEqualNoCase(const wchar_t* text, std::size_t length, const char* upper
     return i == length && upperWord[i] == 0;
 }
 
-} // namespace loader
+}  // namespace loader

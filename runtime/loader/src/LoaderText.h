@@ -55,4 +55,4 @@ void AppendAnsi(WideText& out, const char* text, std::size_t length);
 // not decide whether "*quiet" is recognised.
 bool AsciiEqualNoCase(const wchar_t* text, std::size_t length, const char* upperWord);
 
-} // namespace loader
+}  // namespace loader

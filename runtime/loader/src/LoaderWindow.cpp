@@ -8,7 +8,7 @@ namespace {
 
 const wchar_t ClassName[] = L"Setup";
 
-} // namespace
+}  // namespace
 
 int HalfRounded(int twice)
 {
@@ -68,16 +68,16 @@ bool LoaderWindow::Create(HINSTANCE instance)
     // Centred on the area a maximised window would cover.
     int left = HalfRounded(GetSystemMetrics(SM_CXMAXIMIZED) - 400);
     int top = HalfRounded(GetSystemMetrics(SM_CYMAXIMIZED) - 90);
-    window_ = CreateWindowExW(0, ClassName, L"Initializing...", WS_OVERLAPPED | WS_BORDER, left, top, 400, 90,
-                              nullptr, nullptr, instance, bitmap_);
+    window_ = CreateWindowExW(0, ClassName, L"Initializing...", WS_OVERLAPPED | WS_BORDER, left, top, 400, 90, nullptr,
+                              nullptr, instance, bitmap_);
     if (!window_)
         return false;
 
     RECT client;
     GetClientRect(window_, &client);
-    progress_ = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_CLIPSIBLINGS, 52,
-                                HalfRounded(client.bottom - 20), client.right - 62, 20, window_, nullptr, instance,
-                                nullptr);
+    progress_ =
+        CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_CLIPSIBLINGS, 52, HalfRounded(client.bottom - 20),
+                        client.right - 62, 20, window_, nullptr, instance, nullptr);
     if (progress_) {
         SendMessageW(progress_, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
         SendMessageW(progress_, PBM_SETSTEP, 10, 0);
@@ -104,4 +104,4 @@ void LoaderWindow::SetProgress(int percent)
     }
 }
 
-} // namespace loader
+}  // namespace loader

@@ -37,4 +37,4 @@ private:
 // the rounding that the window's placement figures use.
 int HalfRounded(int twice);
 
-} // namespace loader
+}  // namespace loader

@@ -25,13 +25,13 @@ Bytes Deflate(const Bytes& data)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(KitArchiveAgreement, LoaderUnpacksAnArchiveWrittenWithTheKitRecords)
 {
     const std::pair<std::string, Bytes> files[] = {
         {"C:\\Kit\\Setup.exe", StubProgram()},
-        {"C:\\Kit\\Caf\xc3\xa9 notes.txt", Bytes(5000, 'n')},   // UTF-8 in the kit, ANSI in the archive
+        {"C:\\Kit\\Caf\xc3\xa9 notes.txt", Bytes(5000, 'n')},  // UTF-8 in the kit, ANSI in the archive
     };
     rtl::TMemoryStream archive;
     kit::WriteArchiveHead(archive, kit::ArchiveHead{2, 0});

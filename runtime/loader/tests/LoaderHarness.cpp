@@ -57,7 +57,7 @@ std::wstring Widen(const std::string& text)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 std::string Narrow(const std::wstring& text)
 {
@@ -79,8 +79,8 @@ void LoaderFixture::SetUp()
     wchar_t temp[MAX_PATH + 1] = {};
     GetTempPathW(MAX_PATH + 1, temp);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = std::wstring(temp) + L"lumora loader " + std::to_wstring(GetCurrentProcessId()) + L" " +
-            Widen(info->name());
+    root_ =
+        std::wstring(temp) + L"lumora loader " + std::to_wstring(GetCurrentProcessId()) + L" " + Widen(info->name());
     for (auto& c : root_)
         if (c == L'/')
             c = L'_';
@@ -97,25 +97,13 @@ void LoaderFixture::SetUp()
     SetEnvironmentVariableW(L"LUMORA_LOADER_STUB_RECORD", record_.c_str());
 }
 
-void LoaderFixture::TearDown()
-{
-    DeleteTree(root_);
-}
+void LoaderFixture::TearDown() { DeleteTree(root_); }
 
-std::wstring LoaderFixture::StandardLoader()
-{
-    return testsupport::BuiltProgram(L"TarvelLoadProgram.exe");
-}
+std::wstring LoaderFixture::StandardLoader() { return testsupport::BuiltProgram(L"TarvelLoadProgram.exe"); }
 
-std::wstring LoaderFixture::MakerLoader()
-{
-    return testsupport::BuiltProgram(L"TarvelLoadProgramMaker.exe");
-}
+std::wstring LoaderFixture::MakerLoader() { return testsupport::BuiltProgram(L"TarvelLoadProgramMaker.exe"); }
 
-Bytes LoaderFixture::StubProgram()
-{
-    return ReadWholeFile(testsupport::BuiltProgram(L"loader_test_stub.exe"));
-}
+Bytes LoaderFixture::StubProgram() { return ReadWholeFile(testsupport::BuiltProgram(L"loader_test_stub.exe")); }
 
 std::wstring LoaderFixture::WriteSetupFile(const std::wstring& loader, const Bytes& archive, const Bytes& trailer,
                                            const std::wstring& name)
@@ -213,4 +201,4 @@ std::vector<std::wstring> LoaderFixture::FilesOutsideDist() const
     return out;
 }
 
-} // namespace loadertest
+}  // namespace loadertest

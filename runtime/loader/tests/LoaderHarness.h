@@ -26,7 +26,7 @@ struct LoaderRun {
     bool boxShown = false;
     std::wstring boxCaption;
     std::wstring boxText;
-    std::wstring ownerClass;      // class of the window owning the box; empty when none
+    std::wstring ownerClass;  // class of the window owning the box; empty when none
     std::wstring ownerCaption;
     bool ownerHasProgressBar = false;
 };
@@ -71,4 +71,4 @@ protected:
 std::string Narrow(const std::wstring& text);
 std::vector<std::wstring> ListFiles(const std::wstring& folder);
 
-} // namespace loadertest
+}  // namespace loadertest

@@ -20,10 +20,7 @@ const wchar_t BadName[] = L"LOADER: A file name in the archive in SETUP.1 cannot
                           L"The file was broken, please download again";
 const wchar_t Crashed[] = L"LOADER: The selfextracting file is crashed !!!";
 
-Bytes Text(const char* s)
-{
-    return Bytes(s, s + std::strlen(s));
-}
+Bytes Text(const char* s) { return Bytes(s, s + std::strlen(s)); }
 
 Bytes Noise(std::size_t size, unsigned seed)
 {
@@ -45,15 +42,9 @@ PackedEntry Entry(std::string path, Bytes content, double date = DateTimeValue(2
     return e;
 }
 
-PackedEntry SetupProgram()
-{
-    return Entry("C:\\Build\\Output\\SETUP.EXE", LoaderFixture::StubProgram());
-}
+PackedEntry SetupProgram() { return Entry("C:\\Build\\Output\\SETUP.EXE", LoaderFixture::StubProgram()); }
 
-std::wstring FolderOf(const std::wstring& path)
-{
-    return path.substr(0, path.find_last_of(L'\\'));
-}
+std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\')); }
 
 SYSTEMTIME LocalWriteTime(const std::wstring& path)
 {
@@ -66,12 +57,9 @@ SYSTEMTIME LocalWriteTime(const std::wstring& path)
     return t;
 }
 
-std::wstring Quoted(const std::wstring& s)
-{
-    return L"\"" + s + L"\"";
-}
+std::wstring Quoted(const std::wstring& s) { return L"\"" + s + L"\""; }
 
-} // namespace
+}  // namespace
 
 TEST_F(SelfExtractingLoader, UnpacksEveryFileWithItsDateAndStartsTheSetupProgram)
 {
@@ -152,8 +140,8 @@ TEST_F(SelfExtractingLoader, ShowsItsWindowUnlessTheFirstParameterIsStarQuiet)
     // A plain loader without setup.1: the error box shows what window is up.
     WriteSetupFile(StandardLoader(), {}, {}, L"setup.exe");
     const std::pair<const wchar_t*, bool> cases[] = {
-        {L"", true}, {L"QUIET", true}, {L"other *QUIET", true}, {L"*quiet", false}, {L"*QuIeT extra", false},
-        {L"\"*QUIET\"", false}};
+        {L"", true},        {L"QUIET", true},         {L"other *QUIET", true},
+        {L"*quiet", false}, {L"*QuIeT extra", false}, {L"\"*QUIET\"", false}};
     for (auto [args, window] : cases) {
         SCOPED_TRACE(Narrow(args));
         LoaderRun run = Run(dist_ + L"\\setup.exe", args);
@@ -210,8 +198,8 @@ TEST_F(SelfExtractingLoader, BrokenSetupFilesGiveTheirMessageAndExitCodeOne)
     struct Case {
         const char* what;
         Bytes archive;
-        Bytes trailer;            // empty: a correct one
-        std::wstring text;        // "*" stands for the fresh folder
+        Bytes trailer;      // empty: a correct one
+        std::wstring text;  // "*" stands for the fresh folder
     };
     const Case cases[] = {
         {"trailer ends beyond the file", good, BuildTrailer(loaderSize, goodLast + 1000, 0, 0, ""), Broken},
@@ -220,19 +208,35 @@ TEST_F(SelfExtractingLoader, BrokenSetupFilesGiveTheirMessageAndExitCodeOne)
         {"truncated setup file", Bytes(good.begin(), good.begin() + 2000), BuildTrailer(loaderSize, goodLast, 0, 0, ""),
          Broken},
         {"entry ends beyond the archive", spoiled([](PackedEntry& e) { e.lastByteOverride = 0x7FFFFF00; }), {}, Broken},
-        {"stream cut short", spoiled([](PackedEntry& e) { e.cutStreamBy = 40; }), {}, L"LOADER: The file *\\data.bin" + damaged},
-        {"size larger than the stream", spoiled([](PackedEntry& e) { e.originalSizeOverride = 200001; }), {},
+        {"stream cut short",
+         spoiled([](PackedEntry& e) { e.cutStreamBy = 40; }),
+         {},
          L"LOADER: The file *\\data.bin" + damaged},
-        {"size smaller than the stream", spoiled([](PackedEntry& e) { e.originalSizeOverride = 199999; }), {},
+        {"size larger than the stream",
+         spoiled([](PackedEntry& e) { e.originalSizeOverride = 200001; }),
+         {},
+         L"LOADER: The file *\\data.bin" + damaged},
+        {"size smaller than the stream",
+         spoiled([](PackedEntry& e) { e.originalSizeOverride = 199999; }),
+         {},
          L"LOADER: The file *\\data.bin" + damaged},
         {"corrupt deflate data", spoiled([](PackedEntry& e) { e.flipStreamByte = true; }), {}, L"error"},
-        {"no entries", BuildArchive({}), {},
-         L"There are no files in the archive in SETUP.1. There should at least be your installation project executable"},
-        {"header missing", BuildArchive({SetupProgram()}, 2), {},
+        {"no entries",
+         BuildArchive({}),
+         {},
+         L"There are no files in the archive in SETUP.1. There should at least be your installation project "
+         L"executable"},
+        {"header missing",
+         BuildArchive({SetupProgram()}, 2),
+         {},
          L"LOADER: Cannot read a file header in the archive file from SETUP.1"},
-        {"head cut after the count", Bytes{1, 0, 0, 0}, {},
+        {"head cut after the count",
+         Bytes{1, 0, 0, 0},
+         {},
          L"LOADER: Could not read the multi-partition flag in the archive file from SETUP.1"},
-        {"head cut inside the count", Bytes{1, 0}, {},
+        {"head cut inside the count",
+         Bytes{1, 0},
+         {},
          L"LOADER: Could not read the number of files in the archive from SETUP.1"},
     };
     int n = 0;
@@ -274,8 +278,8 @@ TEST_F(SelfExtractingLoader, MemberPathsEndUpAsBareNamesInsideTheFreshFolder)
     ASSERT_TRUE(stub);
     std::wstring folder = FolderOf(stub->programPath);
     std::wstring rel = folder.substr(root_.size() + 1) + L"\\";
-    std::vector<std::wstring> expected{rel + L"SETUP.EXE", rel + L"evil1.txt", rel + L"evil2.txt",
-                                       rel + L"evil3.txt", rel + L"evil4.txt", rel + L"evil5.txt", L"record.txt"};
+    std::vector<std::wstring> expected{rel + L"SETUP.EXE", rel + L"evil1.txt", rel + L"evil2.txt", rel + L"evil3.txt",
+                                       rel + L"evil4.txt", rel + L"evil5.txt", L"record.txt"};
     auto files = FilesOutsideDist();
     std::sort(files.begin(), files.end());
     std::sort(expected.begin(), expected.end());
@@ -284,14 +288,16 @@ TEST_F(SelfExtractingLoader, MemberPathsEndUpAsBareNamesInsideTheFreshFolder)
 
 TEST_F(SelfExtractingLoader, RefusesUnusableMemberNamesBeforeWritingAnything)
 {
-    const char* names[] = {"..", "C:\\x\\..", ".", "", "C:\\dir\\", "a/", "x:", "CON", "c:\\dir\\nul.txt",
-                           "COM1.log", "lpt9", "aux .txt", "CONOUT$", "bad\x01name.txt", "tab\tname.txt"};
+    const char* names[] = {
+        "..",           "C:\\x\\..",        ".",        "",     "C:\\dir\\", "a/",      "x:",
+        "CON",          "c:\\dir\\nul.txt", "COM1.log", "lpt9", "aux .txt",  "CONOUT$", "bad\x01name.txt",
+        "tab\tname.txt"};
     int n = 0;
     for (const char* name : names) {
         SCOPED_TRACE(name);
-        std::wstring setup = WriteSelfExtracting(
-            StandardLoader(), BuildArchive({SetupProgram(), Entry(name, Text("x"))}), "",
-            L"hostile" + std::to_wstring(++n) + L".exe");
+        std::wstring setup =
+            WriteSelfExtracting(StandardLoader(), BuildArchive({SetupProgram(), Entry(name, Text("x"))}), "",
+                                L"hostile" + std::to_wstring(++n) + L".exe");
         LoaderRun run = Run(setup, L"*QUIET");
         EXPECT_EQ(run.exitCode, 1u);
         EXPECT_EQ(run.boxText, BadName);
@@ -323,19 +329,18 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(MakerBuildLoader, WritesFilesInfFromTheTitleAndStartsTheSetupProgram)
 {
-    std::wstring setup = WriteSelfExtracting(MakerLoader(), BuildArchive({SetupProgram()}),
-                                             "Sunset Screen Saver \t  ", L"Setup.exe");
+    std::wstring setup =
+        WriteSelfExtracting(MakerLoader(), BuildArchive({SetupProgram()}), "Sunset Screen Saver \t  ", L"Setup.exe");
     LoaderRun run = Run(setup, L"");
     ASSERT_EQ(run.exitCode, 0u) << Narrow(run.boxText);
     Bytes inf = ReadWholeFile(FilesInfPath());
-    EXPECT_EQ(std::string(inf.begin(), inf.end()),
-              "C:\\Lumora\\Work\\Sunset Screen Saver.scr\r\n"
-              "C:\\Lumora\\Work\\Sunset Screen Saver.smf\r\n"
-              "C:\\Lumora\\Work\\\\uninstall.exe\r\n");
+    EXPECT_EQ(std::string(inf.begin(), inf.end()), "C:\\Lumora\\Work\\Sunset Screen Saver.scr\r\n"
+                                                   "C:\\Lumora\\Work\\Sunset Screen Saver.smf\r\n"
+                                                   "C:\\Lumora\\Work\\\\uninstall.exe\r\n");
     auto stub = WaitForStub();
     ASSERT_TRUE(stub);
     EXPECT_EQ(stub->commandLine, Quoted(stub->programPath) + L" -c \"-eSetup.exe\" \"-s" + dist_ + L"\"");

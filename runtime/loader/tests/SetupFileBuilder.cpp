@@ -34,7 +34,7 @@ Bytes Deflate(const Bytes& data)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 Bytes BuildArchive(const std::vector<PackedEntry>& entries, std::optional<std::int32_t> countOverride)
 {
@@ -85,7 +85,7 @@ double DateTimeValue(int year, int month, int day, int hour, int minute, int sec
     // Days from 1899-12-30 counted through the calendar, month by month.
     static const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     auto leap = [](int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; };
-    long days = 2;   // 1899-12-30 to 1900-01-01
+    long days = 2;  // 1899-12-30 to 1900-01-01
     for (int y = 1900; y < year; ++y)
         days += leap(y) ? 366 : 365;
     for (int m = 1; m < month; ++m)
@@ -96,8 +96,8 @@ double DateTimeValue(int year, int month, int day, int hour, int minute, int sec
 
 Bytes ReadWholeFile(const std::wstring& path)
 {
-    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
+    HANDLE f =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (f == INVALID_HANDLE_VALUE)
         throw std::runtime_error("cannot open file for reading");
     LARGE_INTEGER size;
@@ -122,4 +122,4 @@ void WriteWholeFile(const std::wstring& path, const Bytes& bytes)
     CloseHandle(f);
 }
 
-} // namespace loadertest
+}  // namespace loadertest

@@ -17,14 +17,14 @@ namespace loadertest {
 using Bytes = std::vector<unsigned char>;
 
 struct PackedEntry {
-    std::string sourcePath;          // ANSI bytes as stored
+    std::string sourcePath;  // ANSI bytes as stored
     Bytes content;
     double fileDate = 0;
     // Spoilers for the failure tests.
     std::optional<std::int32_t> originalSizeOverride;
     std::optional<std::int32_t> lastByteOverride;
-    std::size_t cutStreamBy = 0;     // drop this many bytes from the end of the stream
-    bool flipStreamByte = false;     // corrupt a byte in the middle of the deflate data
+    std::size_t cutStreamBy = 0;  // drop this many bytes from the end of the stream
+    bool flipStreamByte = false;  // corrupt a byte in the middle of the deflate data
 };
 
 // The archive's bytes; `countOverride` replaces the head's file count.
@@ -40,4 +40,4 @@ double DateTimeValue(int year, int month, int day, int hour, int minute, int sec
 Bytes ReadWholeFile(const std::wstring& path);
 void WriteWholeFile(const std::wstring& path, const Bytes& bytes);
 
-} // namespace loadertest
+}  // namespace loadertest

@@ -35,8 +35,8 @@ double Seconds(Clock::time_point since) { return std::chrono::duration<double>(C
 // Writes `size` bytes in 64 KB blocks, so the generator needs no big buffer.
 void MakeFile(const std::string& path, std::size_t size, bool text, unsigned seed)
 {
-    static const char* const words[] = {"screen ", "saver ", "picture ", "install ", "archive ", "the ", "and ",
-                                        "folder\r\n", "setup ", "disk ", "transition ", "Windows ", "music ", "of "};
+    static const char* const words[] = {"screen ",    "saver ", "picture ", "install ",    "archive ", "the ",   "and ",
+                                        "folder\r\n", "setup ", "disk ",    "transition ", "Windows ", "music ", "of "};
     std::mt19937 random(seed);
     rtl::TFileStream file(path, rtl::fmCreate);
     std::vector<std::uint8_t> block;
@@ -100,7 +100,8 @@ void PlainInflate(const std::string& archive, const std::string& outFolder)
         inflateInit(&z);
         int result = Z_OK;
         while (result != Z_STREAM_END && left > 0) {
-            const std::size_t n = file.Read(in.data(), static_cast<std::size_t>(std::min<std::int64_t>(left, in.size())));
+            const std::size_t n =
+                file.Read(in.data(), static_cast<std::size_t>(std::min<std::int64_t>(left, in.size())));
             left -= static_cast<std::int64_t>(n);
             z.next_in = in.data();
             z.avail_in = static_cast<uInt>(n);
@@ -115,7 +116,7 @@ void PlainInflate(const std::string& archive, const std::string& outFolder)
     }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -132,7 +133,8 @@ int main(int argc, char** argv)
     const std::size_t fileSize = megabytes * 1024 * 1024 / 20;
     for (int i = 0; i < 20; ++i) {
         const bool text = i % 2 == 0;
-        files.push_back((work / "src" / ((text ? "text" : "picture") + std::to_string(i) + (text ? ".txt" : ".jpg"))).string());
+        files.push_back(
+            (work / "src" / ((text ? "text" : "picture") + std::to_string(i) + (text ? ".txt" : ".jpg"))).string());
         MakeFile(files.back(), fileSize, text, static_cast<unsigned>(i));
     }
 

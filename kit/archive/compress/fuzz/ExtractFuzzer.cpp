@@ -26,7 +26,7 @@ const std::string& WorkFolder()
     return folder;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -51,11 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 compressor.SetDestFileName(stats.EntryName + ".copy");
             try {
                 compressor.ExtractFiles();
-            } catch (const rtl::Exception&) {
-            }
+            } catch (const rtl::Exception&) {}
         }
-    } catch (const rtl::Exception&) {
-    }
+    } catch (const rtl::Exception&) {}
     std::error_code ec;
     std::filesystem::remove_all(out, ec);
     return 0;

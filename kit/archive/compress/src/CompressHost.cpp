@@ -21,9 +21,12 @@ namespace fs = std::filesystem;
 std::uint32_t AccessMode(TFileAccess access)
 {
     switch (access) {
-    case TFileAccess::Read: return rtl::fmOpenRead | rtl::fmShareDenyNone;
-    case TFileAccess::ReadWrite: return rtl::fmOpenReadWrite | rtl::fmShareDenyNone;
-    case TFileAccess::Create: break;
+    case TFileAccess::Read:
+        return rtl::fmOpenRead | rtl::fmShareDenyNone;
+    case TFileAccess::ReadWrite:
+        return rtl::fmOpenReadWrite | rtl::fmShareDenyNone;
+    case TFileAccess::Create:
+        break;
     }
     return rtl::fmCreate;
 }
@@ -49,7 +52,7 @@ bool LocalTime(std::time_t t, std::tm& out)
 #endif
 }
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<rtl::TStream> TCompressHost::OpenFile(const std::string& path, TFileAccess access)
 {
@@ -67,8 +70,8 @@ std::optional<rtl::TDateTime> TCompressHost::FileDate(const std::string& path)
     const auto written = fs::last_write_time(rtl::Utf8Path(path), ec);
     if (ec)
         return std::nullopt;
-    const auto system = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-        std::chrono::file_clock::to_sys(written));
+    const auto system =
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(written));
     std::tm local{};
     if (!LocalTime(std::chrono::system_clock::to_time_t(system), local))
         return std::nullopt;
@@ -134,4 +137,4 @@ TOverwriteDecision TCompressHost::IsFileNewerByName(const std::string& fileA, co
 
 void TCompressHost::ProcessMessages() {}
 
-} // namespace kit
+}  // namespace kit

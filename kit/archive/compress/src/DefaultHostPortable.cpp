@@ -9,4 +9,4 @@ TCompressHost& DefaultCompressHost()
     return host;
 }
 
-} // namespace kit
+}  // namespace kit

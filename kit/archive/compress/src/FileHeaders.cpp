@@ -29,7 +29,7 @@ std::string CutToCharacters(std::string_view text, std::size_t count)
     return std::string(text);
 }
 
-} // namespace
+}  // namespace
 
 std::uint8_t PercentOf(std::int64_t done, std::int64_t whole)
 {
@@ -55,8 +55,9 @@ void TFileHeader::FillFromFile(std::string_view item, TCompressHost& host)
         throw ETrvlCompress("Cannot open the file %s", {FullPath});
     }
     if (size > std::numeric_limits<std::int32_t>::max())
-        throw ETrvlCompress("The file %s is too large for an archive: it holds %d bytes, an archive entry at most 2147483647",
-                            {FullPath, size});
+        throw ETrvlCompress(
+            "The file %s is too large for an archive: it holds %d bytes, an archive entry at most 2147483647",
+            {FullPath, size});
     const auto date = host.FileDate(FullPath);
     if (!date)
         throw ETrvlCompress("Cannot open the file %s", {FullPath});
@@ -72,7 +73,8 @@ void TFileHeader::ReadFrom(rtl::TStream& stream)
 {
     FileHeaderRecord::Bytes bytes;
     if (stream.Read(bytes.data(), bytes.size()) != bytes.size())
-        throw ETrvlCompress("Could not read the file headers for the compressed file. The Archive file could possible be corrupt");
+        throw ETrvlCompress(
+            "Could not read the file headers for the compressed file. The Archive file could possible be corrupt");
     Record = FileHeaderRecord::Decode(bytes);
     FullPath = Record.SourcePath;
     Stored = true;
@@ -182,7 +184,8 @@ void TFileHeaders::ReadTable(rtl::TStream& stream, std::int64_t offset)
     try {
         table = ReadArchiveTable(stream, offset);
     } catch (const rtl::Exception&) {
-        throw ETrvlCompress("Could not read the file headers for the compressed file. The Archive file could possible be corrupt");
+        throw ETrvlCompress(
+            "Could not read the file headers for the compressed file. The Archive file could possible be corrupt");
     }
     headers_.clear();
     MultiPartition = table.Head.MultiPartition;
@@ -213,4 +216,4 @@ void TFileHeaders::WriteTable(rtl::TStream& stream) const
         header->WriteTo(stream);
 }
 
-} // namespace kit
+}  // namespace kit

@@ -135,39 +135,43 @@ void TTrvlCompress::WriteAll(rtl::TStream& stream, const void* data, std::size_t
 
 void TTrvlCompress::CopyFile(std::string_view source, std::string_view dest)
 {
-    RunOperation(false, [&] {
-        abort_ = false;
-        offset_ = 0;
-        const std::string sourcePath(source);
-        extractDirectory_ = rtl::ExtractFilePath(dest);
-        destFileName_ = rtl::ExtractFileName(dest);
-        stats_ = TlzhFileStats{};
-        stats_.EntryName = sourcePath;
-        const std::int64_t size = rtl::FileSize(sourcePath);
-        if (size > std::numeric_limits<std::int32_t>::max())
-            throw ETrvlCompress("The file %s is too large for an archive: it holds %d bytes, an archive entry at most 2147483647",
-                                {sourcePath, size});
-        stats_.OriginalSize = static_cast<std::int32_t>(size < 0 ? 0 : size);
+    RunOperation(
+        false,
+        [&] {
+            abort_ = false;
+            offset_ = 0;
+            const std::string sourcePath(source);
+            extractDirectory_ = rtl::ExtractFilePath(dest);
+            destFileName_ = rtl::ExtractFileName(dest);
+            stats_ = TlzhFileStats{};
+            stats_.EntryName = sourcePath;
+            const std::int64_t size = rtl::FileSize(sourcePath);
+            if (size > std::numeric_limits<std::int32_t>::max())
+                throw ETrvlCompress(
+                    "The file %s is too large for an archive: it holds %d bytes, an archive entry at most 2147483647",
+                    {sourcePath, size});
+            stats_.OriginalSize = static_cast<std::int32_t>(size < 0 ? 0 : size);
 
-        std::string target(dest);
-        if (host_->FileExists(target)) {
-            const TOverwriteDecision decision = host_->IsFileNewerByName(sourcePath, target, overwrite_);
-            if (decision == odFailed)
-                throw ETrvlCompress("Error comparing file versions in TTrvlCompress");
-            if (decision == odEqual || decision == odKeep)
-                return;
-            if (OnReplace) {
-                OnReplace(*this, stats_);
-                target = detail::JoinPath(extractDirectory_, destFileName_);
+            std::string target(dest);
+            if (host_->FileExists(target)) {
+                const TOverwriteDecision decision = host_->IsFileNewerByName(sourcePath, target, overwrite_);
+                if (decision == odFailed)
+                    throw ETrvlCompress("Error comparing file versions in TTrvlCompress");
+                if (decision == odEqual || decision == odKeep)
+                    return;
+                if (OnReplace) {
+                    OnReplace(*this, stats_);
+                    target = detail::JoinPath(extractDirectory_, destFileName_);
+                }
             }
-        }
-        CopyWhole(sourcePath, target);
-    }, [this] {
-        // The name lives for this copy only, or it would name the next
-        // extracted entry.
-        destFileName_.clear();
-        archive_.reset();
-    });
+            CopyWhole(sourcePath, target);
+        },
+        [this] {
+            // The name lives for this copy only, or it would name the next
+            // extracted entry.
+            destFileName_.clear();
+            archive_.reset();
+        });
 }
 
 void TTrvlCompress::CopyWhole(const std::string& source, const std::string& dest)
@@ -280,6 +284,6 @@ void TTempFile::Replace(const std::string& dest)
     path_.clear();
 }
 
-} // namespace detail
+}  // namespace detail
 
-} // namespace kit
+}  // namespace kit

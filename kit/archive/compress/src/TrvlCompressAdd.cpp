@@ -17,10 +17,14 @@ namespace {
 int ZlibLevel(TCompressionLevel level)
 {
     switch (level) {
-    case colNone: return 0;
-    case colFastest: return 1;
-    case colDefault: return Z_DEFAULT_COMPRESSION;
-    case colMax: break;
+    case colNone:
+        return 0;
+    case colFastest:
+        return 1;
+    case colDefault:
+        return Z_DEFAULT_COMPRESSION;
+    case colMax:
+        break;
     }
     return 9;
 }
@@ -42,7 +46,7 @@ private:
     z_stream stream_{};
 };
 
-} // namespace
+}  // namespace
 
 void TTrvlCompress::AddFiles(TlzhCommand command, int uniqueId)
 {
@@ -52,83 +56,86 @@ void TTrvlCompress::AddFiles(TlzhCommand command, int uniqueId)
         filesToProcess_.Clear();
         current_ = nullptr;
     };
-    RunOperation(false, [&] {
-        abort_ = false;
-        mode_ = TMode::Adding;
-        tableLoaded_ = false;
-        headers_.MultiPartition = 0;
-        offset_ = 0;
+    RunOperation(
+        false,
+        [&] {
+            abort_ = false;
+            mode_ = TMode::Adding;
+            tableLoaded_ = false;
+            headers_.MultiPartition = 0;
+            offset_ = 0;
 
-        const std::string folder = rtl::ExtractFilePath(compressedFile_);
-        if (folder.empty() || !rtl::ForceDirectories(folder))
-            throw ETrvlCompress("Unable to create directory");
+            const std::string folder = rtl::ExtractFilePath(compressedFile_);
+            if (folder.empty() || !rtl::ForceDirectories(folder))
+                throw ETrvlCompress("Unable to create directory");
 
-        // The archive as it stands: its complete entries and where they end.
-        int keptCount = 0;
-        std::int64_t keptEnd = ArchiveHead::Size;
-        const bool append = command == lzcOnlyAdd && host_->FileExists(compressedFile_);
-        try {
-            archive_ = host_->OpenFile(compressedFile_, append ? TFileAccess::ReadWrite : TFileAccess::Create);
-        } catch (const rtl::EStreamError&) {
-            throw ETrvlCompress("Cannot create the file %s", {compressedFile_});
-        }
-        if (append) {
-            headers_.ReadTable(*archive_, 0);
-            if (headers_.MultiPartition != 0) {
-                headers_.Clear();
-                throw ETrvlCompress("Files cannot be added to the archive %s: it is split across disks", {compressedFile_});
-            }
-            keptCount = headers_.Count();
-            if (keptCount > 0) {
-                const FileHeaderRecord& last = headers_.GetHeader(keptCount - 1).Record;
-                keptEnd = std::max<std::int64_t>(last.NextHeader, static_cast<std::int64_t>(last.LastByte) + 1);
-            }
-        } else {
-            headers_.Clear();
-            headers_.WriteHead(*archive_, 0);
-        }
-
-        try {
-            headers_.CreateFromList(filesToProcess_, true, *host_);
-            // Bytes behind the last complete entry belong to no entry.
-            archive_->SetSize(keptEnd);
-            archive_->SetPosition(keptEnd);
-            headers_.InitStats(stats_);
-            // The whole of this operation is the new files: entries already
-            // in the archive take no part in its progress.
-            for (int i = 0; i < keptCount; ++i)
-                stats_.TotalOriginalSize -= headers_.GetHeader(i).Record.OriginalSize;
-            stats_.TotalCompressedSize = 0;
-
-            for (int i = keptCount; i < headers_.Count(); ++i) {
-                TFileHeader& header = headers_.GetHeader(i);
-                current_ = &header;
-                header.Record.UniqueID = uniqueId;
-                CompressCurrent(header, *archive_);
-                stats_.TotalCompressedSize += header.Record.CompressedSize;
-                if (uniqueId >= 0 && uniqueId < MaxUniqueIDs)
-                    uidIndex_[static_cast<std::size_t>(uniqueId)] = i;
-                OnAfterAdding(*this, stats_);
-            }
-            // Every new entry is complete: only now does the head count them.
-            if (auto* file = dynamic_cast<rtl::TFileStream*>(archive_.get()))
-                file->Flush();
-            headers_.WriteHead(*archive_, headers_.Count());
-            if (auto* file = dynamic_cast<rtl::TFileStream*>(archive_.get()))
-                file->Flush();
-        } catch (...) {
-            // Back to the archive as it was: its head still counts only the
-            // old entries; the bytes of the unfinished ones go.
+            // The archive as it stands: its complete entries and where they end.
+            int keptCount = 0;
+            std::int64_t keptEnd = ArchiveHead::Size;
+            const bool append = command == lzcOnlyAdd && host_->FileExists(compressedFile_);
             try {
-                headers_.WriteHead(*archive_, keptCount);
-                archive_->SetSize(keptEnd);
-            } catch (...) {
+                archive_ = host_->OpenFile(compressedFile_, append ? TFileAccess::ReadWrite : TFileAccess::Create);
+            } catch (const rtl::EStreamError&) {
+                throw ETrvlCompress("Cannot create the file %s", {compressedFile_});
             }
-            headers_.Truncate(keptCount);
-            BuildIndex();
-            throw;
-        }
-    }, cleanup);
+            if (append) {
+                headers_.ReadTable(*archive_, 0);
+                if (headers_.MultiPartition != 0) {
+                    headers_.Clear();
+                    throw ETrvlCompress("Files cannot be added to the archive %s: it is split across disks",
+                                        {compressedFile_});
+                }
+                keptCount = headers_.Count();
+                if (keptCount > 0) {
+                    const FileHeaderRecord& last = headers_.GetHeader(keptCount - 1).Record;
+                    keptEnd = std::max<std::int64_t>(last.NextHeader, static_cast<std::int64_t>(last.LastByte) + 1);
+                }
+            } else {
+                headers_.Clear();
+                headers_.WriteHead(*archive_, 0);
+            }
+
+            try {
+                headers_.CreateFromList(filesToProcess_, true, *host_);
+                // Bytes behind the last complete entry belong to no entry.
+                archive_->SetSize(keptEnd);
+                archive_->SetPosition(keptEnd);
+                headers_.InitStats(stats_);
+                // The whole of this operation is the new files: entries already
+                // in the archive take no part in its progress.
+                for (int i = 0; i < keptCount; ++i)
+                    stats_.TotalOriginalSize -= headers_.GetHeader(i).Record.OriginalSize;
+                stats_.TotalCompressedSize = 0;
+
+                for (int i = keptCount; i < headers_.Count(); ++i) {
+                    TFileHeader& header = headers_.GetHeader(i);
+                    current_ = &header;
+                    header.Record.UniqueID = uniqueId;
+                    CompressCurrent(header, *archive_);
+                    stats_.TotalCompressedSize += header.Record.CompressedSize;
+                    if (uniqueId >= 0 && uniqueId < MaxUniqueIDs)
+                        uidIndex_[static_cast<std::size_t>(uniqueId)] = i;
+                    OnAfterAdding(*this, stats_);
+                }
+                // Every new entry is complete: only now does the head count them.
+                if (auto* file = dynamic_cast<rtl::TFileStream*>(archive_.get()))
+                    file->Flush();
+                headers_.WriteHead(*archive_, headers_.Count());
+                if (auto* file = dynamic_cast<rtl::TFileStream*>(archive_.get()))
+                    file->Flush();
+            } catch (...) {
+                // Back to the archive as it was: its head still counts only the
+                // old entries; the bytes of the unfinished ones go.
+                try {
+                    headers_.WriteHead(*archive_, keptCount);
+                    archive_->SetSize(keptEnd);
+                } catch (...) {}
+                headers_.Truncate(keptCount);
+                BuildIndex();
+                throw;
+            }
+        },
+        cleanup);
 }
 
 void TTrvlCompress::CompressCurrent(TFileHeader& header, rtl::TStream& archive)
@@ -182,8 +189,9 @@ void TTrvlCompress::CompressCurrent(TFileHeader& header, rtl::TStream& archive)
         const std::size_t n = source->Read(input.data(), input.size());
         read += static_cast<std::int64_t>(n);
         if (read > std::numeric_limits<std::int32_t>::max())
-            throw ETrvlCompress("The file %s is too large for an archive: it holds %d bytes, an archive entry at most 2147483647",
-                                {header.FullPath, read});
+            throw ETrvlCompress(
+                "The file %s is too large for an archive: it holds %d bytes, an archive entry at most 2147483647",
+                {header.FullPath, read});
         const int flush = n == 0 ? Z_FINISH : Z_NO_FLUSH;
         z.next_in = input.data();
         z.avail_in = static_cast<uInt>(n);
@@ -241,4 +249,4 @@ void TTrvlCompress::AddStatus(std::int64_t sourceBytesRead, std::int64_t compres
     OnStatus(*this, stats_);
 }
 
-} // namespace kit
+}  // namespace kit

@@ -36,7 +36,7 @@ private:
                         {sourcePath});
 }
 
-} // namespace
+}  // namespace
 
 void TTrvlCompress::ExtractFiles()
 {
@@ -46,57 +46,60 @@ void TTrvlCompress::ExtractFiles()
         destFileName_.clear();
         current_ = nullptr;
     };
-    RunOperation(false, [&] {
-        abort_ = false;
-        mode_ = TMode::Extracting;
-        EnsureLoaded();
-        currentDisk_ = 0;
-        headers_.InitStats(stats_);
-        headers_.SumSizes(stats_);
+    RunOperation(
+        false,
+        [&] {
+            abort_ = false;
+            mode_ = TMode::Extracting;
+            EnsureLoaded();
+            currentDisk_ = 0;
+            headers_.InitStats(stats_);
+            headers_.SumSizes(stats_);
 
-        for (int item = 0; item < filesToProcess_.Count(); ++item) {
-            const std::string& name = filesToProcess_[item];
-            const int index = headers_.FindByName(name);
-            if (index < 0)
-                throw ETrvlCompress("The file <%s> was not found in the archive <%s>", {name, compressedFile_});
-            TFileHeader& header = headers_.GetHeader(index);
-            current_ = &header;
-            header.ToStats(stats_);
-            if (rtl::Trim(destFileName_).empty())
-                destFileName_ = rtl::ExtractFileName(header.Record.SourcePath);
-            OnBeforeExtracting(*this, stats_);
+            for (int item = 0; item < filesToProcess_.Count(); ++item) {
+                const std::string& name = filesToProcess_[item];
+                const int index = headers_.FindByName(name);
+                if (index < 0)
+                    throw ETrvlCompress("The file <%s> was not found in the archive <%s>", {name, compressedFile_});
+                TFileHeader& header = headers_.GetHeader(index);
+                current_ = &header;
+                header.ToStats(stats_);
+                if (rtl::Trim(destFileName_).empty())
+                    destFileName_ = rtl::ExtractFileName(header.Record.SourcePath);
+                OnBeforeExtracting(*this, stats_);
 
-            // Only a bare name that stays inside the extraction folder.
-            auto destination = [&] {
-                const auto bare = SafeBareFileName(destFileName_);
-                if (!bare)
-                    throw ETrvlCompress("The file <%s> of the archive <%s> cannot be unpacked under the name <%s>",
-                                        {header.Record.SourcePath, compressedFile_, destFileName_});
-                return detail::JoinPath(extractDirectory_, *bare);
-            };
-            std::string dest = destination();
+                // Only a bare name that stays inside the extraction folder.
+                auto destination = [&] {
+                    const auto bare = SafeBareFileName(destFileName_);
+                    if (!bare)
+                        throw ETrvlCompress("The file <%s> of the archive <%s> cannot be unpacked under the name <%s>",
+                                            {header.Record.SourcePath, compressedFile_, destFileName_});
+                    return detail::JoinPath(extractDirectory_, *bare);
+                };
+                std::string dest = destination();
 
-            bool replace = true;
-            if (host_->FileExists(dest)) {
-                const TOverwriteDecision decision = host_->CompareForOverwrite(
-                    header.Record.FileVersion, dest, overwrite_, header.Record.FileDate);
-                if (decision == odFailed)
-                    throw ETrvlCompress("Error comparing file versions in TTrvlCompress");
-                replace = decision != odEqual && decision != odKeep;
-                if (replace && OnReplace) {
-                    OnReplace(*this, stats_);
-                    dest = destination();
+                bool replace = true;
+                if (host_->FileExists(dest)) {
+                    const TOverwriteDecision decision =
+                        host_->CompareForOverwrite(header.Record.FileVersion, dest, overwrite_, header.Record.FileDate);
+                    if (decision == odFailed)
+                        throw ETrvlCompress("Error comparing file versions in TTrvlCompress");
+                    replace = decision != odEqual && decision != odKeep;
+                    if (replace && OnReplace) {
+                        OnReplace(*this, stats_);
+                        dest = destination();
+                    }
                 }
+                if (replace) {
+                    ExtractCurrent(header, dest);
+                } else {
+                    stats_.Finished = true;
+                    OnStatus(*this, stats_);
+                }
+                destFileName_.clear();
             }
-            if (replace) {
-                ExtractCurrent(header, dest);
-            } else {
-                stats_.Finished = true;
-                OnStatus(*this, stats_);
-            }
-            destFileName_.clear();
-        }
-    }, cleanup);
+        },
+        cleanup);
 }
 
 void TTrvlCompress::ExtractCurrent(TFileHeader& header, const std::string& dest)
@@ -138,8 +141,8 @@ void TTrvlCompress::InflateCurrent(rtl::TStream& dest)
     auto refill = [&]() -> std::size_t {
         for (;;) {
             const std::int64_t position = archive_->Position();
-            const std::int64_t limit = currentDisk_ >= lastDisk ? offset_ + static_cast<std::int64_t>(record.LastByte) + 1
-                                                                : archive_->Size();
+            const std::int64_t limit =
+                currentDisk_ >= lastDisk ? offset_ + static_cast<std::int64_t>(record.LastByte) + 1 : archive_->Size();
             if (position < limit) {
                 const auto want = static_cast<std::size_t>(std::min<std::int64_t>(limit - position, input.size()));
                 const std::size_t n = archive_->Read(input.data(), want);
@@ -229,4 +232,4 @@ void TTrvlCompress::OpenDiskFile(int disk, TFileAccess access, std::string& path
     throw ETrvlCompress("Cannot open the compressed file %s", {tried});
 }
 
-} // namespace kit
+}  // namespace kit

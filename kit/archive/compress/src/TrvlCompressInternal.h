@@ -65,7 +65,7 @@ private:
     std::unique_ptr<rtl::TStream> stream_;
 };
 
-} // namespace detail
+}  // namespace detail
 
 template <typename Body, typename Cleanup>
 void TTrvlCompress::RunOperation(bool silentFails, Body&& body, Cleanup&& cleanup)
@@ -95,4 +95,4 @@ void TTrvlCompress::RunOperation(bool silentFails, Body&& body, Cleanup&& cleanu
     cleanup();
 }
 
-} // namespace kit
+}  // namespace kit

@@ -93,7 +93,8 @@ private:
         HANDLE handle = INVALID_HANDLE_VALUE;
         switch (access) {
         case TFileAccess::Read:
-            handle = CreateFileW(name.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            handle =
+                CreateFileW(name.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
             break;
         case TFileAccess::ReadWrite:
             handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
@@ -156,8 +157,8 @@ public:
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != 0;
     }
 
-    TOverwriteDecision CompareForOverwrite(std::string_view version, const std::string& destFile,
-                                           TOverwriteType mode, rtl::TDateTime date) override
+    TOverwriteDecision CompareForOverwrite(std::string_view version, const std::string& destFile, TOverwriteType mode,
+                                           rtl::TDateTime date) override
     {
         return TVersionResource::CompareForOverwrite(version, destFile, mode, date);
     }
@@ -171,7 +172,7 @@ public:
     void ProcessMessages() override { vcl::Application->ProcessMessages(); }
 };
 
-} // namespace
+}  // namespace
 
 TCompressHost& DefaultCompressHost()
 {
@@ -179,4 +180,4 @@ TCompressHost& DefaultCompressHost()
     return host;
 }
 
-} // namespace kit
+}  // namespace kit

@@ -77,7 +77,7 @@ TEST_F(CompressFailureTest, AFailedNewArchiveIsEmptyNotBroken)
     compressor.FilesToProcess().Add(scratch.Path("src/big.bin"));
     // An event handler that cancels silently.
     compressor.OnAfterAdding = [](TTrvlCompress&, const TlzhFileStats&) { throw rtl::EAbort(); };
-    compressor.AddFiles(lzcOverwrite, 0);   // quietly
+    compressor.AddFiles(lzcOverwrite, 0);  // quietly
     EXPECT_FALSE(compressor.Abort());
     rtl::TFileStream file(archive, rtl::fmOpenRead);
     EXPECT_EQ(ReadArchiveTable(file).Entries.size(), 0u);
@@ -150,11 +150,16 @@ TEST_F(CompressFailureTest, DamagedDataKeepsTheOldFile)
         std::function<void(Bytes&)> Damage;
         std::string Message;
     } cases[] = {
-        {"bad stream", [&](Bytes& b) { b[big.FirstByte + 40000] ^= 0xFF; b[big.FirstByte + 40001] ^= 0x5A; }, "error"},
+        {"bad stream",
+         [&](Bytes& b) {
+             b[big.FirstByte + 40000] ^= 0xFF;
+             b[big.FirstByte + 40001] ^= 0x5A;
+         },
+         "error"},
         {"bad checksum", [&](Bytes& b) { b[big.LastByte] ^= 0x01; }, "error"},
         {"larger than its header says",
          [&](Bytes& b) {
-             b[big.FirstByte - 172 + 128] = 0x10;   // OriginalSize 600000 becomes 589840
+             b[big.FirstByte - 172 + 128] = 0x10;  // OriginalSize 600000 becomes 589840
              b[big.FirstByte - 172 + 129] = 0x00;
          },
          sizeMessage},
@@ -191,8 +196,7 @@ TEST_F(CompressFailureTest, AnAbortedSplitLeavesAnEmptyDisk)
     try {
         splitter.SplitToDisks(scratch.Path("disk1"), "files.1");
         FAIL();
-    } catch (const EtrcAborted&) {
-    }
+    } catch (const EtrcAborted&) {}
     rtl::TFileStream disk1(scratch.Path("disk1/files.1"), rtl::fmOpenRead);
     EXPECT_EQ(ReadArchiveTable(disk1).Entries.size(), 0u);
     EXPECT_EQ(ReadBytes(archive), archiveBefore);
@@ -220,5 +224,5 @@ TEST_F(CompressFailureTest, AnAbortedCopyLeavesNoPartialFile)
     }
 }
 
-} // namespace
-} // namespace kit::test
+}  // namespace
+}  // namespace kit::test

@@ -17,8 +17,8 @@ TScratch::TScratch()
 {
     static std::atomic<int> counter{0};
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    const fs::path dir = fs::temp_directory_path() /
-                         ("lumora-cmp-" + std::to_string(stamp) + "-" + std::to_string(counter++));
+    const fs::path dir =
+        fs::temp_directory_path() / ("lumora-cmp-" + std::to_string(stamp) + "-" + std::to_string(counter++));
     fs::create_directories(dir);
     dir_ = rtl::PathToUtf8(dir);
 }
@@ -76,8 +76,8 @@ Bytes ReadBytes(const std::string& path)
 
 Bytes TextBytes(std::size_t size, unsigned seed)
 {
-    static const char* const words[] = {"screen ", "saver ", "picture ", "install ", "archive ", "the ",
-                                        "and ", "folder\r\n", "setup ", "disk "};
+    static const char* const words[] = {"screen ", "saver ", "picture ",   "install ", "archive ",
+                                        "the ",    "and ",   "folder\r\n", "setup ",   "disk "};
     std::mt19937 random(seed);
     Bytes bytes;
     bytes.reserve(size);
@@ -105,8 +105,7 @@ class TCappedStream : public rtl::TStream {
 public:
     TCappedStream(std::unique_ptr<rtl::TStream> inner, std::int64_t& used, std::int64_t capacity)
         : inner_(std::move(inner)), used_(used), capacity_(capacity)
-    {
-    }
+    {}
     std::size_t Read(void* buffer, std::size_t count) override { return inner_->Read(buffer, count); }
     std::size_t Write(const void* buffer, std::size_t count) override
     {
@@ -131,7 +130,7 @@ private:
     std::int64_t capacity_;
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<rtl::TStream> TTestHost::OpenFile(const std::string& path, TFileAccess access)
 {
@@ -155,4 +154,4 @@ void AddToArchive(TCompressHost& host, const std::string& archive, const std::ve
     compressor.AddFiles(command, uniqueId);
 }
 
-} // namespace kit::test
+}  // namespace kit::test

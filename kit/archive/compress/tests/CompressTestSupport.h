@@ -54,7 +54,10 @@ public:
 
     std::unique_ptr<rtl::TStream> OpenFile(const std::string& path, TFileAccess access) override;
     bool FileExists(const std::string& path) override { return DefaultCompressHost().FileExists(path); }
-    std::optional<rtl::TDateTime> FileDate(const std::string& path) override { return DefaultCompressHost().FileDate(path); }
+    std::optional<rtl::TDateTime> FileDate(const std::string& path) override
+    {
+        return DefaultCompressHost().FileDate(path);
+    }
     bool SetFileDate(const std::string& path, rtl::TDateTime date) override
     {
         return DefaultCompressHost().SetFileDate(path, date);
@@ -88,4 +91,4 @@ public:
 void AddToArchive(TCompressHost& host, const std::string& archive, const std::vector<std::string>& files,
                   TlzhCommand command = lzcOverwrite, TCompressionLevel level = colMax, int uniqueId = 0);
 
-} // namespace kit::test
+}  // namespace kit::test

@@ -112,7 +112,8 @@ TEST_F(DiskSetTest, WithoutANewDiskHandlerOnlyWhatFitsSucceeds)
         splitter.SplitToDisks(Drive(1), "files.1");
         FAIL() << "a full disk without a handler must fail";
     } catch (const ETrvlCompress& e) {
-        EXPECT_EQ(e.Message(), "There was no event handler for the OnNewDisk event, therefore no new disk could be inserted");
+        EXPECT_EQ(e.Message(),
+                  "There was no event handler for the OnNewDisk event, therefore no new disk could be inserted");
     }
     EXPECT_TRUE(splitter.Abort());
     // What was written reads as an empty archive, not as a broken one.
@@ -148,11 +149,12 @@ TEST_F(DiskSetTest, AMissingDiskIsAskedForFourTimes)
         reader.ExtractFiles();
         FAIL();
     } catch (const ETrvlCompress& e) {
-        EXPECT_EQ(e.Message(), "Cannot open the compressed file " + TScratch::Child(scratch.Path("nowhere3"), "files.2"));
+        EXPECT_EQ(e.Message(),
+                  "Cannot open the compressed file " + TScratch::Child(scratch.Path("nowhere3"), "files.2"));
     }
     EXPECT_EQ(calls, 4);
     EXPECT_TRUE(TScratch::FilesIn(scratch.Path("out")).empty());
 }
 
-} // namespace
-} // namespace kit::test
+}  // namespace
+}  // namespace kit::test

@@ -39,7 +39,8 @@ TEST_F(CompressorMadeSetup, TheLoaderUnpacksEveryFile)
     const std::string archive = scratch.Path("setup.1");
     kit::test::AddToArchive(kit::DefaultCompressHost(), archive, paths);
 
-    const std::wstring setup = WriteSelfExtracting(StandardLoader(), loadertest::ReadWholeFile(rtl::Utf8ToWide(archive)));
+    const std::wstring setup =
+        WriteSelfExtracting(StandardLoader(), loadertest::ReadWholeFile(rtl::Utf8ToWide(archive)));
     const loadertest::LoaderRun run = Run(setup, L"*QuIeT");
     EXPECT_FALSE(run.boxShown) << loadertest::Narrow(run.boxText);
     ASSERT_EQ(run.exitCode, 0u);
@@ -54,4 +55,4 @@ TEST_F(CompressorMadeSetup, TheLoaderUnpacksEveryFile)
     EXPECT_NEAR(*kit::DefaultCompressHost().FileDate(rtl::WideToUtf8(folder + L"\\readme.txt")), date, 1e-6);
 }
 
-} // namespace
+}  // namespace

@@ -58,7 +58,7 @@ TEST(MessageLoopTest, ACancelClickStopsPackingAndUnpacking)
     WriteBytes(scratch.Path("more.bin"), RandomBytes(2 << 20, 2));
     const std::string archive = scratch.Path("files.1");
     {
-        TTrvlCompress compressor(nullptr);   // the program's own host
+        TTrvlCompress compressor(nullptr);  // the program's own host
         compressor.SetCompressedFile(archive);
         compressor.FilesToProcess().Add(scratch.Path("big.bin"));
         compressor.AddFiles(lzcOverwrite, 0);
@@ -83,5 +83,5 @@ TEST(MessageLoopTest, ACancelClickStopsPackingAndUnpacking)
     gRunning = nullptr;
 }
 
-} // namespace
-} // namespace kit::test
+}  // namespace
+}  // namespace kit::test

@@ -165,7 +165,7 @@ TEST_F(TrvlCompressTest, RoundTripAtEveryLevel)
         }
         EXPECT_EQ(extracting.Entries.back().TotalBytesDone, total);
         EXPECT_EQ(extracting.Entries.back().TotalPercent, 100);
-        EXPECT_EQ(TScratch::FilesIn(out).size(), 3u);   // no temporary file left
+        EXPECT_EQ(TScratch::FilesIn(out).size(), 3u);  // no temporary file left
     }
     EXPECT_GT(host.ProcessMessagesCalls, 0);
 }
@@ -207,8 +207,7 @@ TEST_F(TrvlCompressTest, ExtractsAnArchiveWrittenByTheFormatLibraryAtAnOffset)
     compressor.FilesToProcess().Add("c:\\build\\setup\\INSTAVO.EXE");
     compressor.ExtractFiles();
     EXPECT_EQ(ReadBytes(scratch.Path("out/Instavo.exe")), content);
-    EXPECT_NEAR(*host.FileDate(scratch.Path("out/Instavo.exe")), rtl::EncodeDateTime(2003, 5, 17, 14, 30, 10, 0),
-                1e-6);
+    EXPECT_NEAR(*host.FileDate(scratch.Path("out/Instavo.exe")), rtl::EncodeDateTime(2003, 5, 17, 14, 30, 10, 0), 1e-6);
 }
 
 // Appending keeps every old byte but the head, and an append to a missing
@@ -249,7 +248,7 @@ TEST_F(TrvlCompressTest, AppendKeepsTheOldEntries)
     reader.SetCompressedFile(archive);
     EXPECT_EQ(reader.Count(), 3);
     EXPECT_EQ(reader.GetIndexByUID(1), 0);
-    EXPECT_EQ(reader.GetIndexByUID(2), 2);   // the last entry carrying the id
+    EXPECT_EQ(reader.GetIndexByUID(2), 2);  // the last entry carrying the id
     for (int id : {2000, -1, 3})
         EXPECT_EQ(reader.GetIndexByUID(id), -1) << id;
     reader.SetExtractDirectory(scratch.Path("out"));
@@ -310,15 +309,12 @@ TEST_F(TrvlCompressTest, ExtractionAsksTheOverwriteDecision)
 
     const struct {
         TOverwriteType Mode;
-        double DestDate;   // days relative to the packed date
+        double DestDate;  // days relative to the packed date
         bool Replaced;
     } cases[] = {
-        {owAlways, +10, true},
-        {owNever, -10, false},
-        {owDate, -10, true},
-        {owDate, +10, false},
-        {owDate, 0, false},     // equal dates keep
-        {owVersion, 0, false},  // neither has a version: equal
+        {owAlways, +10, true}, {owNever, -10, false}, {owDate, -10, true},
+        {owDate, +10, false},  {owDate, 0, false},  // equal dates keep
+        {owVersion, 0, false},                      // neither has a version: equal
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.Mode) * 100 + static_cast<int>(c.DestDate));
@@ -367,7 +363,8 @@ TEST_F(TrvlCompressTest, ExtractionAsksTheOverwriteDecision)
     strict.SetExtractDirectory(scratch.Path("out"));
     strict.SetOverwrite(owDate);
     strict.FilesToProcess().Add(source);
-    EXPECT_EQ(MessageOf<ETrvlCompress>([&] { strict.ExtractFiles(); }), "Error comparing file versions in TTrvlCompress");
+    EXPECT_EQ(MessageOf<ETrvlCompress>([&] { strict.ExtractFiles(); }),
+              "Error comparing file versions in TTrvlCompress");
     EXPECT_TRUE(strict.Abort());
     EXPECT_EQ(ReadBytes(dest), old);
 }
@@ -376,8 +373,8 @@ TEST_F(TrvlCompressTest, ExtractionAsksTheOverwriteDecision)
 // device; a hand-made archive carries such names.
 TEST_F(TrvlCompressTest, RefusesNamesThatLeaveTheFolder)
 {
-    const char* const names[] = {"C:\\x\\..", "C:\\x\\a/../../escaped.txt", "C:\\x\\CON", "C:\\x\\nul.txt",
-                                 "C:\\x\\com1", "C:\\x\\bad\x01name", "C:\\x\\.", "C:\\x\\"};
+    const char* const names[] = {"C:\\x\\..",   "C:\\x\\a/../../escaped.txt", "C:\\x\\CON", "C:\\x\\nul.txt",
+                                 "C:\\x\\com1", "C:\\x\\bad\x01name",         "C:\\x\\.",   "C:\\x\\"};
     for (const char* name : names) {
         const bool staysInside = std::string_view(name).ends_with("escaped.txt");
         SCOPED_TRACE(name);
@@ -461,7 +458,8 @@ TEST_F(TrvlCompressTest, ErrorsCarryTheirMessages)
     const Bytes small = ReadBytes(scratch.Path("new.1"));
     adder.FilesToProcess().Add(huge);
     EXPECT_EQ(MessageOf<ETrvlCompress>([&] { adder.AddFiles(lzcOnlyAdd, 0); }),
-              "The file " + huge + " is too large for an archive: it holds 2147483648 bytes, an archive entry at most 2147483647");
+              "The file " + huge +
+                  " is too large for an archive: it holds 2147483648 bytes, an archive entry at most 2147483647");
     EXPECT_EQ(ReadBytes(scratch.Path("new.1")), small);
     rtl::DeleteFile(huge);
 
@@ -504,5 +502,5 @@ TEST_F(TrvlCompressTest, CopyFileCopiesWithTheDecision)
     EXPECT_EQ(ReadBytes(dest), Bytes({'k', 'e', 'e', 'p'}));
 }
 
-} // namespace
-} // namespace kit::test
+}  // namespace
+}  // namespace kit::test

@@ -16,12 +16,12 @@ namespace kit {
 // An install object as the expansion sees it: its destination path and its
 // container (nullptr when it has none).
 class TMetaPathObject {
- public:
-  virtual std::string GetDestPath() const = 0;
-  virtual const TMetaPathObject* MetaPathContainer() const = 0;
+public:
+    virtual std::string GetDestPath() const = 0;
+    virtual const TMetaPathObject* MetaPathContainer() const = 0;
 
- protected:
-  ~TMetaPathObject() = default;
+protected:
+    ~TMetaPathObject() = default;
 };
 
 // The program's current install driver as a TMetaPathObject, nullptr when the
@@ -34,11 +34,11 @@ extern TCurrentInstallLookup CurrentInstallForMetaPath;
 // m (Start Menu), p (Program Files), s (system), w (Windows). Asked only for
 // a letter that the text holds.
 class TMetaFolders {
- public:
-  virtual std::string Folder(char Letter) = 0;
+public:
+    virtual std::string Folder(char Letter) = 0;
 
- protected:
-  ~TMetaFolders() = default;
+protected:
+    ~TMetaFolders() = default;
 };
 
 // Text with its meta variables expanded: "%%" is one "%", "%" and a letter of
@@ -47,7 +47,6 @@ class TMetaFolders {
 // Object, %c Object's container, %i the current install driver; when one is
 // missing the expansion raises EAICannotExpandContainerDirMV or
 // EAICannotExpandInstallDirMV with a translated message.
-std::string ExpandMetaPathWith(std::string_view Text, const TMetaPathObject* Object,
-                               TMetaFolders& Folders);
+std::string ExpandMetaPathWith(std::string_view Text, const TMetaPathObject* Object, TMetaFolders& Folders);
 
 }  // namespace kit

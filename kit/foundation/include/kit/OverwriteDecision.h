@@ -26,24 +26,24 @@ std::uint8_t CompareVersions(std::string_view A, std::string_view B);
 // What a decision needs to know about a file. Dates are date-times (days since
 // 1899-12-30) of the file's stamp at the resolution the kit stores it.
 class TOverwriteFacts {
- public:
-  virtual ~TOverwriteFacts() = default;
-  // True when Path names an existing file (not a folder).
-  virtual bool FileExists(const std::string& Path) = 0;
-  // The file version of Path, empty when it has none.
-  virtual std::string FileVersion(const std::string& Path) = 0;
-  // The date stamp of Path, or nothing when the file cannot be opened.
-  virtual std::optional<double> FileDate(const std::string& Path) = 0;
+public:
+    virtual ~TOverwriteFacts() = default;
+    // True when Path names an existing file (not a folder).
+    virtual bool FileExists(const std::string& Path) = 0;
+    // The file version of Path, empty when it has none.
+    virtual std::string FileVersion(const std::string& Path) = 0;
+    // The date stamp of Path, or nothing when the file cannot be opened.
+    virtual std::optional<double> FileDate(const std::string& Path) = 0;
 };
 
 // The decision for replacing DestFile by a new file whose version text and
 // date are known. A destination that does not exist is always replaced.
-TOverwriteDecision DecideOverwrite(std::string_view Version, const std::string& DestFile,
-                                   TOverwriteType Mode, double Date, TOverwriteFacts& Facts);
+TOverwriteDecision DecideOverwrite(std::string_view Version, const std::string& DestFile, TOverwriteType Mode,
+                                   double Date, TOverwriteFacts& Facts);
 
 // The decision for replacing FileB by FileA. A FileB that does not exist is
 // always replaced.
-TOverwriteDecision DecideOverwriteByName(const std::string& FileA, const std::string& FileB,
-                                         TOverwriteType Mode, TOverwriteFacts& Facts);
+TOverwriteDecision DecideOverwriteByName(const std::string& FileA, const std::string& FileB, TOverwriteType Mode,
+                                         TOverwriteFacts& Facts);
 
 }  // namespace kit

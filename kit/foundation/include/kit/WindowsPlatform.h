@@ -9,9 +9,9 @@
 namespace kit {
 
 struct TWindowsVersion {
-  std::uint32_t PlatformId = 0;  // VER_PLATFORM_WIN32s 0, _WINDOWS 1, _NT 2
-  std::uint32_t Major = 0;
-  std::uint32_t Minor = 0;
+    std::uint32_t PlatformId = 0;  // VER_PLATFORM_WIN32s 0, _WINDOWS 1, _NT 2
+    std::uint32_t Major = 0;
+    std::uint32_t Minor = 0;
 };
 
 // 0 for platform id 0; 1 for id 1; for id 2, 3 when the text "major.minor"

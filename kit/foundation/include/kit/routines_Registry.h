@@ -33,11 +33,9 @@ void RegWriteString(int Root, std::string_view Key, std::string_view Ident, std:
 void RegWriteInteger(int Root, std::string_view Key, std::string_view Ident, std::int32_t Value);
 
 // The stored text, or Default when the key or value is missing or holds no text.
-std::string RegReadString(int Root, std::string_view Key, std::string_view Ident,
-                          std::string_view Default);
+std::string RegReadString(int Root, std::string_view Key, std::string_view Ident, std::string_view Default);
 // The stored integer, or Default when the key or value is missing or holds no integer.
-std::int32_t RegReadInteger(int Root, std::string_view Key, std::string_view Ident,
-                            std::int32_t Default);
+std::int32_t RegReadInteger(int Root, std::string_view Key, std::string_view Ident, std::int32_t Default);
 
 // Deletes Key with its subkeys, deepest first. A missing key, and an empty
 // path (which would name the whole root), do nothing.

@@ -43,22 +43,22 @@ inline constexpr TNotificationCode nmPushStatus = -974;             // TMessageP
 inline constexpr TNotificationCode nmPopStatus = -973;              // none
 
 // --- child to container --------------------------------------------------------
-inline constexpr TNotificationCode icAfterInstall = 1001;           // the install file
-inline constexpr TNotificationCode icBeforeInstall = 1002;          // the install file
-inline constexpr TNotificationCode icReplacing = 1003;              // the install file
-inline constexpr TNotificationCode icBeforeCompress = 1004;         // the install file
-inline constexpr TNotificationCode icAfterCompress = 1005;          // the install file
-inline constexpr TNotificationCode icBeforeCopy = 1006;             // the install file
-inline constexpr TNotificationCode icAfterCopy = 1007;              // the install file
-inline constexpr TNotificationCode icInstallStatus = 1008;          // [install file, TFileStatusParameter]
-inline constexpr TNotificationCode icCompressStatus = 1009;         // [install file, TFileStatusParameter]
-inline constexpr TNotificationCode icCopyStatus = 1010;             // [install file, TFileStatusParameter]
-inline constexpr TNotificationCode icChangeDisk = 1011;             // [install file, TDiskParameter]
-inline constexpr TNotificationCode icBeforeInstallObjects = 1012;   // the sending container
-inline constexpr TNotificationCode icAfterInstallObjects = 1013;    // the sending container
-inline constexpr TNotificationCode icDownloadStatus = 1014;         // TDownloadStatusParameter
-inline constexpr TNotificationCode icInstallAborted = 1015;         // the install file
-inline constexpr TNotificationCode icInstallSkipped = 1016;         // the install file
+inline constexpr TNotificationCode icAfterInstall = 1001;          // the install file
+inline constexpr TNotificationCode icBeforeInstall = 1002;         // the install file
+inline constexpr TNotificationCode icReplacing = 1003;             // the install file
+inline constexpr TNotificationCode icBeforeCompress = 1004;        // the install file
+inline constexpr TNotificationCode icAfterCompress = 1005;         // the install file
+inline constexpr TNotificationCode icBeforeCopy = 1006;            // the install file
+inline constexpr TNotificationCode icAfterCopy = 1007;             // the install file
+inline constexpr TNotificationCode icInstallStatus = 1008;         // [install file, TFileStatusParameter]
+inline constexpr TNotificationCode icCompressStatus = 1009;        // [install file, TFileStatusParameter]
+inline constexpr TNotificationCode icCopyStatus = 1010;            // [install file, TFileStatusParameter]
+inline constexpr TNotificationCode icChangeDisk = 1011;            // [install file, TDiskParameter]
+inline constexpr TNotificationCode icBeforeInstallObjects = 1012;  // the sending container
+inline constexpr TNotificationCode icAfterInstallObjects = 1013;   // the sending container
+inline constexpr TNotificationCode icDownloadStatus = 1014;        // TDownloadStatusParameter
+inline constexpr TNotificationCode icInstallAborted = 1015;        // the install file
+inline constexpr TNotificationCode icInstallSkipped = 1016;        // the install file
 
 // The constant's name ("nmWelcome"), or nullptr for a value that is no code.
 const char* NotificationCodeName(TNotificationCode Code);

@@ -17,34 +17,34 @@
 namespace kit {
 
 class TMessageParameter : public rtl::TObject {
- public:
-  std::string StatusText;
+public:
+    std::string StatusText;
 };
 
 // Progress of one file and of the whole pass. Each container the status
 // passes through rewrites the totals for its own pass.
 class TFileStatusParameter : public rtl::TObject {
- public:
-  std::int32_t FileBytes = 0;        // bytes of the current file processed
-  std::int32_t FilePercentDone = 0;
-  std::string FileName;              // the install file's FileName
-  std::int32_t TotalBytes = 0;       // bytes of the whole pass
-  std::int32_t TotalPercentDone = 0;
+public:
+    std::int32_t FileBytes = 0;  // bytes of the current file processed
+    std::int32_t FilePercentDone = 0;
+    std::string FileName;         // the install file's FileName
+    std::int32_t TotalBytes = 0;  // bytes of the whole pass
+    std::int32_t TotalPercentDone = 0;
 };
 
 class TDownloadStatusParameter : public rtl::TObject {
- public:
-  std::int32_t Bytes = 0;       // the block just received
-  std::string FileName;
-  std::int32_t FileSize = 0;    // the whole file
-  std::int32_t TotalBytes = 0;  // received so far
-  std::int32_t PercentDone = 0;
+public:
+    std::int32_t Bytes = 0;  // the block just received
+    std::string FileName;
+    std::int32_t FileSize = 0;    // the whole file
+    std::int32_t TotalBytes = 0;  // received so far
+    std::int32_t PercentDone = 0;
 };
 
 class TDiskParameter : public rtl::TObject {
- public:
-  std::int32_t NewDisk = 0;  // number of the disk needed
-  std::string Path;          // folder where its file is expected; a handler may change it
+public:
+    std::int32_t NewDisk = 0;  // number of the disk needed
+    std::string Path;          // folder where its file is expected; a handler may change it
 };
 
 }  // namespace kit

@@ -39,10 +39,10 @@ namespace maker {
 class TSubForm;
 
 struct TMakerState {
-    bool ProjectChanged = false;   // unsaved changes
-    bool ProjectOpened = false;    // a project file was opened in this run
-    bool SaverCreated = false;     // a Create succeeded in this run
-    bool SoundPlaying = false;     // a sound test is playing
+    bool ProjectChanged = false;  // unsaved changes
+    bool ProjectOpened = false;   // a project file was opened in this run
+    bool SaverCreated = false;    // a Create succeeded in this run
+    bool SoundPlaying = false;    // a sound test is playing
 };
 
 // The caption of the form and the caption once the maker has started.
@@ -271,7 +271,7 @@ private:
     void EndMaker();
     void MakeProjectFolder(std::string_view title);
 
-    bool ending_ = false;          // the window is closing by the Cancel buttons or Exit
+    bool ending_ = false;  // the window is closing by the Cancel buttons or Exit
 };
 
 }  // namespace maker

@@ -22,7 +22,7 @@ class TMainForm;
 
 struct TOptionsSnapshot {
     std::array<bool, project::kTransitionFlagCount> Transitions{};
-    std::string Url, CompanyName, Copyright;   // each cut to 250 characters
+    std::string Url, CompanyName, Copyright;  // each cut to 250 characters
 };
 
 // The longest author text the snapshot and the files keep.

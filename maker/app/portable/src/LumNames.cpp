@@ -20,10 +20,7 @@ std::string StripBlanks(std::string_view text)
 
 namespace {
 
-std::string UpperExtension(std::string_view path)
-{
-    return rtl::UpperCase(rtl::ExtractFileExt(path));
-}
+std::string UpperExtension(std::string_view path) { return rtl::UpperCase(rtl::ExtractFileExt(path)); }
 
 std::string UpperAscii(std::string_view text)
 {
@@ -59,15 +56,9 @@ bool IsSupportedImage(std::string_view path)
     return ext == ".BMP" || ext == ".JPG" || ext == ".JPEG";
 }
 
-bool IsMp3Sound(std::string_view path)
-{
-    return UpperExtension(path) == ".MP3";
-}
+bool IsMp3Sound(std::string_view path) { return UpperExtension(path) == ".MP3"; }
 
-std::string ProjectFolder(std::string_view title)
-{
-    return std::string(kRootFolder) + std::string(title);
-}
+std::string ProjectFolder(std::string_view title) { return std::string(kRootFolder) + std::string(title); }
 
 std::string ProjectFilePath(std::string_view title)
 {
@@ -89,8 +80,8 @@ std::optional<std::string> TitleNameProblem(std::string_view title)
     bool bad = StripBlanks(title).empty();
     for (char c : title) {
         const auto u = static_cast<unsigned char>(c);
-        if (u < 32 || u == 127 || c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || c == '"' ||
-            c == '<' || c == '>' || c == '|')
+        if (u < 32 || u == 127 || c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
+            c == '>' || c == '|')
             bad = true;
     }
     std::string_view trimmed = title;
@@ -111,9 +102,6 @@ std::optional<std::string> TitleNameProblem(std::string_view title)
     return message;
 }
 
-bool ProjectFolderExists(std::string_view title)
-{
-    return rtl::DirectoryExists(ProjectFolder(title));
-}
+bool ProjectFolderExists(std::string_view title) { return rtl::DirectoryExists(ProjectFolder(title)); }
 
 }  // namespace maker

@@ -53,7 +53,7 @@ private:
 
 // Texts of the library's codes 0-5, and the two that stand outside.
 inline constexpr const char* kMPEGErrorTexts[] = {
-    "MPEG library not loaded", "Internal decoder error", "Incorrect mode",
+    "MPEG library not loaded", "Internal decoder error",       "Incorrect mode",
     "Input stream error",      "Input stream is non-seekable", "Output device failure",
 };
 inline constexpr const char* kCantLoadText = "Can't load MPEG library";
@@ -69,8 +69,8 @@ using TCloseStreamEvent = rtl::Event<rtl::TObject*, void* /*Context*/>;
 using TRestartStreamEvent = rtl::Event<rtl::TObject*, void* /*Context*/, bool& /*res*/>;
 using TReadStreamEvent = rtl::Event<rtl::TObject*, void* /*Context*/, void* /*read_buffer*/,
                                     int /*nNumberOfBytesToRead*/, int& /*nNumberOfBytesRead*/, bool& /*res*/>;
-using TSeekStreamEvent = rtl::Event<rtl::TObject*, void* /*Context*/, int /*numbytes*/, int /*MoveMethod*/,
-                                    int& /*res*/>;
+using TSeekStreamEvent =
+    rtl::Event<rtl::TObject*, void* /*Context*/, int /*numbytes*/, int /*MoveMethod*/, int& /*res*/>;
 using TGetStreamSizeEvent = rtl::Event<rtl::TObject*, void* /*Context*/, int& /*res*/>;
 
 class TMPEGPlayer : public rtl::TComponent {
@@ -86,13 +86,13 @@ public:
     ~TMPEGPlayer() override;
 
     // --- properties stored as they are set
-    bool Seekable = true;         // stored only
-    bool FromStream = false;      // Open reads through the six stream events
-    bool UseTimer = true;         // poll position and end of play
-    bool AutoPlay = false;        // Open starts playing at once
-    std::string OutFilename;      // the pcmfile device's file
-    std::string PathToDLL;        // the folder of mpegdll.dll
-    int StartPos = 0;             // handed to the library's Play
+    bool Seekable = true;     // stored only
+    bool FromStream = false;  // Open reads through the six stream events
+    bool UseTimer = true;     // poll position and end of play
+    bool AutoPlay = false;    // Open starts playing at once
+    std::string OutFilename;  // the pcmfile device's file
+    std::string PathToDLL;    // the folder of mpegdll.dll
+    int StartPos = 0;         // handed to the library's Play
     int EndPos = 0;
 
     // --- properties with setters

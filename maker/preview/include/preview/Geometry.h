@@ -34,10 +34,11 @@ struct Rect {
 };
 
 // The part of a that lies in b; an empty rectangle when they do not meet.
-inline Rect Intersect(const Rect& a, const Rect& b) {
-    Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
-    if (r.IsEmpty()) return Rect{};
+inline Rect Intersect(const Rect& a, const Rect& b)
+{
+    Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    if (r.IsEmpty())
+        return Rect{};
     return r;
 }
 

@@ -11,16 +11,16 @@
 namespace preview {
 
 struct PreviewSettings {
-    std::vector<std::string> pictures;     // picture file paths (UTF-8), in list order
-    bool inOrder = true;                   // list order, else at random
-    bool originalSize = true;              // "Original", else stretched over the area
-    std::uint32_t backgroundColor = 0;     // the platform's colour value, 0x00BBGGRR for a plain colour
-    std::int64_t intervalSeconds = 5;      // pause after each transition; 0 (or less) means none
+    std::vector<std::string> pictures;                 // picture file paths (UTF-8), in list order
+    bool inOrder = true;                               // list order, else at random
+    bool originalSize = true;                          // "Original", else stretched over the area
+    std::uint32_t backgroundColor = 0;                 // the platform's colour value, 0x00BBGGRR for a plain colour
+    std::int64_t intervalSeconds = 5;                  // pause after each transition; 0 (or less) means none
     std::array<bool, kTransitionCount> transitions{};  // ticked, indexed by transition number
 
     // Transition flags indexed by transition number, from flags in the files' order.
-    static std::array<bool, kTransitionCount> TransitionsFromFlagOrder(
-        const std::array<bool, kTransitionCount>& flagsInFileOrder);
+    static std::array<bool, kTransitionCount>
+    TransitionsFromFlagOrder(const std::array<bool, kTransitionCount>& flagsInFileOrder);
 };
 
 }  // namespace preview

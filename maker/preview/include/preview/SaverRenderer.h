@@ -35,8 +35,8 @@ public:
     // area: the drawing area (the window's client size); screen: the screen's
     // size, against which "Original" measures the pictures. The canvas, random
     // source and pacer must outlive the renderer.
-    SaverRenderer(PreviewSettings settings, Size area, Size screen, ICanvasTarget& canvas,
-                  IRandomSource& random, IPacer& pacer);
+    SaverRenderer(PreviewSettings settings, Size area, Size screen, ICanvasTarget& canvas, IRandomSource& random,
+                  IPacer& pacer);
 
     // Shows the next picture with the next transition, then pauses for the
     // interval. A picture that cannot be read shows the background for its

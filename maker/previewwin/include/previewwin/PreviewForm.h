@@ -28,8 +28,8 @@ namespace previewwin {
 
 class TPreviewForm : public vcl::TForm {
 public:
-    static constexpr int kMouseBudget = 6;            // moves or releases tolerated per second
-    static constexpr UINT kBudgetTimerMs = 1000;      // Timer1: refills the budget
+    static constexpr int kMouseBudget = 6;        // moves or releases tolerated per second
+    static constexpr UINT kBudgetTimerMs = 1000;  // Timer1: refills the budget
     static constexpr UINT_PTR kBudgetTimerId = 1;
 
     // owner: the component that frees a preview still open when it goes
@@ -74,8 +74,8 @@ private:
     std::string rendererError_;
     std::function<void()> stopSound_;
     int mouseBudget_ = kMouseBudget;
-    bool closing_ = false;           // ClosePreview has run
-    bool ended_ = false;             // EndPreview has run
+    bool closing_ = false;  // ClosePreview has run
+    bool ended_ = false;    // EndPreview has run
     bool screensaverFlagSet_ = false;
     bool cursorHidden_ = false;
     bool timerResolutionRaised_ = false;

@@ -40,25 +40,25 @@ inline constexpr std::string_view kDefaultCopyright = "Orwen & Associates";
 inline constexpr std::string_view kDefaultResultPath = "C:\\Lumora\\Result\\Untitled.exe";
 
 struct ProjectData {
-    std::string title{kDefaultTitle};      // title edit (UTF-8)
-    std::vector<std::string> pictures;     // picture list lines: full paths, in list order
-    std::string soundPath;                 // sound edit
-    bool soundPresent = false;             // the sound file exists (written for the record, never read back)
+    std::string title{kDefaultTitle};   // title edit (UTF-8)
+    std::vector<std::string> pictures;  // picture list lines: full paths, in list order
+    std::string soundPath;              // sound edit
+    bool soundPresent = false;          // the sound file exists (written for the record, never read back)
     // Transition check boxes in the files' order: BlindHorizental, BlindVertical,
     // DissolveLarge, DissolveSmall, LinesHorizental, LinesVertical, ZoomIn,
     // ZoomOut, SlideDown, SlideUp, SlideLeft, SlideRight, WipeDown, WipeUp,
     // WipeLeft, WipeRight.
     std::array<bool, kTransitionFlagCount> transitions{true, true, true, true, true, true, true, true,
                                                        true, true, true, true, true, true, true, true};
-    bool originalSize = true;              // "Original", else "Fit to screen"
+    bool originalSize = true;  // "Original", else "Fit to screen"
     std::int32_t intervalSeconds = 5;
-    bool inOrder = true;                   // "Normalize", else "Randomize"
-    std::uint32_t backgroundColor = 0;     // the platform's colour value (0x00BBGGRR for a plain colour)
+    bool inOrder = true;                // "Normalize", else "Randomize"
+    std::uint32_t backgroundColor = 0;  // the platform's colour value (0x00BBGGRR for a plain colour)
     std::string authorUrl{kDefaultAuthorUrl};
     std::string companyName{kDefaultCompany};
     std::string copyright{kDefaultCopyright};
     std::string resultPath{kDefaultResultPath};  // stored; Open replaces it with a path from the title
-    bool internetDistribution = true;      // the single-file distribution is selected
+    bool internetDistribution = true;            // the single-file distribution is selected
 
     friend bool operator==(const ProjectData&, const ProjectData&) = default;
 };
@@ -69,7 +69,8 @@ struct ProjectReadResult {
     std::int32_t declaredPictures = 0;  // the picture count the header states
     // True when the whole header and every picture record it announces were
     // present (a negative count announces nothing sensible and is not complete).
-    bool Complete() const {
+    bool Complete() const
+    {
         return headerBytes == kProjectHeaderSize && declaredPictures >= 0 &&
                static_cast<std::int64_t>(project.pictures.size()) == declaredPictures;
     }

@@ -13,7 +13,8 @@ public:
     explicit Win32Handle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
     ~Win32Handle() { Reset(); }
     Win32Handle(Win32Handle&& other) noexcept : h_(std::exchange(other.h_, nullptr)) {}
-    Win32Handle& operator=(Win32Handle&& other) noexcept {
+    Win32Handle& operator=(Win32Handle&& other) noexcept
+    {
         if (this != &other) {
             Reset();
             h_ = std::exchange(other.h_, nullptr);
@@ -25,8 +26,10 @@ public:
 
     HANDLE Get() const { return h_; }
     explicit operator bool() const { return h_ != nullptr; }
-    void Reset() {
-        if (h_) CloseHandle(std::exchange(h_, nullptr));
+    void Reset()
+    {
+        if (h_)
+            CloseHandle(std::exchange(h_, nullptr));
     }
 
 private:

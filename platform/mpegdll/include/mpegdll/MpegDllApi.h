@@ -47,9 +47,9 @@ using MpegStreamSizeProc = void(MPEGDLL_CALL*)(void* user, void* context, std::i
 
 using MpegInitFn = std::int32_t(MPEGDLL_CALL*)();
 using MpegDeinitFn = void(MPEGDLL_CALL*)();
-using MpegOpenFn = void(MPEGDLL_CALL*)(const char* name, std::int32_t mode, MpegStreamOpenProc,
-                                       MpegStreamCloseProc, MpegStreamRestartProc, MpegStreamReadProc,
-                                       MpegStreamSeekProc, MpegStreamSizeProc, void* user);
+using MpegOpenFn = void(MPEGDLL_CALL*)(const char* name, std::int32_t mode, MpegStreamOpenProc, MpegStreamCloseProc,
+                                       MpegStreamRestartProc, MpegStreamReadProc, MpegStreamSeekProc,
+                                       MpegStreamSizeProc, void* user);
 using MpegPauseFn = void(MPEGDLL_CALL*)(std::int32_t resume);
 using MpegRestartFn = void(MPEGDLL_CALL*)();
 using MpegStopFn = void(MPEGDLL_CALL*)();
@@ -81,17 +81,17 @@ inline constexpr std::int32_t kDevicePcmFile = 2;
 
 // LastError codes.
 inline constexpr std::int32_t kErrNone = 0;
-inline constexpr std::int32_t kErrInternal = 1;      // the decoder itself failed
-inline constexpr std::int32_t kErrMode = 2;          // the call does not fit the player's state
-inline constexpr std::int32_t kErrInput = 3;         // the stream cannot be opened or read, or is no MPEG audio
-inline constexpr std::int32_t kErrNonSeekable = 4;   // a seek on a stream that cannot seek
-inline constexpr std::int32_t kErrOutput = 5;        // the output device cannot be opened or written
+inline constexpr std::int32_t kErrInternal = 1;     // the decoder itself failed
+inline constexpr std::int32_t kErrMode = 2;         // the call does not fit the player's state
+inline constexpr std::int32_t kErrInput = 3;        // the stream cannot be opened or read, or is no MPEG audio
+inline constexpr std::int32_t kErrNonSeekable = 4;  // a seek on a stream that cannot seek
+inline constexpr std::int32_t kErrOutput = 5;       // the output device cannot be opened or written
 
 // GetPlayerMode values.
-inline constexpr std::int32_t kPlayerClosed = 0;    // no stream open
-inline constexpr std::int32_t kPlayerStopped = 1;   // a stream is open, nothing plays
+inline constexpr std::int32_t kPlayerClosed = 0;   // no stream open
+inline constexpr std::int32_t kPlayerStopped = 1;  // a stream is open, nothing plays
 inline constexpr std::int32_t kPlayerPlaying = 2;
 inline constexpr std::int32_t kPlayerPaused = 3;
-inline constexpr std::int32_t kPlayerEnded = 4;     // the pass reached its end; Restart plays it again
+inline constexpr std::int32_t kPlayerEnded = 4;  // the pass reached its end; Restart plays it again
 
 }  // namespace mpegdll

@@ -36,13 +36,16 @@ struct MpegDllEntries {
 
 // Binds every entry point of `module`; returns the names of the exports it
 // lacks, separated by spaces (empty when all 19 are bound).
-inline std::string BindEntries(HMODULE module, MpegDllEntries& e) {
+inline std::string BindEntries(HMODULE module, MpegDllEntries& e)
+{
     std::string missing;
     auto bind = [&](auto& fn, const char* name) {
         fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(
             reinterpret_cast<void*>(GetProcAddress(module, name)));
-        if (fn) return;
-        if (!missing.empty()) missing += ' ';
+        if (fn)
+            return;
+        if (!missing.empty())
+            missing += ' ';
         missing += name;
     };
     bind(e.init, "init");

@@ -120,7 +120,7 @@ private:
     void ValidateRename(TComponent* component, std::string_view newName) const;
 
     TComponent* owner_ = nullptr;
-    std::vector<TComponent*> components_;  // owned: deleted by DestroyComponents
+    std::vector<TComponent*> components_;    // owned: deleted by DestroyComponents
     std::vector<TComponent*> freeNotifies_;  // not owned: partners to tell
     std::string name_;
     std::intptr_t tag_ = 0;

@@ -17,13 +17,19 @@ public:
 
     Event() = default;
     Event(Handler h) : handler_(std::move(h)) {}
-    Event& operator=(Handler h) { handler_ = std::move(h); return *this; }
+    Event& operator=(Handler h)
+    {
+        handler_ = std::move(h);
+        return *this;
+    }
 
     explicit operator bool() const noexcept { return static_cast<bool>(handler_); }
     void Clear() noexcept { handler_ = nullptr; }
     // Calls the handler when one is assigned.
-    void operator()(Args... args) const {
-        if (handler_) handler_(std::forward<Args>(args)...);
+    void operator()(Args... args) const
+    {
+        if (handler_)
+            handler_(std::forward<Args>(args)...);
     }
 
 private:

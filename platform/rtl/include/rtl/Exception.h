@@ -27,12 +27,13 @@ public:
     FormatArg(const std::string& s) : kind_(Kind::String), text_(s) {}
     FormatArg(const char* s) : kind_(Kind::String), text_(s ? std::string_view(s) : std::string_view()) {}
     template <std::signed_integral T>
-    FormatArg(T v) : kind_(Kind::Signed), signed_(static_cast<std::int64_t>(v)) {}
+    FormatArg(T v) : kind_(Kind::Signed), signed_(static_cast<std::int64_t>(v))
+    {}
     template <std::unsigned_integral T>
-        requires(!std::same_as<T, bool>)
-    FormatArg(T v) : kind_(Kind::Unsigned), unsigned_(static_cast<std::uint64_t>(v)) {}
+    requires(!std::same_as<T, bool>) FormatArg(T v) : kind_(Kind::Unsigned), unsigned_(static_cast<std::uint64_t>(v)) {}
     template <std::floating_point T>
-    FormatArg(T v) : kind_(Kind::Double), double_(static_cast<double>(v)) {}
+    FormatArg(T v) : kind_(Kind::Double), double_(static_cast<double>(v))
+    {}
 
     Kind kind() const noexcept { return kind_; }
     std::string_view text() const noexcept { return text_; }
@@ -64,8 +65,7 @@ public:
     Exception() = default;
     explicit Exception(std::string message) : message_(std::move(message)) {}
     // Formats the message; a bad template throws EConvertError instead.
-    Exception(std::string_view tmpl, std::initializer_list<FormatArg> args)
-        : message_(Format(tmpl, args)) {}
+    Exception(std::string_view tmpl, std::initializer_list<FormatArg> args) : message_(Format(tmpl, args)) {}
 
     const std::string& Message() const noexcept { return message_; }
     void SetMessage(std::string message) { message_ = std::move(message); }
@@ -86,19 +86,39 @@ public:
 // Throws EAbort.
 [[noreturn]] void Abort();
 
-class EConvertError : public Exception { using Exception::Exception; };
+class EConvertError : public Exception {
+    using Exception::Exception;
+};
 
-class EStreamError : public Exception { using Exception::Exception; };
-class EReadError : public EStreamError { using EStreamError::EStreamError; };
-class EWriteError : public EStreamError { using EStreamError::EStreamError; };
+class EStreamError : public Exception {
+    using Exception::Exception;
+};
+class EReadError : public EStreamError {
+    using EStreamError::EStreamError;
+};
+class EWriteError : public EStreamError {
+    using EStreamError::EStreamError;
+};
 // A file stream that cannot be opened (EFOpenError) or created (EFCreateError);
 // catch EFileStreamError for both.
-class EFileStreamError : public EStreamError { using EStreamError::EStreamError; };
-class EFOpenError : public EFileStreamError { using EFileStreamError::EFileStreamError; };
-class EFCreateError : public EFileStreamError { using EFileStreamError::EFileStreamError; };
+class EFileStreamError : public EStreamError {
+    using EStreamError::EStreamError;
+};
+class EFOpenError : public EFileStreamError {
+    using EFileStreamError::EFileStreamError;
+};
+class EFCreateError : public EFileStreamError {
+    using EFileStreamError::EFileStreamError;
+};
 
-class EListError : public Exception { using Exception::Exception; };
-class EStringListError : public EListError { using EListError::EListError; };
-class EComponentError : public Exception { using Exception::Exception; };
+class EListError : public Exception {
+    using Exception::Exception;
+};
+class EStringListError : public EListError {
+    using EListError::EListError;
+};
+class EComponentError : public Exception {
+    using Exception::Exception;
+};
 
 }  // namespace rtl

@@ -21,7 +21,7 @@ std::string ChangeFileExt(std::string_view fileName, std::string_view extension)
 std::string IncludeTrailingPathDelimiter(std::string_view path);
 std::string ExcludeTrailingPathDelimiter(std::string_view path);
 
-bool FileExists(std::string_view fileName);        // a file, not a folder
+bool FileExists(std::string_view fileName);  // a file, not a folder
 bool DirectoryExists(std::string_view dirName);
 // Creates the folder and its missing parents; true when it exists afterwards.
 bool ForceDirectories(std::string_view dirName);

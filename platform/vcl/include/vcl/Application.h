@@ -114,7 +114,7 @@ private:
 // The program's application object (lives for the whole run).
 extern TApplication* const Application;
 
-} // namespace vcl
+}  // namespace vcl
 
 #include <vcl/Forms.h>
 
@@ -129,4 +129,4 @@ void TApplication::CreateForm(T*& reference, Args&&... args)
         mainForm_ = form;
 }
 
-} // namespace vcl
+}  // namespace vcl

@@ -94,4 +94,4 @@ private:
     std::unique_ptr<BitmapCanvas> canvas_;
 };
 
-} // namespace vcl
+}  // namespace vcl

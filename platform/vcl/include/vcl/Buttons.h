@@ -93,4 +93,4 @@ private:
     bool pressed_ = false;
 };
 
-} // namespace vcl
+}  // namespace vcl

@@ -197,7 +197,7 @@ private:
     TTreeNode* parent_;
     std::string text_;
     bool checked_ = false;
-    bool expanded_ = false;    // kept while there is no window
+    bool expanded_ = false;  // kept while there is no window
     HTREEITEM item_ = nullptr;
     std::vector<std::unique_ptr<TTreeNode>> children_;
 };
@@ -380,4 +380,4 @@ private:
     bool columnClick_ = true;
 };
 
-} // namespace vcl
+}  // namespace vcl

@@ -19,4 +19,4 @@ std::string ParamStr(int index);
 // process's own; nothing restores the real one.
 void SetCommandLineForTests(std::optional<std::string> commandLine);
 
-} // namespace vcl
+}  // namespace vcl

@@ -53,4 +53,4 @@ inline std::vector<std::string> SplitCommandLine(std::string_view commandLine)
     return params;
 }
 
-} // namespace vcl
+}  // namespace vcl

@@ -76,9 +76,9 @@
 
 namespace vcl {
 
-using rtl::TObject;
 using rtl::TComponent;
 using rtl::TNotifyEvent;
+using rtl::TObject;
 
 class TWinControl;
 class TForm;
@@ -95,8 +95,8 @@ struct TMessage {
 // Private messages of the layer (above WM_APP's range used by programs).
 enum : UINT {
     CM_BASE = WM_APP + 0x3000,
-    CM_RELEASE = CM_BASE + 1,     // a form frees itself (TForm::Release)
-    CM_DIALOGKEY = CM_BASE + 2,   // reserved
+    CM_RELEASE = CM_BASE + 1,    // a form frees itself (TForm::Release)
+    CM_DIALOGKEY = CM_BASE + 2,  // reserved
 };
 
 // Shift and mouse-button state of mouse and key events.
@@ -116,8 +116,17 @@ enum TMouseButton { mbLeft, mbRight, mbMiddle };
 // The result of a modal form or message dialog: which button ended it.
 using TModalResult = int;
 enum : TModalResult {
-    mrNone = 0, mrOk = IDOK, mrCancel = IDCANCEL, mrAbort = IDABORT, mrRetry = IDRETRY,
-    mrIgnore = IDIGNORE, mrYes = IDYES, mrNo = IDNO, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10,
+    mrNone = 0,
+    mrOk = IDOK,
+    mrCancel = IDCANCEL,
+    mrAbort = IDABORT,
+    mrRetry = IDRETRY,
+    mrIgnore = IDIGNORE,
+    mrYes = IDYES,
+    mrNo = IDNO,
+    mrAll = 8,
+    mrNoToAll = 9,
+    mrYesToAll = 10,
 };
 
 // Where a control docks inside its parent's client area.
@@ -146,14 +155,14 @@ bool AssignChanged(T& field, U&& value)
 
 // What CreateWnd asks of CreateParams.
 struct TCreateParams {
-    std::wstring ClassName;      // our own class (registered on demand) or a native one
-    bool SubclassNative = false; // true: ClassName is a system class we subclass
+    std::wstring ClassName;       // our own class (registered on demand) or a native one
+    bool SubclassNative = false;  // true: ClassName is a system class we subclass
     UINT ClassStyle = CS_DBLCLKS;
     DWORD Style = 0;
     DWORD ExStyle = 0;
     int X = 0, Y = 0, Width = 0, Height = 0;
     HWND WndParent = nullptr;
-    HMENU Menu = nullptr;        // for a child: its control id (set by the layer)
+    HMENU Menu = nullptr;  // for a child: its control id (set by the layer)
     std::wstring Caption;
 };
 
@@ -307,7 +316,10 @@ protected:
     // Keeps the stored bounds in step with a window that moved by itself.
     void UpdateBoundsFromWindow(int left, int top, int width, int height) noexcept
     {
-        left_ = left; top_ = top; width_ = width; height_ = height;
+        left_ = left;
+        top_ = top;
+        width_ = width;
+        height_ = height;
     }
 };
 
@@ -481,7 +493,7 @@ private:
     void CollectTabStops(std::vector<TWinControl*>& out);
 
     HWND hwnd_ = nullptr;
-    WNDPROC defWndProc_ = nullptr;   // the native procedure of a subclassed window
+    WNDPROC defWndProc_ = nullptr;  // the native procedure of a subclassed window
     bool native_ = false;
     int controlId_ = 0;
     HWND parentWindow_ = nullptr;
@@ -550,4 +562,4 @@ private:
 // The shared window procedure of every window of the layer.
 LRESULT CALLBACK LayerWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
-} // namespace vcl
+}  // namespace vcl

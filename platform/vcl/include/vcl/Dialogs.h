@@ -45,8 +45,8 @@ struct TFileDialogRequest {
     TFileDialogKind Kind = TFileDialogKind::Open;
     HWND Owner = nullptr;
     std::string Title;
-    std::string Filter;      // "Text|*.txt|All|*.*": description and pattern pairs
-    int FilterIndex = 1;     // 1-based index of the pair shown first
+    std::string Filter;   // "Text|*.txt|All|*.*": description and pattern pairs
+    int FilterIndex = 1;  // 1-based index of the pair shown first
     std::string InitialDir;
     std::string FileName;    // preset in the name box
     std::string DefaultExt;  // without the dot; added when the user types none
@@ -138,4 +138,4 @@ public:
     TColor Color = clBlack;
 };
 
-} // namespace vcl
+}  // namespace vcl

@@ -209,4 +209,4 @@ private:
     bool updating_ = false;
 };
 
-} // namespace vcl
+}  // namespace vcl

@@ -45,4 +45,4 @@ private:
     TFileType fileType_ = ftNormal;
 };
 
-} // namespace vcl
+}  // namespace vcl

@@ -50,7 +50,16 @@ enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bs
 enum TBorderIcon : unsigned { biSystemMenu = 1u << 0, biMinimize = 1u << 1, biMaximize = 1u << 2, biHelp = 1u << 3 };
 using TBorderIcons = unsigned;
 
-enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter, poMainFormCenter, poOwnerFormCenter };
+enum TPosition {
+    poDesigned,
+    poDefault,
+    poDefaultPosOnly,
+    poDefaultSizeOnly,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
+    poOwnerFormCenter
+};
 
 enum TFormStyle { fsNormal, fsStayOnTop };
 
@@ -194,7 +203,7 @@ private:
     bool closing_ = false;
     bool placed_ = false;
     bool released_ = false;
-    int clientWidth_ = -1, clientHeight_ = -1;   // asked for before the window exists
+    int clientWidth_ = -1, clientHeight_ = -1;  // asked for before the window exists
     TFormMenu* menu_ = nullptr;
     TWinControl* activeControl_ = nullptr;
     TCanvas* paintCanvas_ = nullptr;
@@ -218,4 +227,4 @@ T* MakeForm(TComponent* owner, Args&&... args)
     return form.release();
 }
 
-} // namespace vcl
+}  // namespace vcl

@@ -94,7 +94,8 @@ public:
     explicit WindowDC(HWND hwnd) noexcept : hwnd_(hwnd), dc_(GetDC(hwnd)) {}
     ~WindowDC() { Reset(); }
     WindowDC(WindowDC&& other) noexcept
-        : hwnd_(std::exchange(other.hwnd_, nullptr)), dc_(std::exchange(other.dc_, nullptr)) {}
+        : hwnd_(std::exchange(other.hwnd_, nullptr)), dc_(std::exchange(other.dc_, nullptr))
+    {}
     WindowDC& operator=(WindowDC&& other) noexcept
     {
         if (this != &other) {
@@ -127,7 +128,8 @@ private:
 // previous object back, so the object can be deleted afterwards.
 class SelectGuard {
 public:
-    SelectGuard(HDC dc, HGDIOBJ object) noexcept : dc_(dc), previous_(dc && object ? SelectObject(dc, object) : nullptr) {}
+    SelectGuard(HDC dc, HGDIOBJ object) noexcept : dc_(dc), previous_(dc && object ? SelectObject(dc, object) : nullptr)
+    {}
     ~SelectGuard()
     {
         if (dc_ && previous_ && previous_ != HGDI_ERROR)
@@ -145,4 +147,4 @@ private:
     HGDIOBJ previous_;
 };
 
-} // namespace vcl
+}  // namespace vcl

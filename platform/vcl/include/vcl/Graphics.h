@@ -47,7 +47,10 @@ namespace vcl {
 using TColor = std::int32_t;
 
 inline constexpr std::uint32_t clSystemColorFlag = 0xFF000000u;
-constexpr TColor SystemColor(int index) { return static_cast<TColor>(clSystemColorFlag | static_cast<std::uint32_t>(index & 0xFF)); }
+constexpr TColor SystemColor(int index)
+{
+    return static_cast<TColor>(clSystemColorFlag | static_cast<std::uint32_t>(index & 0xFF));
+}
 constexpr TColor RGBToColor(std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
     return static_cast<TColor>(r | (g << 8) | (b << 16));
@@ -110,7 +113,10 @@ inline constexpr TColor clMenuHighlight = SystemColor(COLOR_MENUHILIGHT);
 inline constexpr TColor clMenuBar = SystemColor(COLOR_MENUBAR);
 
 // True for a system colour (high byte 0xFF).
-constexpr bool IsSystemColor(TColor color) { return (static_cast<std::uint32_t>(color) & 0xFF000000u) == clSystemColorFlag; }
+constexpr bool IsSystemColor(TColor color)
+{
+    return (static_cast<std::uint32_t>(color) & 0xFF000000u) == clSystemColorFlag;
+}
 // The RGB value of a colour: system colours are resolved with GetSysColor;
 // RGB values, clNone and clDefault come back unchanged.
 TColor ColorToRGB(TColor color);
@@ -199,8 +205,16 @@ public:
     }
     constexpr bool Contains(TFontStyle s) const { return (bits_ & Bit(s)) != 0; }
     constexpr bool IsEmpty() const { return bits_ == 0; }
-    constexpr TFontStyles& Include(TFontStyle s) { bits_ |= Bit(s); return *this; }
-    constexpr TFontStyles& Exclude(TFontStyle s) { bits_ &= static_cast<std::uint8_t>(~Bit(s)); return *this; }
+    constexpr TFontStyles& Include(TFontStyle s)
+    {
+        bits_ |= Bit(s);
+        return *this;
+    }
+    constexpr TFontStyles& Exclude(TFontStyle s)
+    {
+        bits_ &= static_cast<std::uint8_t>(~Bit(s));
+        return *this;
+    }
     friend constexpr bool operator==(const TFontStyles&, const TFontStyles&) = default;
 
 private:
@@ -222,8 +236,8 @@ public:
     // Copies the description and colour (not the handle, not the events).
     void Assign(const TFont& source);
 
-    std::string Name() const;                  // face name, UTF-8
-    void SetName(std::string_view name);       // at most 31 characters are kept
+    std::string Name() const;             // face name, UTF-8
+    void SetName(std::string_view name);  // at most 31 characters are kept
     // Negative: character height in pixels; positive: cell height in pixels.
     int Height() const { return logFont_.lfHeight; }
     void SetHeight(int height);
@@ -489,4 +503,4 @@ private:
     TCanvas& canvas_;
 };
 
-} // namespace vcl
+}  // namespace vcl

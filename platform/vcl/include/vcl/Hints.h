@@ -20,4 +20,4 @@ void UpdateHints(TWinControl& root);
 // nullptr when none was made yet.
 HWND HintWindowOf(TControl& control);
 
-} // namespace vcl
+}  // namespace vcl

@@ -69,4 +69,4 @@ private:
     bool center_ = true;
 };
 
-} // namespace vcl
+}  // namespace vcl

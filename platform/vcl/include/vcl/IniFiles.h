@@ -55,14 +55,13 @@ private:
 
 // One entry of `fileName` (empty file name: WIN.INI).
 std::string ReadIniEntry(std::string_view fileName, std::string_view section, std::string_view ident,
-                                     std::string_view defaultValue);
+                         std::string_view defaultValue);
 // Writes one entry. Throws
 // EIniFileException when the file cannot be written.
-void WriteIniEntry(std::string_view fileName, std::string_view section, std::string_view ident,
-                               std::string_view value);
+void WriteIniEntry(std::string_view fileName, std::string_view section, std::string_view ident, std::string_view value);
 
 // WIN.INI entries (GetProfileStringW/WriteProfileStringW).
 std::string ReadWinIniString(std::string_view section, std::string_view ident, std::string_view defaultValue);
 void WriteWinIniString(std::string_view section, std::string_view ident, std::string_view value);
 
-} // namespace vcl
+}  // namespace vcl

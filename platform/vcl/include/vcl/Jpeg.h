@@ -59,4 +59,4 @@ private:
     bool progressive_ = false;
 };
 
-} // namespace vcl
+}  // namespace vcl

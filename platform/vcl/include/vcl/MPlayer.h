@@ -89,4 +89,4 @@ unsigned WaveOutDeviceCount();
 // Replaces the count's source (nullptr restores the system's); returns the old one.
 TWaveOutDeviceCountFunc SetWaveOutDeviceCountFunc(TWaveOutDeviceCountFunc func);
 
-} // namespace vcl
+}  // namespace vcl

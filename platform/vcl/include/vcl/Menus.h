@@ -23,9 +23,12 @@ enum : TShortCut { scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000, scNone = 0
 constexpr TShortCut ShortCut(WORD key, TShiftState shift)
 {
     TShortCut result = static_cast<TShortCut>(key & 0xFF);
-    if (shift & ssShift) result |= scShift;
-    if (shift & ssCtrl) result |= scCtrl;
-    if (shift & ssAlt) result |= scAlt;
+    if (shift & ssShift)
+        result |= scShift;
+    if (shift & ssCtrl)
+        result |= scCtrl;
+    if (shift & ssAlt)
+        result |= scAlt;
     return result;
 }
 
@@ -78,7 +81,7 @@ private:
     bool visible_ = true;
     WORD command_;
     TMenuItem* parent_ = nullptr;
-    TMenu* menu_ = nullptr;   // set on the root item
+    TMenu* menu_ = nullptr;  // set on the root item
     std::vector<TMenuItem*> items_;
 };
 
@@ -125,4 +128,4 @@ private:
     HWND window_ = nullptr;
 };
 
-} // namespace vcl
+}  // namespace vcl

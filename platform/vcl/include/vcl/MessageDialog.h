@@ -59,11 +59,11 @@ inline constexpr TMsgDlgButtons mbAbortRetryIgnore = mbAbort | mbRetry | mbIgnor
 // One dialog as the code asked for it.
 struct TMessageDialogRequest {
     std::string Text;
-    std::string Caption;          // "Warning", "Error", "Information", "Confirm", or the application title
+    std::string Caption;  // "Warning", "Error", "Information", "Confirm", or the application title
     TMsgDlgType Kind = mtCustom;
     TMsgDlgButtons Buttons = mbOK;
     int HelpContext = 0;
-    UINT Beep = 0;                // the MessageBeep sound of the kind
+    UINT Beep = 0;  // the MessageBeep sound of the kind
     HWND Owner = nullptr;
 };
 
@@ -105,7 +105,11 @@ public:
     const std::vector<TMessageDialogRequest>& Shown() const noexcept { return shown_; }
     // The texts shown, in order.
     std::vector<std::string> Texts() const;
-    void Clear() { shown_.clear(); answers_.clear(); }
+    void Clear()
+    {
+        shown_.clear();
+        answers_.clear();
+    }
 
 private:
     TMessageDialogHandler previous_;
@@ -113,4 +117,4 @@ private:
     std::deque<TModalResult> answers_;
 };
 
-} // namespace vcl
+}  // namespace vcl

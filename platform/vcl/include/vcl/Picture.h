@@ -50,4 +50,4 @@ private:
     std::unique_ptr<TGraphic> graphic_;
 };
 
-} // namespace vcl
+}  // namespace vcl

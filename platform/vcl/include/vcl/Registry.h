@@ -109,4 +109,4 @@ private:
     bool written_ = false;
 };
 
-} // namespace vcl
+}  // namespace vcl

@@ -56,7 +56,10 @@ extern TScreen* const Screen;
 
 class TCursorGuard {
 public:
-    explicit TCursorGuard(TCursor cursor = crHourGlass) noexcept : previous_(Screen->Cursor()) { Screen->SetCursor(cursor); }
+    explicit TCursorGuard(TCursor cursor = crHourGlass) noexcept : previous_(Screen->Cursor())
+    {
+        Screen->SetCursor(cursor);
+    }
     ~TCursorGuard() { Screen->SetCursor(previous_); }
     TCursorGuard(const TCursorGuard&) = delete;
     TCursorGuard& operator=(const TCursorGuard&) = delete;
@@ -65,4 +68,4 @@ private:
     TCursor previous_;
 };
 
-} // namespace vcl
+}  // namespace vcl

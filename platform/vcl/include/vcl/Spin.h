@@ -55,4 +55,4 @@ private:
     bool settingText_ = false;
 };
 
-} // namespace vcl
+}  // namespace vcl

@@ -197,7 +197,7 @@ protected:
     bool readOnly_ = false;
     int maxLength_ = 0;
     TEditCharCase charCase_ = ecNormal;
-    std::string lastText_;   // the text the last OnChange reported
+    std::string lastText_;  // the text the last OnChange reported
 };
 
 // ---------------------------------------------------------------------------
@@ -343,8 +343,8 @@ private:
 
     TControlItems items_{*this};
     TComboBoxStyle style_ = csDropDown;
-    int itemIndex_ = -1;        // kept while there is no window
-    std::string lastText_;      // the text the last OnChange reported
+    int itemIndex_ = -1;    // kept while there is no window
+    std::string lastText_;  // the text the last OnChange reported
 };
 
 // ---------------------------------------------------------------------------
@@ -389,4 +389,4 @@ protected:
     void AdjustClientRect(RECT& rect) override;
 };
 
-} // namespace vcl
+}  // namespace vcl

@@ -126,4 +126,4 @@ private:
     HWND syncWindow_ = nullptr;  // message-only window on the owner's thread
 };
 
-} // namespace vcl
+}  // namespace vcl

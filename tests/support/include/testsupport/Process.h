@@ -41,4 +41,4 @@ std::wstring WindowText(HWND hwnd);
 // Full Windows path of a built program, e.g. BuiltProgram(L"Lumora20.exe").
 std::wstring BuiltProgram(const std::wstring& fileName);
 
-} // namespace testsupport
+}  // namespace testsupport

@@ -31,16 +31,16 @@ class EArchiveFormat : public rtl::Exception {
 void RequireBytes(std::span<const std::uint8_t> bytes, std::size_t size, const char* what);
 
 enum class ArchiveLayout : std::uint8_t {
-    SingleFile = 0,   // head, then each header followed by its data
-    DiskSet = 1,      // head and all headers on disk 1, data across the disks
+    SingleFile = 0,  // head, then each header followed by its data
+    DiskSet = 1,     // head and all headers on disk 1, data across the disks
 };
 
 struct ArchiveHead {
     static constexpr std::size_t Size = 5;
     using Bytes = std::array<std::uint8_t, Size>;
 
-    std::int32_t FileCount = 0;          // 0 is a valid empty archive
-    std::uint8_t MultiPartition = 0;     // an ArchiveLayout value
+    std::int32_t FileCount = 0;       // 0 is a valid empty archive
+    std::uint8_t MultiPartition = 0;  // an ArchiveLayout value
 
     Bytes Encode() const;
     // Reads the first 5 bytes of `bytes` (EArchiveFormat when fewer).
@@ -53,18 +53,18 @@ struct FileHeaderRecord {
     static constexpr std::size_t FileVersionCapacity = 20;
     using Bytes = std::array<std::uint8_t, Size>;
 
-    std::int32_t ListPosition = 1;       // offset 0: position in the add operation's list (unused by readers)
-    double FileDate = 0;                 // offset 4: source file's date-time (days since 1899-12-30, local)
-    std::uint8_t LastDisk = 0;           // offset 12: disk holding the last data byte (0: single file)
-    std::int32_t LastByte = 0;           // offset 16: last data byte, inclusive
-    std::string SourcePath;              // offset 20: string[100], UTF-8 in memory, ANSI in the file
-    std::int32_t NextHeader = 0;         // offset 124: where the next header begins
-    std::int32_t OriginalSize = 0;       // offset 128
-    std::int32_t FirstByte = 0;          // offset 132: first data byte
-    std::int32_t CompressedSize = 0;     // offset 136: length of the zlib stream
-    std::uint8_t FirstDisk = 0;          // offset 140: disk holding the first data byte (0: single file)
-    std::int32_t UniqueID = 0;           // offset 144: the install file's id (0 to 1999)
-    std::string FileVersion;             // offset 148: string[20], UTF-8 in memory, ANSI in the file
+    std::int32_t ListPosition = 1;    // offset 0: position in the add operation's list (unused by readers)
+    double FileDate = 0;              // offset 4: source file's date-time (days since 1899-12-30, local)
+    std::uint8_t LastDisk = 0;        // offset 12: disk holding the last data byte (0: single file)
+    std::int32_t LastByte = 0;        // offset 16: last data byte, inclusive
+    std::string SourcePath;           // offset 20: string[100], UTF-8 in memory, ANSI in the file
+    std::int32_t NextHeader = 0;      // offset 124: where the next header begins
+    std::int32_t OriginalSize = 0;    // offset 128
+    std::int32_t FirstByte = 0;       // offset 132: first data byte
+    std::int32_t CompressedSize = 0;  // offset 136: length of the zlib stream
+    std::uint8_t FirstDisk = 0;       // offset 140: disk holding the first data byte (0: single file)
+    std::int32_t UniqueID = 0;        // offset 144: the install file's id (0 to 1999)
+    std::string FileVersion;          // offset 148: string[20], UTF-8 in memory, ANSI in the file
 
     // Every byte no field covers is zero. Text is converted to the ANSI code
     // page (EConvertError for a character it cannot hold) and cut to capacity.
@@ -89,4 +89,4 @@ bool SameSourcePath(std::string_view a, std::string_view b);
 // leave the target folder or reach a device.
 std::optional<std::string> SafeBareFileName(std::string_view sourcePath);
 
-} // namespace kit
+}  // namespace kit

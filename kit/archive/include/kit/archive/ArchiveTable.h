@@ -41,4 +41,4 @@ ArchiveTable ReadArchiveTable(rtl::TStream& stream, std::int64_t offset = 0);
 void WriteArchiveHead(rtl::TStream& stream, const ArchiveHead& head);
 void WriteFileHeader(rtl::TStream& stream, const FileHeaderRecord& header);
 
-} // namespace kit
+}  // namespace kit

@@ -53,4 +53,4 @@ private:
 void InflateSingleFileEntry(rtl::TStream& archive, std::int64_t offset, const FileHeaderRecord& header,
                             rtl::TStream& out);
 
-} // namespace kit
+}  // namespace kit

@@ -21,12 +21,12 @@ struct SelfExtractTrailer {
     static constexpr std::size_t SaverTitleCapacity = 80;
     using Bytes = std::array<std::uint8_t, Size>;
 
-    bool Signature = true;               // offset 0: string[15] "SELFEXTRACTING" (always written)
-    std::int32_t SetupFirst = 0;         // offset 16: first byte of setup.1 (= the loader's size)
-    std::int32_t SetupLast = 0;          // offset 20: last byte of setup.1, inclusive
-    std::int32_t FilesFirst = 0;         // offset 24: first byte of files.1; 0 without one
-    std::int32_t FilesLast = 0;          // offset 28: last byte of files.1; 0 without one
-    std::string SaverTitle;              // offset 53: string[80], UTF-8 in memory; empty: 81 zero bytes
+    bool Signature = true;        // offset 0: string[15] "SELFEXTRACTING" (always written)
+    std::int32_t SetupFirst = 0;  // offset 16: first byte of setup.1 (= the loader's size)
+    std::int32_t SetupLast = 0;   // offset 20: last byte of setup.1, inclusive
+    std::int32_t FilesFirst = 0;  // offset 24: first byte of files.1; 0 without one
+    std::int32_t FilesLast = 0;   // offset 28: last byte of files.1; 0 without one
+    std::string SaverTitle;       // offset 53: string[80], UTF-8 in memory; empty: 81 zero bytes
 
     // Zero everywhere but the signature, the positions and the title (which
     // is converted to the ANSI code page, EConvertError when it cannot be,
@@ -51,4 +51,4 @@ std::optional<SelfExtractTrailer> ReadSelfExtractTrailer(rtl::TStream& stream);
 
 void WriteSelfExtractTrailer(rtl::TStream& stream, const SelfExtractTrailer& trailer);
 
-} // namespace kit
+}  // namespace kit

@@ -21,9 +21,9 @@
 namespace kit {
 
 enum class TFileAccess {
-    Read,        // an existing file, for reading only
-    ReadWrite,   // an existing file, for reading and writing
-    Create,      // a new or emptied file, for reading and writing
+    Read,       // an existing file, for reading only
+    ReadWrite,  // an existing file, for reading and writing
+    Create,     // a new or emptied file, for reading and writing
 };
 
 // The portable behaviour lives in this base class; the Windows host overrides
@@ -58,4 +58,4 @@ public:
 
 TCompressHost& DefaultCompressHost();
 
-} // namespace kit
+}  // namespace kit

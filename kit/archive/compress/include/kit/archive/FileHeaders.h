@@ -23,15 +23,15 @@ class TCompressHost;
 // whole operation are kept in 64 bits, since the original sizes of several
 // entries may add up past them.
 struct TlzhFileStats {
-    std::uint8_t FilePercent = 0;          // percent of the current file done
-    std::int32_t FileBytesDone = 0;        // bytes of the current file done
-    std::string EntryName;                 // `SourcePath` of the entry (copies: the source path)
-    std::int32_t CompressedSize = 0;       // compressed size (while adding: compressed bytes so far)
-    std::uint8_t Ratio = 0;                // CompressedSize as a percent of OriginalSize
-    std::int32_t OriginalSize = 0;         // uncompressed size
-    FileHeaderRecord Header;               // copy of the entry's header
-    bool Finished = false;                 // the current file is done (or stays as it is)
-    std::uint8_t TotalPercent = 0;         // percent of the whole operation done
+    std::uint8_t FilePercent = 0;     // percent of the current file done
+    std::int32_t FileBytesDone = 0;   // bytes of the current file done
+    std::string EntryName;            // `SourcePath` of the entry (copies: the source path)
+    std::int32_t CompressedSize = 0;  // compressed size (while adding: compressed bytes so far)
+    std::uint8_t Ratio = 0;           // CompressedSize as a percent of OriginalSize
+    std::int32_t OriginalSize = 0;    // uncompressed size
+    FileHeaderRecord Header;          // copy of the entry's header
+    bool Finished = false;            // the current file is done (or stays as it is)
+    std::uint8_t TotalPercent = 0;    // percent of the whole operation done
     std::int64_t TotalBytesDone = 0;
     std::int64_t TotalCompressedSize = 0;  // while adding: compressed bytes of the files done
     std::uint8_t TotalRatio = 0;
@@ -100,4 +100,4 @@ private:
     std::vector<std::unique_ptr<TFileHeader>> headers_;
 };
 
-} // namespace kit
+}  // namespace kit

@@ -27,15 +27,15 @@
 namespace kit {
 
 enum TCompressionLevel : std::uint8_t {
-    colNone = 0,      // zlib level 0 (stored blocks)
-    colFastest = 1,   // zlib level 1
-    colDefault = 2,   // zlib's default level
-    colMax = 3,       // zlib level 9
+    colNone = 0,     // zlib level 0 (stored blocks)
+    colFastest = 1,  // zlib level 1
+    colDefault = 2,  // zlib's default level
+    colMax = 3,      // zlib level 9
 };
 
 enum TlzhCommand : std::uint8_t {
-    lzcOverwrite = 0,   // write a new archive
-    lzcOnlyAdd = 1,     // append to an existing archive (a new one when there is none)
+    lzcOverwrite = 0,  // write a new archive
+    lzcOnlyAdd = 1,    // append to an existing archive (a new one when there is none)
 };
 
 class TTrvlCompress;
@@ -96,16 +96,16 @@ public:
     void SetHost(TCompressHost* host) noexcept;
 
     // --- events ---------------------------------------------------------------
-    rtl::TNotifyEvent OnAborted;            // an operation stopped because Abort was set
+    rtl::TNotifyEvent OnAborted;  // an operation stopped because Abort was set
     TlzhFileStatsEvent OnBeforeAdding;
     TlzhFileStatsEvent OnAfterAdding;
     TlzhFileStatsEvent OnBeforeExtracting;
-    TlzhFileStatsEvent OnAfterExtracting;   // published; no operation calls it
-    TlzhFileStatsEvent OnListing;           // published; no operation calls it
-    rtl::TNotifyEvent OnFullDisk;           // called instead of failing on a short write
+    TlzhFileStatsEvent OnAfterExtracting;  // published; no operation calls it
+    TlzhFileStatsEvent OnListing;          // published; no operation calls it
+    rtl::TNotifyEvent OnFullDisk;          // called instead of failing on a short write
     TlzhNewDiskEvent OnNewDisk;
-    TlzhFileStatsEvent OnReplace;           // an existing file is about to be replaced
-    TlzhFileStatsEvent OnStatus;            // progress
+    TlzhFileStatsEvent OnReplace;  // an existing file is about to be replaced
+    TlzhFileStatsEvent OnStatus;   // progress
 
     // --- operations -----------------------------------------------------------
     // Packs FilesToProcess into CompressedFile, each new entry carrying
@@ -181,7 +181,7 @@ private:
     TMode mode_ = TMode::None;
     bool tableLoaded_ = false;
     int currentDisk_ = 0;
-    std::string diskPath_;                  // the disk set's current path
+    std::string diskPath_;  // the disk set's current path
     TFileHeaders headers_;
     TFileHeader* current_ = nullptr;
     TlzhFileStats stats_;
@@ -189,4 +189,4 @@ private:
     std::array<int, MaxUniqueIDs> uidIndex_{};
 };
 
-} // namespace kit
+}  // namespace kit
