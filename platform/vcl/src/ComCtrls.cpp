@@ -915,6 +915,19 @@ void TListView::AddColumn(std::string_view caption, int width)
     }
 }
 
+void TListView::SetColumnCaption(int index, std::string_view caption)
+{
+    TListColumn& column = columns_.at(static_cast<size_t>(index));
+    column.Caption = std::string(caption);
+    if (HandleAllocated()) {
+        std::wstring text = utf16::Widen(column.Caption);
+        LVCOLUMNW lvc{};
+        lvc.mask = LVCF_TEXT;
+        lvc.pszText = text.data();
+        SendMessageW(WindowHandle(), LVM_SETCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&lvc));
+    }
+}
+
 void TListView::SetColumnClick(bool value)
 {
     if (!AssignChanged(columnClick_, value))

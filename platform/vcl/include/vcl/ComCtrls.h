@@ -341,6 +341,8 @@ public:
     void AddColumn(std::string_view caption, int width);
     int ColumnCount() const noexcept { return static_cast<int>(columns_.size()); }
     const TListColumn& Column(int index) const { return columns_.at(static_cast<size_t>(index)); }
+    // Changes the header text of column `index`.
+    void SetColumnCaption(int index, std::string_view caption);
     // Whether the column headers act as buttons (false: plain captions).
     bool ColumnClick() const noexcept { return columnClick_; }
     void SetColumnClick(bool value);
