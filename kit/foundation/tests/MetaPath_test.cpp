@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "kit/TranslateText.h"
+#include "kit/cmp_TTranslator.h"
 #include "kit/exceptions_Tarvel.h"
 
 namespace {
@@ -51,11 +51,7 @@ const kit::TMetaPathObject* Driver() { return &kDriver; }
 
 class KitMetaPath : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        kit::CurrentInstallForMetaPath = saved_;
-        kit::CurrentTextTranslation = nullptr;
-    }
+    void TearDown() override { kit::CurrentInstallForMetaPath = saved_; }
     kit::TCurrentInstallLookup saved_ = kit::CurrentInstallForMetaPath;
 };
 
@@ -141,18 +137,16 @@ TEST_F(KitMetaPath, MissingObjectsRaiseTheirErrors)
 
 TEST_F(KitMetaPath, ErrorMessagesAreTranslatedAndNotFormatted)
 {
-    kit::CurrentTextTranslation = [](std::string_view text) {
-        std::string marked = "[";
-        marked.append(text);
-        marked += ']';
-        return marked;
-    };
+    kit::TTranslator translator(nullptr);
+    translator.lgEnglish().Strings().SetText("7;Cannot expand the %a meta variable because the component is Nil");
+    translator.lgGerman().Strings().SetText("7;%a kann ohne Komponente nicht erweitert werden");
+    translator.TranslateIntoLanguage = kit::trlGerman;
     FixedFolders folders;
     try {
         kit::ExpandMetaPathWith("%a", nullptr, folders);
         ADD_FAILURE();
     } catch (const kit::EAI& e) {
-        EXPECT_EQ(e.Message(), "[Cannot expand the %a meta variable because the component is Nil]");
+        EXPECT_EQ(e.Message(), "%a kann ohne Komponente nicht erweitert werden");
     }
 }
 

@@ -6,25 +6,30 @@
 #include <string>
 
 #include "kit/TranslateText.h"
+#include "kit/cmp_TTranslator.h"
 
 namespace {
 
-// A German table as a translator would hold it.
-std::string German(std::string_view text)
-{
-    static const std::map<std::string, std::string, std::less<>> table = {
-        {"Cannot open %s", "Kann %s nicht öffnen"},
-        {"Setup failed", "Setup fehlgeschlagen"},
-        {"%d files of %s", "%s: %d Dateien"},  // placeholders that do not fit
-    };
-    const auto it = table.find(text);
-    return it == table.end() ? std::string(text) : it->second;
-}
-
+// A translator with an English and a German table, the current one while the
+// test runs.
 class KitTranslatedExceptions : public ::testing::Test {
 protected:
-    void SetUp() override { kit::CurrentTextTranslation = &German; }
-    void TearDown() override { kit::CurrentTextTranslation = nullptr; }
+    void SetUp() override
+    {
+        translator_.lgEnglish().Strings().SetText("1;Cannot open %s\n"
+                                                  "2;Setup failed\n"
+                                                  "3;%d files of %s\n"
+                                                  "4;%s copied to %s\n"
+                                                  "5;Disk %d of %d\n");
+        translator_.lgGerman().Strings().SetText("1;Kann %s nicht öffnen\n"
+                                                 "2;Setup fehlgeschlagen\n"
+                                                 "3;%s: %d Dateien\n"  // placeholders that do not fit
+                                                 "4;nach %1:s kopiert: %0:s\n"
+                                                 "5;Diskette %d\n");  // one argument left out
+        translator_.TranslateIntoLanguage = kit::trlGerman;
+        ASSERT_EQ(kit::CurrentTranslator(), &translator_);
+    }
+    kit::TTranslator translator_{nullptr};
 };
 
 TEST(KitExceptions, WithoutTranslatorTextsStayEnglish)
@@ -42,9 +47,40 @@ TEST_F(KitTranslatedExceptions, MessageAndTemplateAreTranslatedBeforeFormatting)
     EXPECT_EQ(kit::IEInstall(kit::fmt, "Cannot read %s", {"b"}).Message(), "Cannot read b");
 }
 
-TEST_F(KitTranslatedExceptions, TranslatedTemplateThatDoesNotFitFallsBackToEnglish)
+TEST_F(KitTranslatedExceptions, TranslatedTemplateIsUsedOnlyWhenItTakesTheSameArguments)
 {
-    EXPECT_EQ(kit::IEInstall(kit::fmt, "%d files of %s", {3, "disk"}).Message(), "3 files of disk");
+    const struct {
+        const char* english;
+        std::initializer_list<rtl::FormatArg> args;
+        const char* expected;
+    } cases[] = {
+        {"%d files of %s", {3, "disk"}, "3 files of disk"},                  // other kinds in the places
+        {"%s copied to %s", {"a.txt", "C:\\"}, "nach C:\\ kopiert: a.txt"},  // reordered by index
+        {"Disk %d of %d", {2, 5}, "Disk 2 of 5"},                            // an argument left out
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kit::IEInstall(kit::fmt, c.english, c.args).Message(), c.expected) << c.english;
+}
+
+TEST(KitTemplates, SamePlaceholders)
+{
+    const struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"%s of %d", "%s von %d", true},
+        {"%s of %d", "%1:d: %0:s", true},
+        {"%s of %d", "%-10s von %5d", true},  // width and precision do not matter
+        {"%s of %d", "%d von %s", false},
+        {"%s of %d", "%s", false},
+        {"%s of %d", "%s %d %s", false},
+        {"100%% of %s", "%s zu 100%%", true},
+        {"%s", "%s %", false},  // malformed
+        {"%s", "%q", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kit::SamePlaceholders(c.a, c.b), c.same) << c.a << " / " << c.b;
 }
 
 TEST_F(KitTranslatedExceptions, OnlyTheIExceptionFamilyTranslates)
