@@ -87,6 +87,8 @@ endfunction()
 # lumora_test(name [PORTABLE] [GUI] SOURCES ... [LIBS ...])
 # A GoogleTest program. PORTABLE tests run natively and again under Wine in
 # the win64 build; the others only under Wine. Each TEST is its own ctest.
+# Every test has the portable helpers of tests/support (testsupport/TestData.h,
+# testsupport/Wait.h).
 # GUI tests share the one screen, so they never run at the same time.
 function(lumora_test name)
   cmake_parse_arguments(A "PORTABLE;GUI" "" "SOURCES;LIBS" ${ARGN})
@@ -98,13 +100,9 @@ function(lumora_test name)
   endif()
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${LUMORA_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest_main)
-  # Where the committed test files are; Wine reaches the Linux root as Z:.
-  if(WIN32)
-    target_compile_definitions(${name} PRIVATE LUMORA_TEST_DATA="Z:${PROJECT_SOURCE_DIR}/tests/data")
-  else()
-    target_compile_definitions(${name} PRIVATE LUMORA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
-  endif()
+  # The portable test helpers (tests/support) come with every test; the
+  # Windows ones (testsupport) are named in LIBS where they are used.
+  target_link_libraries(${name} PRIVATE ${A_LIBS} testsupport_portable GTest::gtest_main)
   set(_props TIMEOUT 180)
   if(A_GUI)
     list(APPEND _props RESOURCE_LOCK desktop)

@@ -8,7 +8,7 @@ using namespace std::chrono_literals;
 TEST(MakerSmoke, StartsShowsMainWindowAndClosesOnRequest)
 {
     testsupport::ChildProcess maker(testsupport::BuiltProgram(L"Lumora20.exe"), L"");
-    HWND main = testsupport::FindWindowWait(maker.Id(), L"TMainForm", 20s);
+    HWND main = testsupport::FindWindowWait(maker.Id(), L"TMainForm");
     ASSERT_NE(main, nullptr) << "the maker's main window did not appear";
     EXPECT_EQ(testsupport::WindowText(main), L"Lumora 2.0.12");
     PostMessageW(main, WM_CLOSE, 0, 0);

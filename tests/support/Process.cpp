@@ -1,7 +1,6 @@
 #include "testsupport/Process.h"
 
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 namespace testsupport {
@@ -45,53 +44,6 @@ void ChildProcess::Kill()
     WaitForSingleObject(info_.hProcess, 5000);
 }
 
-namespace {
-
-struct WindowSearch {
-    DWORD pid;
-    const std::wstring* className;
-    HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND hwnd, LPARAM lp)
-{
-    auto* s = reinterpret_cast<WindowSearch*>(lp);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd, &pid);
-    if (pid != s->pid || !IsWindowVisible(hwnd))
-        return TRUE;
-    if (!s->className->empty()) {
-        wchar_t cls[256] = {};
-        GetClassNameW(hwnd, cls, 256);
-        if (*s->className != cls)
-            return TRUE;
-    }
-    s->found = hwnd;
-    return FALSE;
-}
-
-}  // namespace
-
-HWND FindWindowWait(DWORD pid, const std::wstring& className, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    do {
-        WindowSearch s{pid, &className, nullptr};
-        EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&s));
-        if (s.found)
-            return s.found;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < end);
-    return nullptr;
-}
-
-std::wstring WindowText(HWND hwnd)
-{
-    wchar_t buf[1024] = {};
-    SendMessageW(hwnd, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buf));
-    return buf;
-}
-
 std::wstring BuiltProgram(const std::wstring& fileName)
 {
     // Test programs run from the build's bin folder, beside the programs.
@@ -100,6 +52,18 @@ std::wstring BuiltProgram(const std::wstring& fileName)
     std::wstring dir = self;
     dir.resize(dir.find_last_of(L"\\/") + 1);
     return dir + fileName;
+}
+
+std::string BuiltFolder()
+{
+    std::wstring folder = BuiltProgram(L"");
+    folder.pop_back();
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, folder.data(), static_cast<int>(folder.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, folder.data(), static_cast<int>(folder.size()), utf8.data(), size, nullptr,
+                        nullptr);
+    return utf8;
 }
 
 }  // namespace testsupport

@@ -2,25 +2,30 @@
 
 #include <array>
 
-#include "RegistryKey.h"
 #include "kit/exceptions_Tarvel.h"
-#include "kit/routines_Strings.h"
 
 namespace kit {
 namespace {
 
-using detail::RegistryKey;
-
 const std::array<HKEY, 6> kRoots = {HKEY_CLASSES_ROOT, HKEY_CURRENT_CONFIG, HKEY_CURRENT_USER,
                                     HKEY_DYN_DATA,     HKEY_LOCAL_MACHINE,  HKEY_USERS};
 
-void DeleteTree(HKEY root, std::string_view Key);
+// Writes ask for reading and writing only: a key whose access list grants no
+// more (as keys under HKEY_LOCAL_MACHINE may) still takes the value.
+constexpr REGSAM kWriteAccess = KEY_READ | KEY_WRITE;
 
-HKEY RootOf(int index)
+// Opens Key under the root of Index, creating it; false when it cannot.
+bool OpenForWriting(vcl::TRegistry& Registry, int Index, std::string_view Key)
 {
-    HKEY root = HKEY_CURRENT_USER;
-    SetRegistryRoot(root, index);
-    return root;
+    SetRegistryRoot(Registry, Index);
+    return Registry.OpenKey(Key, true);
+}
+
+// Opens Key under the root of Index for reading; true when it holds Ident.
+bool OpenHolding(vcl::TRegistry& Registry, int Index, std::string_view Key, std::string_view Ident)
+{
+    SetRegistryRoot(Registry, Index);
+    return Registry.OpenKeyReadOnly(Key) && Registry.ValueExists(Ident);
 }
 
 }  // namespace
@@ -33,19 +38,22 @@ int RootIndexOfKey(HKEY Key, int Default)
     return Default;
 }
 
-void SetRegistryRoot(HKEY& Root, int Index)
+void SetRegistryRoot(vcl::TRegistry& Registry, int Index)
 {
     if (Index >= 0 && Index < static_cast<int>(kRoots.size()))
-        Root = kRoots[Index];
+        Registry.SetRootKey(kRoots[Index]);
 }
 
 void RegWriteString(int Root, std::string_view Key, std::string_view Ident, std::string_view Value)
 {
     bool written = false;
     try {
-        auto key = RegistryKey::Create(RootOf(Root), Key);
-        written = key && key->WriteString(Ident, Value);
-    } catch (const rtl::EConvertError&) {  // a text that is no UTF-8
+        vcl::TRegistry registry(kWriteAccess);
+        if (OpenForWriting(registry, Root, Key)) {
+            registry.WriteString(Ident, Value);
+            written = true;
+        }
+    } catch (const rtl::Exception&) {  // a refused write, or a text that is no UTF-8
     }
     if (!written)
         throw EIRCannotWriteValue("Cannot install into registry. Key: %s Ident: %s Value %s", {Key, Ident, Value});
@@ -55,9 +63,12 @@ void RegWriteInteger(int Root, std::string_view Key, std::string_view Ident, std
 {
     bool written = false;
     try {
-        auto key = RegistryKey::Create(RootOf(Root), Key);
-        written = key && key->WriteInteger(Ident, Value);
-    } catch (const rtl::EConvertError&) {}
+        vcl::TRegistry registry(kWriteAccess);
+        if (OpenForWriting(registry, Root, Key)) {
+            registry.WriteInteger(Ident, Value);
+            written = true;
+        }
+    } catch (const rtl::Exception&) {}
     if (!written)
         throw EIRCannotWriteValue(std::string(Key));
 }
@@ -65,65 +76,50 @@ void RegWriteInteger(int Root, std::string_view Key, std::string_view Ident, std
 std::string RegReadString(int Root, std::string_view Key, std::string_view Ident, std::string_view Default)
 {
     try {
-        const auto key = RegistryKey::Open(RootOf(Root), Key, KEY_READ);
-        if (key)
-            return key->ReadString(Ident).value_or(std::string(Default));
-    } catch (const rtl::EConvertError&) {}
+        vcl::TRegistry registry;
+        if (OpenHolding(registry, Root, Key, Ident))
+            return registry.ReadString(Ident);
+    } catch (const rtl::Exception&) {  // a value of another type
+    }
     return std::string(Default);
 }
 
 std::int32_t RegReadInteger(int Root, std::string_view Key, std::string_view Ident, std::int32_t Default)
 {
     try {
-        const auto key = RegistryKey::Open(RootOf(Root), Key, KEY_READ);
-        if (key)
-            return key->ReadInteger(Ident).value_or(Default);
-    } catch (const rtl::EConvertError&) {}
+        vcl::TRegistry registry;
+        if (OpenHolding(registry, Root, Key, Ident))
+            return registry.ReadInteger(Ident);
+    } catch (const rtl::Exception&) {}
     return Default;
 }
 
 void RegDeleteKeyTree(int Root, std::string_view Key)
 {
     try {
-        DeleteTree(RootOf(Root), Key);
+        vcl::TRegistry registry;
+        SetRegistryRoot(registry, Root);
+        // The registry object deletes the subkeys with the key, and never
+        // deletes the root itself (an empty path).
+        registry.DeleteKey(Key);
     } catch (const rtl::Exception&) {}
 }
 
-namespace {
-
-void DeleteTree(HKEY root, std::string_view Key)
-{
-    const std::wstring path = detail::RegistryPath(Key);
-    if (path.empty())
-        return;
-    std::vector<std::string> names;
-    {
-        const auto key = RegistryKey::Open(root, Key, KEY_READ);
-        if (!key)
-            return;
-        names = key->SubKeyNames();
-    }
-    const std::string parent = AppendBackslash(Key);
-    for (const auto& name : names)
-        DeleteTree(root, parent + name);
-    RegDeleteKeyW(root, path.c_str());
-}
-
-}  // namespace
-
 bool AddRunOnceValue(std::string_view Name, std::string_view Command, bool Unique)
 try {
-    auto key = RegistryKey::Create(HKEY_LOCAL_MACHINE, RunOnceKey);
-    if (!key)
+    vcl::TRegistry registry(kWriteAccess);
+    registry.SetRootKey(HKEY_LOCAL_MACHINE);
+    if (!registry.OpenKey(RunOnceKey, true))
         return false;
     std::string name(Name);
-    for (unsigned long n = 1; Unique && key->ValueExists(name); ++n)
+    for (unsigned long n = 1; Unique && registry.ValueExists(name); ++n)
         name = std::string(Name) + std::to_string(n);
-    if (!key->WriteString(name, Command))
-        return false;
-    key->Flush();
+    registry.WriteString(name, Command);
+    // Closing a key written to without lazy writing flushes it to disk.
+    registry.LazyWrite = false;
+    registry.CloseKey();
     return true;
-} catch (const rtl::EConvertError&) {
+} catch (const rtl::Exception&) {
     return false;
 }
 

@@ -42,16 +42,16 @@ TEST(KitRoutinesRegistry, RootIndexTable)
                           HKEY_DYN_DATA,     HKEY_LOCAL_MACHINE,  HKEY_USERS};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(kit::RootIndexOfKey(roots[i], -1), i);
-        HKEY root = HKEY_CURRENT_USER;
-        kit::SetRegistryRoot(root, i);
-        EXPECT_EQ(root, roots[i]) << i;
+        vcl::TRegistry registry;
+        kit::SetRegistryRoot(registry, i);
+        EXPECT_EQ(registry.RootKey(), roots[i]) << i;
     }
     EXPECT_EQ(kit::RootIndexOfKey(HKEY_PERFORMANCE_DATA, 7), 7);
     EXPECT_EQ(kit::RootIndexOfKey(nullptr, -1), -1);
     for (int other : {-1, 6, 100}) {
-        HKEY root = HKEY_CURRENT_USER;
-        kit::SetRegistryRoot(root, other);
-        EXPECT_EQ(root, HKEY_CURRENT_USER) << other;
+        vcl::TRegistry registry;
+        kit::SetRegistryRoot(registry, other);
+        EXPECT_EQ(registry.RootKey(), HKEY_CURRENT_USER) << other;
     }
 }
 

@@ -179,8 +179,8 @@ TEST_F(MakerTest, TitleEditMarksTheProjectChanged)
 
 TEST_F(MakerTest, PicturesAreAddedInTheDialogsOrderAndTheFirstIsShown)
 {
-    const std::string jpg = TestData("img_quad.jpg");
-    const std::string bmp = TestData("img_quad24.bmp");
+    const std::string jpg = DataPath("img_quad.jpg");
+    const std::string bmp = DataPath("img_quad24.bmp");
     fileDialogs.ChooseFiles({jpg, bmp, jpg});
     form->AddResourcesButtonClick(form->AddResourcesButton);
     ASSERT_EQ(fileDialogs.FileRequests.size(), 1u);
@@ -213,7 +213,7 @@ TEST_F(MakerTest, PicturesAreAddedInTheDialogsOrderAndTheFirstIsShown)
 
 TEST_F(MakerTest, DeletingPicturesSelectsTheLineBefore)
 {
-    const std::string a = TestData("img_quad.jpg"), b = TestData("img_quad24.bmp"), c = TestData("img_gray.jpg");
+    const std::string a = DataPath("img_quad.jpg"), b = DataPath("img_quad24.bmp"), c = DataPath("img_gray.jpg");
     fileDialogs.ChooseFiles({a, b, c});
     form->AddResourcesButtonClick(form->AddResourcesButton);
     vcl::TListBox& list = *form->ResourcesListBox;
@@ -248,7 +248,7 @@ TEST_F(MakerTest, DeletingPicturesSelectsTheLineBefore)
 
 TEST_F(MakerTest, AListedGifIsNotShownAndLeavesTheChangedStateAlone)
 {
-    fileDialogs.ChooseFiles({"C:\\pictures\\anim.gif", TestData("img_quad.jpg")});
+    fileDialogs.ChooseFiles({"C:\\pictures\\anim.gif", DataPath("img_quad.jpg")});
     form->AddResourcesButtonClick(form->AddResourcesButton);
     for (bool changed : {false, true}) {
         dialogs.Clear();
@@ -343,7 +343,7 @@ TEST_F(MakerTest, SoundButtonsFollowAddTestStopAndDelete)
     DeviceCount one(OneDevice);
     for (const char* file : {"vcl_tone.wav", "mp3_tone.mp3"}) {
         SCOPED_TRACE(file);
-        const std::string sound = TestData(file);
+        const std::string sound = DataPath(file);
         fileDialogs.ChooseFiles({sound});
         form->SoundsAddButtonClick(form->SoundsAddButton);
         EXPECT_EQ(form->EDSoundName->Text(), sound);
@@ -388,11 +388,11 @@ TEST_F(MakerTest, SoundButtonsFollowAddTestStopAndDelete)
 TEST_F(MakerTest, ChoosingAnotherSoundDuringATestStopsTheTestFirst)
 {
     DeviceCount one(OneDevice);
-    fileDialogs.ChooseFiles({TestData("mp3_tone.mp3")});
+    fileDialogs.ChooseFiles({DataPath("mp3_tone.mp3")});
     form->SoundsAddButtonClick(form->SoundsAddButton);
     form->SoundsPlayButtonClick(form->SoundsPlayButton);
     ASSERT_TRUE(form->Mpeg3Player->Opened());
-    fileDialogs.ChooseFiles({TestData("vcl_tone.wav")});
+    fileDialogs.ChooseFiles({DataPath("vcl_tone.wav")});
     form->SoundsAddButtonClick(form->SoundsAddButton);
     EXPECT_FALSE(form->State.SoundPlaying);
     EXPECT_FALSE(form->Mpeg3Player->Opened());
@@ -448,7 +448,7 @@ TEST_F(MakerTest, CreateAndPreviewCheckTheProjectFirst)
     form->bSaverCreateClick(form->bSaverCreate);
     form->EDTitle->SetText("Sea");
     form->bSaverCreateClick(form->bSaverCreate);
-    fileDialogs.ChooseFiles({TestData("img_quad.jpg")});
+    fileDialogs.ChooseFiles({DataPath("img_quad.jpg")});
     form->AddResourcesButtonClick(form->AddResourcesButton);
     form->EDTitle->SetText("..\\Sea");
     form->bSaverCreateClick(form->bSaverCreate);

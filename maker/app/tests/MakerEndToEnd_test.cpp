@@ -4,6 +4,7 @@
 // opened again through the File menu, with a sound chosen and tested. A screenshot of each step is kept
 // beside the build's programs (maker-shots\*.bmp) for the record.
 #include "testsupport/Process.h"
+#include "testsupport/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -23,20 +24,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::wstring ClassOf(HWND hwnd)
-{
-    wchar_t name[128] = {};
-    GetClassNameW(hwnd, name, 128);
-    return name;
-}
-
-std::wstring TextOf(HWND hwnd)
-{
-    wchar_t buffer[1024] = {};
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(hwnd, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 5000, &ignored);
-    return buffer;
-}
+using testsupport::DataPath;
+using testsupport::FindTopLevel;
+using testsupport::FindWindowWait;
+using testsupport::MessageBoxText;
+using testsupport::PressDialogButton;
+using testsupport::WaitForChild;
+using testsupport::WaitUntil;
+using testsupport::WindowClass;
+using testsupport::WindowText;
 
 void SetTextOf(HWND hwnd, const std::wstring& text)
 {
@@ -44,98 +40,10 @@ void SetTextOf(HWND hwnd, const std::wstring& text)
     SendMessageTimeoutW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 5000, &ignored);
 }
 
-// The visible child window of `parent` (at any depth) with this class and text.
-HWND FindChild(HWND parent, const std::wstring& className, const std::wstring& text)
-{
-    struct Search {
-        const std::wstring* cls;
-        const std::wstring* text;
-        HWND found;
-    } s{&className, &text, nullptr};
-    EnumChildWindows(
-        parent,
-        [](HWND hwnd, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            if (!IsWindowVisible(hwnd) || _wcsicmp(ClassOf(hwnd).c_str(), s->cls->c_str()) != 0)
-                return TRUE;
-            if (TextOf(hwnd) != *s->text)
-                return TRUE;
-            s->found = hwnd;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&s));
-    return s.found;
-}
-
-// Waits are bounded by a deadline, never by a count of tries: under load a
-// try (a walk over the children with a message to each) can take long.
-HWND WaitForChild(HWND parent, const std::wstring& className, const std::wstring& text,
-                  std::chrono::milliseconds limit = 20s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    do {
-        if (HWND h = FindChild(parent, className, text))
-            return h;
-        std::this_thread::sleep_for(20ms);
-    } while (std::chrono::steady_clock::now() < end);
-    return nullptr;
-}
-
-// A visible top-level window of the process with this class whose caption is `caption`.
-HWND WaitForTopLevel(DWORD pid, const std::wstring& className, const std::wstring& caption,
-                     std::chrono::milliseconds limit = 15s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    do {
-        struct Search {
-            DWORD pid;
-            const std::wstring* cls;
-            const std::wstring* caption;
-            HWND found;
-        } s{pid, &className, &caption, nullptr};
-        EnumWindows(
-            [](HWND hwnd, LPARAM param) -> BOOL {
-                auto* s = reinterpret_cast<Search*>(param);
-                DWORD owner = 0;
-                GetWindowThreadProcessId(hwnd, &owner);
-                if (owner != s->pid || !IsWindowVisible(hwnd) || ClassOf(hwnd) != *s->cls)
-                    return TRUE;
-                if (!s->caption->empty() && TextOf(hwnd) != *s->caption)
-                    return TRUE;
-                s->found = hwnd;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&s));
-        if (s.found)
-            return s.found;
-        std::this_thread::sleep_for(20ms);
-    } while (std::chrono::steady_clock::now() < end);
-    return nullptr;
-}
-
-// Waits until `done` holds; false when it still does not after `limit`.
-template <class F>
-bool WaitUntil(F done, std::chrono::milliseconds limit = 20s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
 // Waits until the window is gone or hidden.
-bool WaitHidden(HWND hwnd, std::chrono::milliseconds limit = 20s)
+bool WaitHidden(HWND hwnd)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    do {
-        if (!IsWindow(hwnd) || !IsWindowVisible(hwnd))
-            return true;
-        std::this_thread::sleep_for(20ms);
-    } while (std::chrono::steady_clock::now() < end);
-    return false;
+    return WaitUntil([&] { return !IsWindow(hwnd) || !IsWindowVisible(hwnd); });
 }
 
 // A click of the left button at a point of `window`'s client area (windowless
@@ -156,26 +64,16 @@ void PressButton(HWND button)
     std::this_thread::sleep_for(300ms);
 }
 
-// The text of a message box and a press of one of its buttons.
-std::wstring MessageBoxText(HWND box) { return TextOf(GetDlgItem(box, 0xFFFF)); }
-
-void AnswerDialog(HWND box, int id)
-{
-    PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
-}
-
 // Types a full path into the system's file dialog and confirms it.
 void ChooseInFileDialog(DWORD pid, const std::wstring& path)
 {
-    HWND dialog = WaitForTopLevel(pid, L"#32770", L"");
+    HWND dialog = FindWindowWait(pid, L"#32770");
     ASSERT_NE(dialog, nullptr) << "no file dialog";
     std::this_thread::sleep_for(500ms);
-    HWND name = GetDlgItem(dialog, 0x47c);  // the file name box of the explorer-style dialog
-    if (!name)
-        name = GetDlgItem(dialog, 0x480);
+    HWND name = testsupport::FileNameBox(dialog);
     ASSERT_NE(name, nullptr);
     SetTextOf(name, path);
-    AnswerDialog(dialog, IDOK);
+    PressDialogButton(dialog, IDOK);
     ASSERT_TRUE(WaitHidden(dialog)) << "the file dialog did not close";
     std::this_thread::sleep_for(300ms);
 }
@@ -249,15 +147,15 @@ TEST(MakerEndToEnd, StartWalkTheStepsSaveAndReopen)
     ASSERT_FALSE(fs::exists(decoder));
     const std::wstring picture = L"C:\\makertest-e2e\\sea.jpg";
     fs::create_directories(L"C:\\makertest-e2e", ec);
-    fs::copy_file(LUMORA_TEST_DATA "/img_quad.jpg", picture, fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(DataPath("img_quad.jpg"), picture, fs::copy_options::overwrite_existing, ec);
     ASSERT_FALSE(ec) << ec.message();
     const std::wstring sound = L"C:\\makertest-e2e\\tone.wav";
-    fs::copy_file(LUMORA_TEST_DATA "/vcl_tone.wav", sound, fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(DataPath("vcl_tone.wav"), sound, fs::copy_options::overwrite_existing, ec);
     ASSERT_FALSE(ec) << ec.message();
 
     // ---- start-up: the splash first, then the main window
     testsupport::ChildProcess maker(testsupport::BuiltProgram(L"Lumora20.exe"), L"");
-    HWND splash = WaitForTopLevel(maker.Id(), L"LumoraForm", L"", 20s);
+    HWND splash = FindWindowWait(maker.Id(), L"LumoraForm");
     ASSERT_NE(splash, nullptr) << "no splash window";
     const auto splashSeen = std::chrono::steady_clock::now();
     Screenshot("0-splash");
@@ -270,8 +168,8 @@ TEST(MakerEndToEnd, StartWalkTheStepsSaveAndReopen)
         std::this_thread::sleep_for(20ms);
     EXPECT_TRUE(fs::is_directory(L"C:\\Lumora\\Work"));
     EXPECT_TRUE(IsWindowVisible(splash));
-    EXPECT_EQ(WaitForTopLevel(maker.Id(), L"TMainForm", L"", 0ms), nullptr);
-    HWND main = WaitForTopLevel(maker.Id(), L"TMainForm", L"Lumora 2.0.12", 20s);
+    EXPECT_EQ(FindTopLevel(maker.Id(), L"TMainForm"), nullptr);
+    HWND main = FindWindowWait(maker.Id(), L"TMainForm", L"Lumora 2.0.12");
     ASSERT_NE(main, nullptr) << "the main window did not appear";
     EXPECT_GE(std::chrono::steady_clock::now() - splashSeen, 1500ms);
     EXPECT_TRUE(WaitHidden(splash));
@@ -291,7 +189,7 @@ TEST(MakerEndToEnd, StartWalkTheStepsSaveAndReopen)
     ASSERT_NO_FATAL_FAILURE(ChooseInFileDialog(maker.Id(), picture));
     HWND list = nullptr;
     for (HWND c = GetWindow(step1, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-        if (_wcsicmp(ClassOf(c).c_str(), L"ListBox") == 0 && IsWindowVisible(c))
+        if (_wcsicmp(WindowClass(c).c_str(), L"ListBox") == 0 && IsWindowVisible(c))
             list = c;
     ASSERT_NE(list, nullptr);
     // The maker fills the list after the dialog has gone.
@@ -315,23 +213,23 @@ TEST(MakerEndToEnd, StartWalkTheStepsSaveAndReopen)
     HWND soundGroup = GetParent(soundName);
     ClickAt(soundGroup, 476 + 12, 14 + 12);  // Add
     ASSERT_NO_FATAL_FAILURE(ChooseInFileDialog(maker.Id(), sound));
-    WaitUntil([&] { return TextOf(soundName) == sound; });
-    EXPECT_EQ(TextOf(soundName), sound);
+    WaitUntil([&] { return WindowText(soundName) == sound; });
+    EXPECT_EQ(WindowText(soundName), sound);
     ClickAt(soundGroup, 502 + 12, 14 + 12);  // Test
     // The maker counts the same prefix's wave devices as this test does.
     if (waveOutGetNumDevs() == 0) {
-        HWND box = WaitForTopLevel(maker.Id(), L"#32770", L"");
+        HWND box = FindWindowWait(maker.Id(), L"#32770");
         ASSERT_NE(box, nullptr) << "no message about the missing sound card";
         EXPECT_EQ(MessageBoxText(box), L"Sound Card is not installed !!!");
-        AnswerDialog(box, IDOK);
+        PressDialogButton(box, IDOK);
         ASSERT_TRUE(WaitHidden(box));
     } else {
-        EXPECT_EQ(WaitForTopLevel(maker.Id(), L"#32770", L"", 1s), nullptr) << "a message instead of the sound";
+        EXPECT_EQ(FindWindowWait(maker.Id(), L"#32770", 1s), nullptr) << "a message instead of the sound";
         ClickAt(soundGroup, 528 + 12, 14 + 12);  // Stop
     }
     Screenshot("2-step2");
     ClickAt(step2, 206 + 60, 209 + 12);  // "Transitions"
-    HWND options = WaitForTopLevel(maker.Id(), L"LumoraForm", L"Transition");
+    HWND options = FindWindowWait(maker.Id(), L"LumoraForm", L"Transition");
     ASSERT_NE(options, nullptr) << "the options dialog did not show";
     EXPECT_FALSE(IsWindowEnabled(main));
     Screenshot("2b-options");
@@ -349,16 +247,16 @@ TEST(MakerEndToEnd, StartWalkTheStepsSaveAndReopen)
 
     // ---- Cancel asks to save; Yes saves and the maker ends
     ASSERT_NO_FATAL_FAILURE(PressButton(WaitForChild(main, L"Button", L"&Cancel")));
-    HWND question = WaitForTopLevel(maker.Id(), L"#32770", L"");
+    HWND question = FindWindowWait(maker.Id(), L"#32770");
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(MessageBoxText(question), L"Save current project?");
     Screenshot("3b-question");
-    AnswerDialog(question, IDYES);
+    PressDialogButton(question, IDYES);
     ASSERT_TRUE(WaitHidden(question));
-    HWND saved = WaitForTopLevel(maker.Id(), L"#32770", L"");
+    HWND saved = FindWindowWait(maker.Id(), L"#32770");
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(MessageBoxText(saved), L"E2E Show project saved completed.\r\nC:\\Lumora\\E2E Show\\E2E Show.spr");
-    AnswerDialog(saved, IDOK);
+    PressDialogButton(saved, IDOK);
     auto code = maker.Wait(20s);
     ASSERT_TRUE(code.has_value()) << "the maker did not end";
     EXPECT_EQ(*code, 0u);
@@ -368,7 +266,7 @@ TEST(MakerEndToEnd, StartWalkTheStepsSaveAndReopen)
 
     // ---- a second run opens the project through File > Open
     testsupport::ChildProcess again(testsupport::BuiltProgram(L"Lumora20.exe"), L"");
-    main = WaitForTopLevel(again.Id(), L"TMainForm", L"Lumora 2.0.12", 20s);
+    main = FindWindowWait(again.Id(), L"TMainForm", L"Lumora 2.0.12");
     ASSERT_NE(main, nullptr);
     ChooseMenuItem(main, L'f', {L'o'});
     ASSERT_NO_FATAL_FAILURE(ChooseInFileDialog(again.Id(), project.wstring()));
@@ -380,7 +278,7 @@ TEST(MakerEndToEnd, StartWalkTheStepsSaveAndReopen)
 
     // ---- the about box, then the window's close: nothing changed, no question
     ChooseMenuItem(main, L'h', {VK_RETURN});
-    HWND about = WaitForTopLevel(again.Id(), L"LumoraForm", L"  About Lumora 2.0");
+    HWND about = FindWindowWait(again.Id(), L"LumoraForm", L"  About Lumora 2.0");
     ASSERT_NE(about, nullptr);
     Screenshot("5-about");
     ASSERT_NO_FATAL_FAILURE(PressButton(WaitForChild(about, L"Button", L"&Exit")));

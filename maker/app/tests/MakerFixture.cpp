@@ -39,15 +39,6 @@ DialogScript::~DialogScript()
     vcl::SetColorDialogHandler(previousColors_);
 }
 
-std::string TestData(const char* name)
-{
-    std::string path = std::string(LUMORA_TEST_DATA) + "/" + name;
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-    return path;
-}
-
 std::string FreshFolder(const std::string& name)
 {
     const std::string folder = "C:\\makertest\\" + name;

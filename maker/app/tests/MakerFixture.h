@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/TestData.h"
+
 #include <deque>
 #include <memory>
 #include <optional>
@@ -45,8 +47,8 @@ private:
     vcl::TColorDialogHandler previousColors_;
 };
 
-// A file of the shared test data, as a Windows path.
-std::string TestData(const char* name);
+using testsupport::DataPath;
+
 // A fresh empty folder under C:\ for this test.
 std::string FreshFolder(const std::string& name);
 // The whole content of a file ("" when missing).

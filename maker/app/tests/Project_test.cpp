@@ -19,9 +19,9 @@ protected:
     void FillProject(const std::string& title)
     {
         form->EDTitle->SetText(title);
-        fileDialogs.ChooseFiles({TestData("img_quad.jpg"), TestData("img_quad24.bmp"), TestData("img_gray.jpg")});
+        fileDialogs.ChooseFiles({DataPath("img_quad.jpg"), DataPath("img_quad24.bmp"), DataPath("img_gray.jpg")});
         form->AddResourcesButtonClick(form->AddResourcesButton);
-        fileDialogs.ChooseFiles({TestData("mp3_tone.mp3")});
+        fileDialogs.ChooseFiles({DataPath("mp3_tone.mp3")});
         form->SoundsAddButtonClick(form->SoundsAddButton);
         const auto boxes = options->TransitionsInFileOrder();
         for (std::size_t i = 0; i < boxes.size(); ++i)
@@ -68,13 +68,13 @@ TEST_F(ProjectTest, SavedProjectOpensWithEveryValue)
 
     EXPECT_EQ(form->EDTitle->Text(), title);
     ASSERT_EQ(form->ResourcesListBox->Items().Count(), 3);
-    EXPECT_EQ(form->ResourcesListBox->Items()[0], TestData("img_quad.jpg"));
-    EXPECT_EQ(form->ResourcesListBox->Items()[1], TestData("img_quad24.bmp"));
-    EXPECT_EQ(form->ResourcesListBox->Items()[2], TestData("img_gray.jpg"));
+    EXPECT_EQ(form->ResourcesListBox->Items()[0], DataPath("img_quad.jpg"));
+    EXPECT_EQ(form->ResourcesListBox->Items()[1], DataPath("img_quad24.bmp"));
+    EXPECT_EQ(form->ResourcesListBox->Items()[2], DataPath("img_gray.jpg"));
     EXPECT_EQ(form->ResourcesListBox->ItemIndex(), 0);
-    EXPECT_EQ(form->PreviewAdvImage->FileName(), TestData("img_quad.jpg"));
-    EXPECT_EQ(form->EDSoundName->Text(), TestData("mp3_tone.mp3"));
-    EXPECT_EQ(form->Mpeg3Player->StreamName(), TestData("mp3_tone.mp3"));
+    EXPECT_EQ(form->PreviewAdvImage->FileName(), DataPath("img_quad.jpg"));
+    EXPECT_EQ(form->EDSoundName->Text(), DataPath("mp3_tone.mp3"));
+    EXPECT_EQ(form->Mpeg3Player->StreamName(), DataPath("mp3_tone.mp3"));
     EXPECT_TRUE(form->SoundsPlayButton->Enabled());
     EXPECT_TRUE(form->SoundDeleteButton->Enabled());
     const auto boxes = options->TransitionsInFileOrder();
@@ -146,7 +146,7 @@ TEST_F(ProjectTest, SaveNeedsATitleAndPictures)
     for (const Case& c : cases) {
         form->ResourcesListBox->Items().Clear();
         if (c.pictures)
-            form->ResourcesListBox->Items().Add(TestData("img_quad.jpg"));
+            form->ResourcesListBox->Items().Add(DataPath("img_quad.jpg"));
         form->EDTitle->SetText(c.title);
         dialogs.Clear();
         form->mSaveItemClick(form->mSaveItem);
@@ -159,7 +159,7 @@ TEST_F(ProjectTest, SaveNeedsATitleAndPictures)
 
 TEST_F(ProjectTest, ATitleThatLeavesTheRootFolderIsNeverSaved)
 {
-    form->ResourcesListBox->Items().Add(TestData("img_quad.jpg"));
+    form->ResourcesListBox->Items().Add(DataPath("img_quad.jpg"));
     for (const char* title : {"..\\escaped", "a:stream", "NUL", "Work", "trailing."}) {
         form->EDTitle->SetText(title);
         dialogs.Clear();
@@ -177,7 +177,7 @@ TEST_F(ProjectTest, ATitleTheCodePageCannotHoldIsRefusedBeforeAnyFolderIsMade)
 {
     const std::string title = UniqueTitle("Smile \xE2\x98\xBA");
     RemoveProject(title);
-    form->ResourcesListBox->Items().Add(TestData("img_quad.jpg"));
+    form->ResourcesListBox->Items().Add(DataPath("img_quad.jpg"));
     form->EDTitle->SetText(title);
     EXPECT_THROW(form->mSaveItemClick(form->mSaveItem), rtl::EConvertError);
     EXPECT_FALSE(rtl::DirectoryExists(maker::ProjectFolder(title)));
@@ -305,7 +305,7 @@ TEST_F(ProjectTest, OpenAsksAboutUnsavedChangesAndReplacesThePictures)
     data.pictures = {"C:\\one.jpg"};
     project::WriteProjectFile(maker::ProjectFilePath(title), data);
 
-    fileDialogs.ChooseFiles({TestData("img_quad.jpg"), TestData("img_gray.jpg")});
+    fileDialogs.ChooseFiles({DataPath("img_quad.jpg"), DataPath("img_gray.jpg")});
     form->AddResourcesButtonClick(form->AddResourcesButton);
     ASSERT_TRUE(form->State.ProjectChanged);
     dialogs.Answer(vcl::mrCancel);
@@ -329,7 +329,7 @@ TEST_F(ProjectTest, AShortProjectFileOpensWithZeroValues)
         std::ofstream out(rtl::Utf8Path(file), std::ios::binary);
         out << std::string(300, '\0');
     }
-    form->ResourcesListBox->Items().Add(TestData("img_quad.jpg"));
+    form->ResourcesListBox->Items().Add(DataPath("img_quad.jpg"));
     fileDialogs.ChooseFiles({file});
     form->mOpenItemClick(form->mOpenItem);
     EXPECT_EQ(form->EDTitle->Text(), "");

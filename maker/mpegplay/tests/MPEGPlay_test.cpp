@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "testsupport/Process.h"
+#include "testsupport/Pump.h"
+#include "testsupport/TestData.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -22,37 +26,15 @@ namespace {
 using namespace mpegplay;
 using namespace std::chrono_literals;
 
-std::string BinFolder()
-{
-    wchar_t buf[MAX_PATH];
-    const DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
-    std::wstring path(buf, n);
-    return rtl::WideToUtf8(path.substr(0, path.find_last_of(L'\\')));
-}
-
-std::string DataPath(const char* name) { return std::string(LUMORA_TEST_DATA) + "/" + name; }
+using testsupport::BuiltFolder;
+using testsupport::DataPath;
+using testsupport::PumpUntil;
 
 std::string TempFile(const char* name)
 {
     char dir[MAX_PATH];
     GetTempPathA(MAX_PATH, dir);
     return std::string(dir) + name;
-}
-
-// Pumps the thread's messages (the poll timer ticks through them) until
-// `done` holds or `limit` passes; returns `done()`.
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < until) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-    return done();
 }
 
 // Runs `call` and returns the TMPEGError it raised (fails when none).
@@ -99,7 +81,7 @@ class StubPlayer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        player.PathToDLL = BinFolder() + "\\mpegdll_stub";
+        player.PathToDLL = BuiltFolder() + "\\mpegdll_stub";
         player.SetTimerFreq(20);
         player.LoadDLL();
         module = GetModuleHandleW(rtl::Utf8ToWide(TMPEGPlayer::LibraryPath(player.PathToDLL)).c_str());
@@ -386,13 +368,13 @@ TEST_F(StubPlayer, DestroyingAnOpenPlayerClosesTheStreamFirst)
 TEST(MPEGPlayerLoad, RefusesWhatItCannotUse)
 {
     TMPEGPlayer player;
-    player.PathToDLL = BinFolder() + "\\no_such_folder";
+    player.PathToDLL = BuiltFolder() + "\\no_such_folder";
     TMPEGError e = RaisedBy([&] { player.LoadDLL(); });
     EXPECT_EQ(std::string(e.what()), "Can't load MPEG library");
     EXPECT_EQ(e.ErrorCode(), 0);
 
     // A library without one of the 19 entries (Seek, never called) is freed.
-    player.PathToDLL = BinFolder() + "\\mpegdll_noseek";
+    player.PathToDLL = BuiltFolder() + "\\mpegdll_noseek";
     e = RaisedBy([&] { player.LoadDLL(); });
     EXPECT_EQ(std::string(e.what()), "MPEG library not loaded");
     EXPECT_EQ(e.ErrorCode(), 0);
@@ -400,14 +382,14 @@ TEST(MPEGPlayerLoad, RefusesWhatItCannotUse)
     EXPECT_EQ(GetModuleHandleW(rtl::Utf8ToWide(TMPEGPlayer::LibraryPath(player.PathToDLL)).c_str()), nullptr);
 
     // A library whose init fails: its code, and the player stays unloaded.
-    const std::string stubPath = TMPEGPlayer::LibraryPath(BinFolder() + "\\mpegdll_stub");
+    const std::string stubPath = TMPEGPlayer::LibraryPath(BuiltFolder() + "\\mpegdll_stub");
     HMODULE stub = LoadLibraryW(rtl::Utf8ToWide(stubPath).c_str());
     ASSERT_NE(stub, nullptr);
     reinterpret_cast<void(__stdcall*)(const char*, int)>(reinterpret_cast<void*>(GetProcAddress(stub, "StubSet")))(
         "init", 0);
     reinterpret_cast<void(__stdcall*)(const char*, int)>(reinterpret_cast<void*>(GetProcAddress(stub, "StubFail")))(
         "init", 1);
-    player.PathToDLL = BinFolder() + "\\mpegdll_stub";
+    player.PathToDLL = BuiltFolder() + "\\mpegdll_stub";
     e = RaisedBy([&] { player.LoadDLL(); });
     EXPECT_EQ(std::string(e.what()), "Internal decoder error");
     EXPECT_FALSE(player.IsLoaded());
@@ -421,7 +403,7 @@ class RealPlayer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        player.PathToDLL = BinFolder();
+        player.PathToDLL = BuiltFolder();
         player.SetTimerFreq(20);
         player.LoadDLL();
     }
@@ -507,7 +489,7 @@ TEST_F(RealPlayer, StreamModeReadsThroughTheFileStreamEvents)
 
     // Without the events the stream has nothing to give.
     TMPEGPlayer bare;
-    bare.PathToDLL = BinFolder();
+    bare.PathToDLL = BuiltFolder();
     bare.FromStream = true;
     bare.LoadDLL();
     const TMPEGError e = RaisedBy([&] { bare.Open(); });
@@ -538,11 +520,11 @@ TEST_F(RealPlayer, PlaysFilesWhoseNamesHoldAnyCharacters)
 TEST_F(RealPlayer, DestroyingWhilePlayingStopsTheLibrary)
 {
     auto owned = std::make_unique<TMPEGPlayer>();
-    owned->PathToDLL = BinFolder();
+    owned->PathToDLL = BuiltFolder();
     owned->LoadDLL();
     owned->SetStreamName(DataPath("mp3_tone.mp3"));
     owned->Play();
-    HMODULE lib = GetModuleHandleW(rtl::Utf8ToWide(TMPEGPlayer::LibraryPath(BinFolder())).c_str());
+    HMODULE lib = GetModuleHandleW(rtl::Utf8ToWide(TMPEGPlayer::LibraryPath(BuiltFolder())).c_str());
     ASSERT_NE(lib, nullptr);
     auto mode = reinterpret_cast<MpegGetPlayerModeFn>(reinterpret_cast<void*>(GetProcAddress(lib, "GetPlayerMode")));
     EXPECT_EQ(mode(), mpegdll::kPlayerPlaying);

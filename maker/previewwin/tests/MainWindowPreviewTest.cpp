@@ -18,7 +18,7 @@ namespace {
 
 using namespace previewtest;
 
-HWND PreviewWindow() { return FindWindowW(L"LumoraForm", L"Preview Form"); }
+HWND PreviewWindow() { return testsupport::FindTopLevel(GetCurrentProcessId(), L"LumoraForm", L"Preview Form"); }
 
 class MainWindowPreview : public ::testing::Test {
 protected:

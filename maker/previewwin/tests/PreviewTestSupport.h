@@ -1,13 +1,15 @@
-// What the preview tests share: the message pump, screenshots compared
-// against expected colours, and the test data.
+// What the preview tests share: screenshots compared against expected
+// colours, with the shared test helpers (message pump, test data).
 #pragma once
 
-#include <rtl/Unicode.h>
-
-#include <vcl/Application.h>
 #include <vcl/Bitmap.h>
 
 #include <windows.h>
+
+#include "testsupport/Process.h"
+#include "testsupport/Pump.h"
+#include "testsupport/TestData.h"
+#include "testsupport/Window.h"
 
 #include <chrono>
 #include <cstdint>
@@ -20,31 +22,10 @@ namespace previewtest {
 
 using namespace std::chrono_literals;
 
-inline std::string DataPath(const char* name) { return std::string(LUMORA_TEST_DATA) + "/" + name; }
-
-inline std::string BinFolder()
-{
-    wchar_t buf[MAX_PATH];
-    const DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
-    std::wstring path(buf, n);
-    return rtl::WideToUtf8(path.substr(0, path.find_last_of(L'\\')));
-}
-
-// Processes the thread's messages until `done` holds or `limit` passes.
-inline bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < until) {
-        vcl::Application->ProcessMessages();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-    return done();
-}
-
-inline void PumpFor(std::chrono::milliseconds span)
-{
-    PumpUntil([] { return false; }, span);
-}
+using testsupport::BuiltFolder;
+using testsupport::DataPath;
+using testsupport::PumpFor;
+using testsupport::PumpUntil;
 
 inline bool ScreensaverRunningFlag()
 {

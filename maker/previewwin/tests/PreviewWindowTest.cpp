@@ -84,9 +84,7 @@ TEST(PreviewWindow, CoversTheScreenTopmostWithoutBorder)
     EXPECT_FALSE(style & (WS_CAPTION | WS_THICKFRAME));
     EXPECT_TRUE(GetWindowLongW(preview.window, GWL_EXSTYLE) & WS_EX_TOPMOST);
     EXPECT_TRUE(IsWindowVisible(preview.window));
-    wchar_t caption[64]{};
-    GetWindowTextW(preview.window, caption, 64);
-    EXPECT_STREQ(caption, L"Preview Form");
+    EXPECT_EQ(testsupport::WindowText(preview.window), L"Preview Form");
     EXPECT_TRUE(preview.form->RendererRunning());
     preview.form->ClosePreview();
     EXPECT_TRUE(preview.AwaitDestroyed());
@@ -331,7 +329,7 @@ TEST(PreviewWindow, EachPreviewHasItsOwnWindow)
 TEST(PreviewSoundPlayers, Mp3PlaysThroughTheMpegPlayerAndStopsOnClose)
 {
     mpegplay::TMPEGPlayer player;
-    player.PathToDLL = BinFolder() + "\\mpegdll_stub";
+    player.PathToDLL = BuiltFolder() + "\\mpegdll_stub";
     player.UseTimer = false;
     player.LoadDLL();
     player.SetStreamName(DataPath("pv_tone.mp3"));

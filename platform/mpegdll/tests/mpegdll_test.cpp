@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "testsupport/Process.h"
+#include "testsupport/TestData.h"
+#include "testsupport/Wait.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -21,15 +25,7 @@ namespace {
 using namespace mpegdll;
 using namespace std::chrono_literals;
 
-std::wstring ExeFolder()
-{
-    wchar_t buf[MAX_PATH];
-    const DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
-    std::wstring path(buf, n);
-    return path.substr(0, path.find_last_of(L'\\') + 1);
-}
-
-std::string DataPath(const char* name) { return std::string(LUMORA_TEST_DATA) + "/" + name; }
+using testsupport::DataPath;
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path)
 {
@@ -64,7 +60,7 @@ struct Dll : MpegDllEntries {
 
     void Load()
     {
-        module = LoadLibraryW((ExeFolder() + L"mpegdll.dll").c_str());
+        module = LoadLibraryW(testsupport::BuiltProgram(L"mpegdll.dll").c_str());
         ASSERT_NE(module, nullptr);
         ASSERT_EQ(BindEntries(module, *this), "") << "exports missing";
         ASSERT_NE(init(), 0);
@@ -87,15 +83,9 @@ protected:
         }
     }
 
-    bool WaitEnd(std::chrono::milliseconds limit)
+    bool WaitEnd()
     {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < until) {
-            if (endFlag.load())
-                return true;
-            std::this_thread::sleep_for(5ms);
-        }
-        return endFlag.load() != 0;
+        return testsupport::WaitUntil([this] { return endFlag.load() != 0; });
     }
 
     std::uint8_t* Flag() { return reinterpret_cast<std::uint8_t*>(&endFlag); }
@@ -142,7 +132,7 @@ TEST_F(MpegDll, DecodesToPcmFileLikeTheReferenceDecoder)
         dll.setOutputDevice(kDevicePcmFile, out.c_str());
         ASSERT_EQ(dll.lastError(), kErrNone);
         ASSERT_EQ(dll.play(0, 0, Flag()), 0);
-        ASSERT_TRUE(WaitEnd(10s));
+        ASSERT_TRUE(WaitEnd());
         EXPECT_EQ(dll.getPlayerMode(), kPlayerEnded);
         EXPECT_EQ(dll.getCurrentPos(), dll.getLength());
         dll.close();
@@ -165,12 +155,12 @@ TEST_F(MpegDll, PlaysARangeAndRestartsItAfterTheEnd)
     dll.OpenFile(DataPath("mp3_tone.mp3"));
     dll.setOutputDevice(kDevicePcmFile, out.c_str());
     ASSERT_EQ(dll.play(500, 1000, Flag()), 0);
-    ASSERT_TRUE(WaitEnd(10s));
+    ASSERT_TRUE(WaitEnd());
     EXPECT_EQ(dll.getCurrentPos(), 1000);
     endFlag = 0;
     dll.restart();
     ASSERT_EQ(dll.lastError(), kErrNone);
-    ASSERT_TRUE(WaitEnd(10s));
+    ASSERT_TRUE(WaitEnd());
     dll.close();
 
     // Two passes of 22050 Hz frames 11025..22050 of the reference, one after the other.
@@ -183,7 +173,7 @@ TEST_F(MpegDll, PlaysARangeAndRestartsItAfterTheEnd)
     dll.OpenFile(DataPath("mp3_tone.mp3"));
     endFlag = 0;
     ASSERT_EQ(dll.play(5000, 0, Flag()), 0);
-    ASSERT_TRUE(WaitEnd(10s));
+    ASSERT_TRUE(WaitEnd());
     EXPECT_EQ(dll.getCurrentPos(), 1500);
     dll.close();
     EXPECT_EQ(ReadSamples(out, 44).size(), 0u);
@@ -259,11 +249,11 @@ TEST_F(MpegDll, StreamModeDecodesThroughTheCallbacks)
             dll.seek(100);
             EXPECT_EQ(dll.lastError(), kErrNonSeekable);
         }
-        ASSERT_TRUE(WaitEnd(10s));
+        ASSERT_TRUE(WaitEnd());
         endFlag = 0;
         dll.restart();  // plays the whole stream a second time
         ASSERT_EQ(dll.lastError(), kErrNone);
-        ASSERT_TRUE(WaitEnd(10s));
+        ASSERT_TRUE(WaitEnd());
         if (nonseekable) {
             EXPECT_GE(stream.restarts, 1);
         }
@@ -339,9 +329,7 @@ TEST_F(MpegDll, PlaysThroughTheWaveMapperAndPauses)
     EXPECT_EQ(dll.getPlayerMode(), kPlayerPlaying);
     // Paused once some of the sound has played (however slowly the device
     // takes it), so the restart below has a position to go back from.
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (dll.getCurrentPos() == 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(5ms);
+    testsupport::WaitUntil([&] { return dll.getCurrentPos() != 0; });
     dll.pause(0);
     ASSERT_EQ(dll.lastError(), kErrNone);
     EXPECT_EQ(dll.getPlayerMode(), kPlayerPaused);
@@ -357,7 +345,7 @@ TEST_F(MpegDll, PlaysThroughTheWaveMapperAndPauses)
     ASSERT_EQ(dll.lastError(), kErrNone);
     EXPECT_EQ(dll.getPlayerMode(), kPlayerPlaying);
     EXPECT_LT(dll.getCurrentPos(), pausedAt);
-    ASSERT_TRUE(WaitEnd(10s));
+    ASSERT_TRUE(WaitEnd());
     EXPECT_EQ(dll.getCurrentPos(), 1500);
     dll.close();
 }

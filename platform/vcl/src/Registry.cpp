@@ -242,8 +242,11 @@ std::string TRegistry::ReadString(std::string_view name)
         throw ERegistryException("Invalid data type for '%s'", {name});
     std::wstring text(data.size() / sizeof(wchar_t), L'\0');
     std::memcpy(text.data(), data.data(), text.size() * sizeof(wchar_t));
-    while (!text.empty() && text.back() == L'\0')
-        text.pop_back();
+    // A stored text need not end in a terminator, or may hold several: it
+    // ends at the first.
+    const auto end = text.find(L'\0');
+    if (end != std::wstring::npos)
+        text.resize(end);
     return rtl::WideToUtf8(text);
 }
 

@@ -3,6 +3,7 @@
 #include <vcl/Bitmap.h>
 
 #include "GraphicsTestUtil.h"
+#include "testsupport/TestData.h"
 
 #include <rtl/Streams.h>
 
@@ -11,9 +12,9 @@
 #include <vector>
 
 using namespace vcl;
-using gfxtest::DataFile;
 using gfxtest::PixelOf;
 using gfxtest::Rgb;
+using testsupport::DataPath;
 
 namespace {
 
@@ -68,17 +69,17 @@ TEST(Bmp, ReadsEveryDepthOfTheFixtures)
     for (const char* name : {"img_quad24.bmp", "img_quad4.bmp", "img_quad32.bmp"}) {
         SCOPED_TRACE(name);
         TBitmap b;
-        b.LoadFromFile(DataFile(name));
+        b.LoadFromFile(DataPath(name));
         ExpectQuadrants(b);
     }
     TBitmap b32;
-    b32.LoadFromFile(DataFile("img_quad32.bmp"));
+    b32.LoadFromFile(DataPath("img_quad32.bmp"));
     EXPECT_EQ(b32.PixelFormat(), pf32bit);
 
     // 8 bits per pixel with a 256-colour palette; values as the tool that
     // made the file reports them.
     TBitmap g;
-    g.LoadFromFile(DataFile("img_gradient8.bmp"));
+    g.LoadFromFile(DataPath("img_gradient8.bmp"));
     EXPECT_EQ(g.PixelFormat(), pf24bit);
     EXPECT_EQ(PixelOf(g, 0, 0), (Rgb{255, 0, 0}));
     EXPECT_EQ(PixelOf(g, 0, 1), (Rgb{250, 0, 5}));
@@ -215,9 +216,9 @@ TEST(Bmp, RefusesBadDataAndKeepsThePicture)
 TEST(Bmp, FileErrorsNameTheFile)
 {
     TBitmap bitmap;
-    EXPECT_THROW(bitmap.LoadFromFile(DataFile("img_no_such_file.bmp")), rtl::EFOpenError);
+    EXPECT_THROW(bitmap.LoadFromFile(DataPath("img_no_such_file.bmp")), rtl::EFOpenError);
     try {
-        bitmap.LoadFromFile(DataFile("img_quad.jpg"));
+        bitmap.LoadFromFile(DataPath("img_quad.jpg"));
         ADD_FAILURE() << "no exception";
     } catch (const EInvalidGraphic& e) {
         EXPECT_NE(e.Message().find("img_quad.jpg"), std::string::npos) << e.Message();
@@ -232,7 +233,7 @@ TEST(Bmp, DamagedFilesAreReadOrRefusedNeverCrash)
     for (const char* name : {"img_quad4.bmp", "img_gradient8.bmp", "img_quad32.bmp"}) {
         SCOPED_TRACE(name);
         rtl::TMemoryStream file;
-        file.LoadFromFile(DataFile(name));
+        file.LoadFromFile(DataPath(name));
         const std::vector<std::uint8_t> original = file.Vector();
         std::uint32_t seed = 12345;
         auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };

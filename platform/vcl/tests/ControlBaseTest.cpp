@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/Window.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -169,9 +171,7 @@ TEST_F(ControlBaseTest, ChangeEventsOnlyForRealChangesFromUserOrCode)
     auto* late = new TChangeEdit(form.get());
     late->SetText("early");
     late->SetParent(form.get());
-    wchar_t text[32]{};
-    GetWindowTextW(late->Handle(), text, 32);
-    EXPECT_STREQ(text, L"early");
+    EXPECT_EQ(testsupport::WindowText(late->Handle()), L"early");
 }
 
 TEST_F(ControlBaseTest, MenuCommandsAndShortcutsReachTheFormsMenu)

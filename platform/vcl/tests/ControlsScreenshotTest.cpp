@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/TestData.h"
+
 #include <windows.h>
 
 #include <cstdlib>
@@ -75,7 +77,7 @@ void ExpectLooksLikeReference(TForm& form, const std::string& name)
     ASSERT_EQ(shot->Width(), 617);
     ASSERT_EQ(shot->Height(), 329);
 
-    const std::string reference = std::string(LUMORA_TEST_DATA) + "/" + name + ".bmp";
+    const std::string reference = testsupport::DataPath(name + ".bmp");
     const std::string actual = ActualPath(name);
     if (!std::filesystem::exists(reference)) {
         shot->SaveToFile(actual);

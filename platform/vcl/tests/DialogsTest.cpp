@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/Window.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -169,25 +171,13 @@ private:
 // presses `button` (IDOK or IDCANCEL). Returns whether the dialog was found.
 bool AnswerDialog(const std::wstring& title, const std::wstring& name, int button)
 {
-    HWND dialog = nullptr;
-    for (int i = 0; i < 200 && !dialog; ++i) {
-        dialog = FindWindowW(L"#32770", title.c_str());
-        if (!dialog)
-            Sleep(50);
-    }
+    HWND dialog = testsupport::FindWindowWait(GetCurrentProcessId(), L"#32770", title);
     if (!dialog)
         return false;
     Sleep(200);  // let the dialog finish filling its folder view
-    if (button == IDOK) {
-        // The explorer-style dialog's name box is a combo box (cmb13); the
-        // old style has a plain edit (edt1).
-        HWND box = GetDlgItem(dialog, 0x47c);
-        if (!box)
-            box = GetDlgItem(dialog, 0x480);
-        SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
-    }
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
+    if (button == IDOK)
+        SendMessageW(testsupport::FileNameBox(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    testsupport::PressDialogButton(dialog, button);
     return true;
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/Window.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,9 +199,7 @@ TEST_F(FormsTest, ClientSizeAndCaptionReachTheWindow)
     GetClientRect(form->Handle(), &r);
     EXPECT_EQ(r.right, 300);
     EXPECT_EQ(r.bottom, 150);
-    wchar_t caption[64]{};
-    GetWindowTextW(form->Handle(), caption, 64);
-    EXPECT_STREQ(caption, L"Test dialog");
+    EXPECT_EQ(testsupport::WindowText(form->Handle()), L"Test dialog");
     LONG style = GetWindowLongW(form->Handle(), GWL_STYLE);
     EXPECT_TRUE(style & WS_CAPTION);
     EXPECT_FALSE(style & WS_THICKFRAME);

@@ -1,4 +1,4 @@
-// Helpers of the graphics tests: fixture paths, pixel reads, colour checks.
+// Helpers of the graphics tests: pixel reads, colour checks.
 #pragma once
 
 #include <vcl/Bitmap.h>
@@ -19,8 +19,6 @@ struct Rgb {
         return os << "(" << c.r << "," << c.g << "," << c.b << ")";
     }
 };
-
-inline std::string DataFile(const std::string& name) { return std::string(LUMORA_TEST_DATA) + "/" + name; }
 
 // The pixel at (x, y) of a 24- or 32-bit bitmap, read from its rows.
 inline Rgb PixelOf(const vcl::TBitmap& bitmap, int x, int y)

@@ -6,18 +6,19 @@
 #include <vcl/MessageDialog.h>
 
 #include "GraphicsTestUtil.h"
+#include "testsupport/Pump.h"
+#include "testsupport/TestData.h"
 
 #include <rtl/Streams.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 using namespace vcl;
-using gfxtest::DataFile;
 using gfxtest::Near;
 using gfxtest::Rgb;
+using testsupport::DataPath;
 
 TEST(ImageViewFit, ScalesDownWithAspectKeptAndCentres)
 {
@@ -52,17 +53,15 @@ namespace {
 Rgb ScreenPixel(HWND hwnd, int x, int y, const Rgb& expected, int tolerance)
 {
     Rgb seen;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;) {
-        Application->ProcessMessages();
-        HDC dc = GetDC(hwnd);
-        COLORREF c = GetPixel(dc, x, y);
-        ReleaseDC(hwnd, dc);
-        seen = {GetRValue(c), GetGValue(c), GetBValue(c)};
-        if (Near(seen, expected, tolerance) || std::chrono::steady_clock::now() >= until)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    testsupport::PumpUntil(
+        [&] {
+            HDC dc = GetDC(hwnd);
+            COLORREF c = GetPixel(dc, x, y);
+            ReleaseDC(hwnd, dc);
+            seen = {GetRValue(c), GetGValue(c), GetBValue(c)};
+            return static_cast<bool>(Near(seen, expected, tolerance));
+        },
+        std::chrono::seconds(10));
     return seen;
 }
 
@@ -129,7 +128,7 @@ TEST_F(ImageViewTest, ShowsALargePictureScaledDownAndCentred)
 
 TEST_F(ImageViewTest, ShowsASmallJpegAtItsOwnSize)
 {
-    ASSERT_TRUE(view->LoadFromFile(DataFile("img_quad.jpg")));
+    ASSERT_TRUE(view->LoadFromFile(DataPath("img_quad.jpg")));
     EXPECT_EQ(view->DestRect(), Bounds(64, 41, 64, 48));
     view->Repaint();
     HWND hwnd = view->Handle();
@@ -143,7 +142,7 @@ TEST_F(ImageViewTest, FilesItCannotReadShowNothingAndSayNothing)
     const std::string corrupt = testing::TempDir() + "img_view_corrupt.jpg";
     {
         rtl::TMemoryStream s;
-        s.LoadFromFile(DataFile("img_large.jpg"));
+        s.LoadFromFile(DataPath("img_large.jpg"));
         s.SetSize(s.Size() / 2);  // truncated
         s.SaveToFile(corrupt);
     }
@@ -152,9 +151,9 @@ TEST_F(ImageViewTest, FilesItCannotReadShowNothingAndSayNothing)
         rtl::TMemoryStream s(std::vector<std::uint8_t>{'n', 'o', 'p', 'e'});
         s.SaveToFile(notAPicture);
     }
-    for (const std::string& bad : {DataFile("img_no_such_file.jpg"), corrupt, notAPicture, std::string()}) {
+    for (const std::string& bad : {DataPath("img_no_such_file.jpg"), corrupt, notAPicture, std::string()}) {
         SCOPED_TRACE(bad);
-        ASSERT_TRUE(view->LoadFromFile(DataFile("img_quad.jpg")));
+        ASSERT_TRUE(view->LoadFromFile(DataPath("img_quad.jpg")));
         bool shown = true;
         EXPECT_NO_THROW(shown = view->LoadFromFile(bad));
         EXPECT_FALSE(shown);
@@ -166,7 +165,7 @@ TEST_F(ImageViewTest, FilesItCannotReadShowNothingAndSayNothing)
     EXPECT_TRUE(Near(ScreenPixel(view->Handle(), 96, 65, {255, 0, 255}, 0), {255, 0, 255}, 0));
     EXPECT_TRUE(dialogs.Shown().empty());
 
-    ASSERT_TRUE(view->LoadFromFile(DataFile("img_quad24.bmp")));
+    ASSERT_TRUE(view->LoadFromFile(DataPath("img_quad24.bmp")));
     view->Clear();
     EXPECT_FALSE(view->HasPicture());
     DeleteFileA(corrupt.c_str());

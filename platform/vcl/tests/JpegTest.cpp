@@ -4,6 +4,7 @@
 #include <vcl/Picture.h>
 
 #include "GraphicsTestUtil.h"
+#include "testsupport/TestData.h"
 
 #include <rtl/Streams.h>
 #include <rtl/Unicode.h>
@@ -14,10 +15,10 @@
 #include <vector>
 
 using namespace vcl;
-using gfxtest::DataFile;
 using gfxtest::Near;
 using gfxtest::PixelOf;
 using gfxtest::Rgb;
+using testsupport::DataPath;
 
 namespace {
 
@@ -38,7 +39,7 @@ void ExpectQuadrantsNear(const TBitmap& b, int tolerance)
 std::vector<std::uint8_t> FileBytes(const std::string& name)
 {
     rtl::TMemoryStream s;
-    s.LoadFromFile(DataFile(name));
+    s.LoadFromFile(DataPath(name));
     return s.Vector();
 }
 
@@ -66,7 +67,7 @@ TEST(Jpeg, DecodesBaselineProgressiveAndCmykToTheFixturePixels)
                           Case{"img_quad_cmyk.jpg", false, 20}}) {
         SCOPED_TRACE(c.file);
         TJPEGImage jpeg;
-        jpeg.LoadFromFile(DataFile(c.file));
+        jpeg.LoadFromFile(DataPath(c.file));
         EXPECT_EQ(jpeg.Width(), 64);
         EXPECT_EQ(jpeg.Height(), 48);
         EXPECT_EQ(jpeg.ProgressiveEncoding(), c.progressive);
@@ -79,13 +80,13 @@ TEST(Jpeg, DecodesBaselineProgressiveAndCmykToTheFixturePixels)
 TEST(Jpeg, DecodesGradientsInColourAndGray)
 {
     TJPEGImage colour;
-    colour.LoadFromFile(DataFile("img_gradient.jpg"));  // red at the top, blue at the bottom
+    colour.LoadFromFile(DataPath("img_gradient.jpg"));  // red at the top, blue at the bottom
     EXPECT_TRUE(Near(PixelOf(colour.Bitmap(), 32, 0), kRed, 12));
     EXPECT_TRUE(Near(PixelOf(colour.Bitmap(), 32, 47), kBlue, 12));
     EXPECT_TRUE(Near(PixelOf(colour.Bitmap(), 32, 24), {125, 0, 130}, 12));
 
     TJPEGImage gray;
-    gray.LoadFromFile(DataFile("img_gray.jpg"));  // white at the top, black at the bottom
+    gray.LoadFromFile(DataPath("img_gray.jpg"));  // white at the top, black at the bottom
     EXPECT_TRUE(gray.Grayscale());
     const Rgb top = PixelOf(gray.Bitmap(), 10, 0);
     const Rgb bottom = PixelOf(gray.Bitmap(), 10, 47);
@@ -97,7 +98,7 @@ TEST(Jpeg, DecodesGradientsInColourAndGray)
 TEST(Jpeg, DrawsAndAssignsToABitmap)
 {
     TJPEGImage jpeg;
-    jpeg.LoadFromFile(DataFile("img_quad.jpg"));
+    jpeg.LoadFromFile(DataPath("img_quad.jpg"));
     TBitmap bitmap;
     bitmap.Assign(jpeg);
     ExpectQuadrantsNear(bitmap, 12);
@@ -228,9 +229,9 @@ TEST(Picture, LoadsByContentWhateverTheExtension)
     // A JPEG named .bmp, a BMP named .jpg, and a name with non-ASCII characters.
     const std::filesystem::path jpegAsBmp = dir / "photo.bmp";
     const std::filesystem::path bmpAsJpg = dir / L"Bild \u00e4 \u65e5\u672c.jpg";
-    std::filesystem::copy_file(std::filesystem::path(DataFile("img_quad.jpg")), jpegAsBmp,
+    std::filesystem::copy_file(std::filesystem::path(DataPath("img_quad.jpg")), jpegAsBmp,
                                std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::copy_file(std::filesystem::path(DataFile("img_quad24.bmp")), bmpAsJpg,
+    std::filesystem::copy_file(std::filesystem::path(DataPath("img_quad24.bmp")), bmpAsJpg,
                                std::filesystem::copy_options::overwrite_existing);
     const std::string jpegName = rtl::PathToUtf8(jpegAsBmp);
     const std::string bmpName = rtl::PathToUtf8(bmpAsJpg);

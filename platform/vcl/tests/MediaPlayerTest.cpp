@@ -3,7 +3,8 @@
 // and the sound-device count seam.
 #include "vcl/MPlayer.h"
 
-#include "PumpMessages.h"
+#include "testsupport/Pump.h"
+#include "testsupport/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,9 @@
 namespace {
 
 using namespace vcl;
-using vcl::test::PumpUntil;
+using testsupport::PumpUntil;
 
-const char* const kTone = LUMORA_TEST_DATA "/vcl_tone.wav";  // 0.5 s, 22050 Hz mono
+const std::string kTone = testsupport::DataPath("vcl_tone.wav");  // 0.5 s, 22050 Hz mono
 
 TEST(MediaPlayer, PlaysWaveAndNotifiesSuccess)
 {

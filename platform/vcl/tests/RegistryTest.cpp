@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
 
 using namespace vcl;
 
@@ -15,18 +19,33 @@ struct RegistryTest : ::testing::Test {
     void SetUp() override { TRegistry().DeleteKey(kTestKey); }
     void TearDown() override { TRegistry().DeleteKey(kTestKey); }
 
-    // The raw value as the system stores it.
+    // The raw value as the system stores it, read with the plain API.
     static std::vector<std::uint8_t> RawValue(const wchar_t* key, const wchar_t* name, DWORD& type)
     {
+        HKEY opened = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
+            return {};
         std::vector<std::uint8_t> data(256);
         DWORD size = static_cast<DWORD>(data.size());
-        if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_ANY | RRF_NOEXPAND, &type, data.data(), &size) !=
-            ERROR_SUCCESS)
+        const LSTATUS status = RegQueryValueExW(opened, name, nullptr, &type, data.data(), &size);
+        RegCloseKey(opened);
+        if (status != ERROR_SUCCESS)
             return {};
         data.resize(size);
         return data;
     }
+
+    static void SetRawValue(const wchar_t* key, const wchar_t* name, DWORD type, const std::vector<std::uint8_t>& data)
+    {
+        HKEY opened = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(RegSetValueExW(opened, name, 0, type, data.data(), static_cast<DWORD>(data.size())), ERROR_SUCCESS);
+        RegCloseKey(opened);
+    }
 };
+
+constexpr wchar_t kRawKey[] = L"Software\\LumoraTests\\Registry";
 
 }  // namespace
 
@@ -41,16 +60,15 @@ TEST_F(RegistryTest, ValuesAreStoredWithTheirSystemTypesAndBytes)
     reg.WriteBool("Flag", true);
     reg.CloseKey();
 
-    const wchar_t* key = L"Software\\LumoraTests\\Registry";
     DWORD type = 0;
-    auto bytes = RawValue(key, L"Date", type);
+    auto bytes = RawValue(kRawKey, L"Date", type);
     EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
     // 45000.5 as an IEEE double, little-endian.
     EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0x00, 0x00, 0x00, 0x00, 0x10, 0xF9, 0xE5, 0x40}));
-    bytes = RawValue(key, L"Count", type);
+    bytes = RawValue(kRawKey, L"Count", type);
     EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
     EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0xFE, 0xFF, 0xFF, 0xFF}));
-    bytes = RawValue(key, L"Name", type);
+    bytes = RawValue(kRawKey, L"Name", type);
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
 
     ASSERT_TRUE(reg.OpenKeyReadOnly(kTestKey));
@@ -69,6 +87,55 @@ TEST_F(RegistryTest, ValuesAreStoredWithTheirSystemTypesAndBytes)
     } catch (const ERegistryException& e) {
         EXPECT_STREQ(e.what(), "Failed to set data for 'Name'");
     }
+}
+
+// Dates are kept as floats: the 8 bytes of the IEEE double, little-endian,
+// in a binary value, both ways.
+TEST_F(RegistryTest, FloatsAreEightByteBinaryValues)
+{
+    const struct {
+        double value;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {36526.75, {0x00, 0x00, 0x00, 0x00, 0xD8, 0xD5, 0xE1, 0x40}},  // 1 Jan 2000, 18:00
+        {-1.25, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF4, 0xBF}},
+        {0.0, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kTestKey, true));
+        reg.WriteFloat("Written", c.value);
+        reg.CloseKey();
+        DWORD type = 0;
+        EXPECT_EQ(RawValue(kRawKey, L"Written", type), c.bytes);
+        EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+
+        SetRawValue(kRawKey, L"Stored", REG_BINARY, c.bytes);
+        ASSERT_TRUE(reg.OpenKeyReadOnly(kTestKey));
+        EXPECT_EQ(reg.ReadFloat("Stored"), c.value);
+    }
+    // Binary data of another length is no float.
+    SetRawValue(kRawKey, L"Short", REG_BINARY, {0x00, 0x00, 0xF4, 0xBF});
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(kTestKey));
+    EXPECT_THROW(reg.ReadFloat("Short"), ERegistryException);
+}
+
+// A text stored without its terminator, or with text after one, reads up to
+// the first terminator.
+TEST_F(RegistryTest, TextsEndAtTheirFirstTerminator)
+{
+    auto bytes = [](std::wstring_view text) {
+        const auto* first = reinterpret_cast<const std::uint8_t*>(text.data());
+        return std::vector<std::uint8_t>(first, first + text.size() * sizeof(wchar_t));
+    };
+    SetRawValue(kRawKey, L"Bare", REG_SZ, bytes(L"no end"));
+    SetRawValue(kRawKey, L"Two", REG_SZ, bytes(std::wstring_view(L"first\0second\0", 14)));
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(kTestKey));
+    EXPECT_EQ(reg.ReadString("Bare"), "no end");
+    EXPECT_EQ(reg.ReadString("Two"), "first");
 }
 
 TEST_F(RegistryTest, WrongTypesAndMissingValuesRaiseClearErrors)

@@ -5,7 +5,7 @@
 #include <vcl/Graphics.h>
 #include <vcl/Thread.h>
 
-#include "PumpMessages.h"
+#include "testsupport/Pump.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@
 #include <thread>
 
 using namespace vcl;
-using vcl::test::PumpMessages;
-using vcl::test::PumpUntil;
+using testsupport::PumpFor;
+using testsupport::PumpUntil;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -151,7 +151,7 @@ TEST(Thread, SynchronizeRunsOnTheOwnerThread)
         ++terminateEvents;
     };
     t.Start();
-    PumpMessages(300);
+    PumpFor(std::chrono::milliseconds(300));
     t.WaitFor();
     EXPECT_EQ(ranOn, owner);
     EXPECT_EQ(calls, 2);
@@ -179,7 +179,7 @@ TEST(Thread, TerminateReleasesAWaitingSynchronize)
     t.WaitFor();
     EXPECT_EQ(result, 0);
     EXPECT_FALSE(ran);
-    PumpMessages(30);  // the withdrawn request is not run later either
+    PumpFor(std::chrono::milliseconds(30));  // the withdrawn request is not run later either
     EXPECT_FALSE(ran);
 }
 

@@ -5,27 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/Pump.h"
+
 #include <chrono>
 
 using namespace vcl;
 
-namespace {
-
-// Processes messages until `done` or the time limit.
-template <typename F>
-bool PumpUntil(F done, std::chrono::milliseconds limit = std::chrono::milliseconds(3000))
-{
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        Application->ProcessMessages();
-        Sleep(5);
-    }
-    return true;
-}
-
-}  // namespace
+using testsupport::PumpFor;
+using testsupport::PumpUntil;
 
 TEST(TimerTest, FiresWhileEnabledAndStopsWhenDisabled)
 {
@@ -39,14 +26,14 @@ TEST(TimerTest, FiresWhileEnabledAndStopsWhenDisabled)
     };
     ASSERT_TRUE(PumpUntil([&] { return ticks >= 3; }));
     // Disabled from inside its own event: no further tick.
-    PumpUntil([] { return false; }, std::chrono::milliseconds(150));
+    PumpFor(std::chrono::milliseconds(150));
     EXPECT_EQ(ticks, 3);
     // Enabled again, it runs again; Interval 0 stops it.
     timer.SetEnabled(true);
     ASSERT_TRUE(PumpUntil([&] { return ticks >= 4; }));
     timer.SetInterval(0);
     int stopped = ticks;
-    PumpUntil([] { return false; }, std::chrono::milliseconds(150));
+    PumpFor(std::chrono::milliseconds(150));
     EXPECT_EQ(ticks, stopped);
 }
 
@@ -79,7 +66,7 @@ TEST(TimerTest, OwnerFreesTheTimerAndNoTickComesAfterwards)
         timer->SetInterval(10);
         timer->OnTimer = [&](rtl::TObject*) { ++ticks; };
     }
-    PumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    PumpFor(std::chrono::milliseconds(100));
     EXPECT_EQ(ticks, 0);
 }
 

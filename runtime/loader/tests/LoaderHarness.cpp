@@ -1,9 +1,9 @@
 #include "LoaderHarness.h"
 
 #include "testsupport/Process.h"
+#include "testsupport/Wait.h"
 
 #include <chrono>
-#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -134,22 +134,18 @@ LoaderRun LoaderFixture::Run(const std::wstring& program, const std::wstring& ar
             run.exitCode = code;
             return run;
         }
-        HWND box = testsupport::FindWindowWait(loader.Id(), L"#32770", 0ms);
+        HWND box = testsupport::FindTopLevel(loader.Id(), L"#32770");
         if (!box)
             continue;
         run.boxShown = true;
         run.boxCaption = testsupport::WindowText(box);
-        // The message text is the box's static control with the id 0xFFFF.
-        if (HWND text = GetDlgItem(box, 0xFFFF))
-            run.boxText = testsupport::WindowText(text);
+        run.boxText = testsupport::MessageBoxText(box);
         if (HWND owner = GetWindow(box, GW_OWNER)) {
-            wchar_t cls[64] = {};
-            GetClassNameW(owner, cls, 64);
-            run.ownerClass = cls;
+            run.ownerClass = testsupport::WindowClass(owner);
             run.ownerCaption = testsupport::WindowText(owner);
             run.ownerHasProgressBar = FindWindowExW(owner, nullptr, L"msctls_progress32", nullptr) != nullptr;
         }
-        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        testsupport::PressDialogButton(box, IDOK);
         run.exitCode = loader.Wait(30s);
         return run;
     }
@@ -158,22 +154,17 @@ LoaderRun LoaderFixture::Run(const std::wstring& program, const std::wstring& ar
 
 std::optional<StubRecord> LoaderFixture::WaitForStub()
 {
-    const auto end = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < end) {
-        if (GetFileAttributesW(record_.c_str()) != INVALID_FILE_ATTRIBUTES) {
-            Bytes b = ReadWholeFile(record_);
-            std::wstring text = Widen(std::string(b.begin(), b.end()));
-            StubRecord r;
-            std::size_t a = text.find(L'\n');
-            std::size_t c = text.find(L'\n', a + 1);
-            r.commandLine = text.substr(0, a);
-            r.programPath = text.substr(a + 1, c - a - 1);
-            r.workingFolder = text.substr(c + 1, text.find(L'\n', c + 1) - c - 1);
-            return r;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return std::nullopt;
+    if (!testsupport::WaitUntil([&] { return GetFileAttributesW(record_.c_str()) != INVALID_FILE_ATTRIBUTES; }))
+        return std::nullopt;
+    Bytes b = ReadWholeFile(record_);
+    std::wstring text = Widen(std::string(b.begin(), b.end()));
+    StubRecord r;
+    std::size_t a = text.find(L'\n');
+    std::size_t c = text.find(L'\n', a + 1);
+    r.commandLine = text.substr(0, a);
+    r.programPath = text.substr(a + 1, c - a - 1);
+    r.workingFolder = text.substr(c + 1, text.find(L'\n', c + 1) - c - 1);
+    return r;
 }
 
 std::vector<std::wstring> LoaderFixture::TempFolders() const

@@ -9,10 +9,11 @@
 //   RegDeleteKeyTree                    a key with all its subkeys, never raises
 //   AddRunOnceValue                     a command for the next start of Windows
 //
+// Every routine works through a registry object of its own (vcl::TRegistry).
 // Key paths are taken from the root, with or without a leading "\".
 #pragma once
 
-#include <windows.h>
+#include <vcl/Registry.h>
 
 #include <cstdint>
 #include <string>
@@ -23,9 +24,9 @@ namespace kit {
 // The kit index of a predefined root key; Default for any other handle.
 int RootIndexOfKey(HKEY Key, int Default);
 
-// Sets Root to the root key of Index; any other index leaves Root unchanged
-// (a fresh root is HKEY_CURRENT_USER).
-void SetRegistryRoot(HKEY& Root, int Index);
+// Sets the root key of Registry to that of Index; any other index leaves it
+// unchanged (a fresh registry object's root is HKEY_CURRENT_USER).
+void SetRegistryRoot(vcl::TRegistry& Registry, int Index);
 
 // Opens the key, creating it, and writes Value as a string.
 void RegWriteString(int Root, std::string_view Key, std::string_view Ident, std::string_view Value);

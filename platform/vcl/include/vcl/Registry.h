@@ -80,7 +80,7 @@ public:
 
     // Reading a value of another type throws "Invalid data type for 'x'";
     // a missing value: ReadString gives "", the others throw
-    // "Failed to get data for 'x'".
+    // "Failed to get data for 'x'". A text ends at its first terminator.
     std::string ReadString(std::string_view name);
     int ReadInteger(std::string_view name);
     bool ReadBool(std::string_view name) { return ReadInteger(name) != 0; }

@@ -1,7 +1,8 @@
 // Process helpers for tests that run the real programs under Wine.
 //   ChildProcess   a started program: wait with a time limit, exit code, kill
-//   FindWindowWait wait until a top-level window of a process appears
 //   BuiltProgram   full path of a program in the build's bin folder
+//   BuiltFolder    the build's bin folder
+// The windows of a started program: testsupport/Window.h.
 #pragma once
 
 #include <windows.h>
@@ -9,6 +10,8 @@
 #include <chrono>
 #include <optional>
 #include <string>
+
+#include "testsupport/Window.h"
 
 namespace testsupport {
 
@@ -31,14 +34,11 @@ private:
     PROCESS_INFORMATION info_{};
 };
 
-// The first visible top-level window of process `pid` whose class is `className`
-// (any class when empty); nullptr when none appears within `limit`.
-HWND FindWindowWait(DWORD pid, const std::wstring& className, std::chrono::milliseconds limit);
-
-// The caption of a window, read with WM_GETTEXT (works across processes).
-std::wstring WindowText(HWND hwnd);
-
 // Full Windows path of a built program, e.g. BuiltProgram(L"Lumora20.exe").
 std::wstring BuiltProgram(const std::wstring& fileName);
+
+// The build's bin folder, where the programs, their libraries and the test
+// programs are: UTF-8, without a trailing backslash.
+std::string BuiltFolder();
 
 }  // namespace testsupport
