@@ -1,5 +1,7 @@
 #include "mpegplay/MPEGPlay.h"
 
+#include <rtl/CallbackGuard.h>
+#include <rtl/ScopeExit.h>
 #include <rtl/Streams.h>
 #include <rtl/Unicode.h>
 #include <vcl/Timer.h>
@@ -51,57 +53,67 @@ constexpr PriorityMap kPriorities[] = {
 
 TMPEGPlayer& PlayerOf(void* user) { return *static_cast<TMPEGPlayer*>(user); }
 
-// The six procedures the library calls in stream mode. Each forwards to the
-// player's event, or answers as for an absent source when none is assigned.
-// No exception may leave them: they are called from inside the library.
+// The six procedures the library calls in stream mode, also on its playing
+// thread. Each forwards to the player's event, or answers as for an absent
+// source when none is assigned. An error the event raises is the source's
+// failure: the library is told so through the answer, reports it, and the
+// player raises its own error, so it is not reported twice. Each runs
+// through rtl::GuardCallback, so nothing else crosses into the library either.
 void MPEGDLL_CALL DecoderOpenProc(void* user, std::uint8_t* nonseekable, void** context)
 {
+    TMPEGPlayer& p = PlayerOf(user);
     bool ns = false;
     void* ctx = nullptr;
-    try {
-        TMPEGPlayer& p = PlayerOf(user);
-        if (p.OnOpenStream)
+    rtl::GuardCallback(&p, [&] {
+        try {
             p.OnOpenStream(&p, ns, ctx);
-    } catch (...) {
-        ctx = nullptr;
-    }
+        } catch (const std::exception&) {
+            ctx = nullptr;
+        }
+    });
     *nonseekable = ns ? 1 : 0;
     *context = ctx;
 }
 
 void MPEGDLL_CALL DecoderCloseProc(void* user, void* context)
 {
-    try {
-        TMPEGPlayer& p = PlayerOf(user);
-        p.OnCloseStream(&p, context);
-    } catch (...) {}
+    TMPEGPlayer& p = PlayerOf(user);
+    rtl::GuardCallback(&p, [&] {
+        try {
+            p.OnCloseStream(&p, context);
+        } catch (const std::exception&) {
+            // A source that cannot close is gone all the same.
+        }
+    });
 }
 
 void MPEGDLL_CALL DecoderRestartProc(void* user, void* context, std::uint8_t* res)
 {
+    TMPEGPlayer& p = PlayerOf(user);
     bool ok = false;
-    try {
-        TMPEGPlayer& p = PlayerOf(user);
-        if (p.OnRestartStream)
+    rtl::GuardCallback(&p, [&] {
+        try {
             p.OnRestartStream(&p, context, ok);
-    } catch (...) {
-        ok = false;
-    }
+        } catch (const std::exception&) {
+            ok = false;
+        }
+    });
     *res = ok ? 1 : 0;
 }
 
 void MPEGDLL_CALL DecoderReadProc(void* user, void* context, void* buffer, std::int32_t count, std::int32_t* bytesRead,
                                   std::uint8_t* res)
 {
+    TMPEGPlayer& p = PlayerOf(user);
     bool ok = false;
     int read = 0;
-    try {
-        TMPEGPlayer& p = PlayerOf(user);
-        if (p.OnReadStream)
+    rtl::GuardCallback(&p, [&] {
+        try {
             p.OnReadStream(&p, context, buffer, count, read, ok);
-    } catch (...) {
-        ok = false;
-    }
+        } catch (const std::exception&) {
+            ok = false;
+        }
+    });
     *bytesRead = read;
     *res = ok ? 1 : 0;
 }
@@ -109,27 +121,29 @@ void MPEGDLL_CALL DecoderReadProc(void* user, void* context, void* buffer, std::
 void MPEGDLL_CALL DecoderSeekProc(void* user, void* context, std::int32_t distance, std::int32_t moveMethod,
                                   std::int32_t* res)
 {
+    TMPEGPlayer& p = PlayerOf(user);
     int pos = -1;
-    try {
-        TMPEGPlayer& p = PlayerOf(user);
-        if (p.OnSeekStream)
+    rtl::GuardCallback(&p, [&] {
+        try {
             p.OnSeekStream(&p, context, distance, moveMethod, pos);
-    } catch (...) {
-        pos = -1;
-    }
+        } catch (const std::exception&) {
+            pos = -1;
+        }
+    });
     *res = pos;
 }
 
 void MPEGDLL_CALL DecoderSizeProc(void* user, void* context, std::int32_t* res)
 {
+    TMPEGPlayer& p = PlayerOf(user);
     int size = -1;
-    try {
-        TMPEGPlayer& p = PlayerOf(user);
-        if (p.OnGetStreamSize)
+    rtl::GuardCallback(&p, [&] {
+        try {
             p.OnGetStreamSize(&p, context, size);
-    } catch (...) {
-        size = -1;
-    }
+        } catch (const std::exception&) {
+            size = -1;
+        }
+    });
     *res = size;
 }
 
@@ -430,13 +444,8 @@ void TMPEGPlayer::TimerTick()
         if (OnPlayEnd) {
             endFlag_.store(0, std::memory_order_release);
             inPlayEnd_ = true;
-            try {
-                OnPlayEnd(this);
-            } catch (...) {
-                inPlayEnd_ = false;
-                throw;
-            }
-            inPlayEnd_ = false;
+            rtl::ScopeExit playEndOver([this]() noexcept { inPlayEnd_ = false; });
+            OnPlayEnd(this);
         }
     }
 }

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "rtl/CallbackGuard.h"
+
 namespace preview {
 
 RendererThread::RendererThread(PreviewSettings settings, Size area, Size screen, ICanvasTarget& canvas)
@@ -14,7 +16,7 @@ void RendererThread::Start()
 {
     if (thread_.joinable() || stop_.StopRequested())
         return;
-    thread_ = std::thread([this] { Body(); });
+    thread_ = std::thread([this] { rtl::GuardCallback(nullptr, [this] { Body(); }); });
 }
 
 void RendererThread::Stop()
@@ -30,8 +32,9 @@ std::string RendererThread::LastError() const
     return error_;
 }
 
-// No exception leaves the thread: an error ends the frames and is kept for the owner.
-void RendererThread::Body() noexcept
+// An error ends the frames and is kept for the owner (LastError); the guard
+// around the thread's entry takes anything that keeping it throws.
+void RendererThread::Body()
 {
     try {
         renderer_.Run();

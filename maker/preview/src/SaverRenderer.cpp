@@ -6,24 +6,9 @@
 #include <utility>
 
 #include "preview/Placement.h"
+#include "rtl/ScopeExit.h"
 
 namespace preview {
-namespace {
-
-// Runs a call when the scope ends, also when it ends by an exception.
-template <class F>
-class AtScopeEnd {
-public:
-    explicit AtScopeEnd(F f) : f_(std::move(f)) {}
-    ~AtScopeEnd() { f_(); }
-    AtScopeEnd(const AtScopeEnd&) = delete;
-    AtScopeEnd& operator=(const AtScopeEnd&) = delete;
-
-private:
-    F f_;
-};
-
-}  // namespace
 
 bool ApplyTransition(const std::vector<TransitionStep>& plan, ICanvasTarget& canvas, IPacer& pacer)
 {
@@ -74,7 +59,7 @@ bool SaverRenderer::DrawFrame()
         }
     }
 
-    AtScopeEnd endFrame([this] { canvas_.EndFrame(); });
+    rtl::ScopeExit endFrame([this] { canvas_.EndFrame(); });
     const Rect whole{0, 0, area_.width, area_.height};
     if (firstFrame_)
         canvas_.FillWindow(whole, settings_.backgroundColor);
@@ -99,7 +84,7 @@ bool SaverRenderer::DrawFrame()
 void SaverRenderer::Run()
 {
     canvas_.BeginRun();
-    AtScopeEnd endRun([this] { canvas_.EndRun(); });
+    rtl::ScopeExit endRun([this] { canvas_.EndRun(); });
     while (!pacer_.StopRequested()) {
         if (!DrawFrame())
             break;

@@ -1,6 +1,7 @@
 #include "mp3core/Playback.h"
 
 #include "mpegdll/MpegDllApi.h"
+#include "rtl/CallbackGuard.h"
 
 #include <algorithm>
 #include <atomic>
@@ -286,10 +287,33 @@ void Playback::SetEndFlag(std::uint8_t value)
         std::atomic_ref<std::uint8_t>(*endFlag_).store(value, std::memory_order_release);
 }
 
+// The playing thread's entry. An error that stops the thread (no memory for
+// a chunk) ends the pass as if it had played, so an owner that waits for the
+// end flag is not left waiting, and closes the output, so Restart refuses
+// instead of waiting for a thread that is gone (Play starts a new one). The
+// guard keeps the error from crossing the thread's entry.
 DWORD WINAPI Playback::ThreadEntry(void* self)
 {
-    static_cast<Playback*>(self)->Run();
-    return 0;
+    auto& playback = *static_cast<Playback*>(self);
+    return rtl::GuardCallback(nullptr, DWORD{1}, [&] {
+        try {
+            playback.Run();
+        } catch (...) {
+            playback.EndFailedPass();
+            throw;
+        }
+        return DWORD{0};
+    });
+}
+
+void Playback::EndFailedPass()
+{
+    std::lock_guard lock(mutex_);
+    if (state_ == State::Playing || state_ == State::Paused) {
+        state_ = State::Ended;
+        SetEndFlag(1);
+    }
+    sink_.reset();
 }
 
 // The playing thread: decode a chunk, hand it to the sink, wait when the sink

@@ -5,6 +5,7 @@
 #include "CallbackByteSource.h"
 #include "mp3core/Playback.h"
 #include "mpegdll/MpegDllApi.h"
+#include "rtl/CallbackGuard.h"
 
 #include <windows.h>
 
@@ -30,15 +31,13 @@ mp3core::Playback& Engine()
 
 void SetError(std::int32_t code) { g_lastError.store(code); }
 
-// Runs `body` (which returns a LastError code) and records the result.
+// Runs `body` (which returns a LastError code) and records the result. The
+// host calls the exports as C functions: an exception stops at the guard and
+// becomes kErrInternal (the library has no application to report it to).
 template <class F>
 void Guarded(F body) noexcept
 {
-    try {
-        SetError(body());
-    } catch (...) {
-        SetError(kErrInternal);
-    }
+    SetError(rtl::GuardCallback(nullptr, kErrInternal, body));
 }
 
 // UTF-8, or the ANSI code page for bytes that are not UTF-8.

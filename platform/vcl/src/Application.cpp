@@ -1,9 +1,9 @@
-// TApplication: the message loop, keyboard handling for forms, and the
-// display of unhandled errors.
+// TApplication: the message loop and the display of unhandled errors.
 #include <vcl/Application.h>
 
 #include <vcl/MessageDialog.h>
 
+#include <rtl/CallbackGuard.h>
 #include <rtl/Unicode.h>
 
 #include <commctrl.h>
@@ -12,37 +12,30 @@
 
 namespace vcl {
 
-extern thread_local const MSG* gPreviewedKeyMessage;
-
 namespace {
 
 TApplication gApplication;
 
-TWinControl* ControlOfWindow(HWND hwnd)
+// The handler of the callback boundary while the application object lives.
+void ReportToApplication(rtl::TObject* sender, std::exception_ptr error) noexcept
 {
-    while (hwnd) {
-        if (TWinControl* c = TWinControl::FromHandle(hwnd))
-            return c;
-        hwnd = GetParent(hwnd);
-    }
-    return nullptr;
-}
-
-// The dialog codes of the focused window for `msg`: controls that want a key
-// for themselves (a multi-line edit wants Enter and Tab) keep it.
-LRESULT DialogCode(HWND focus, MSG& msg)
-{
-    return focus ? SendMessageW(focus, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg)) : 0;
+    gApplication.HandleException(sender, std::move(error));
 }
 
 }  // namespace
 
 TApplication* const Application = &gApplication;
 
-TApplication::TApplication() : TComponent(nullptr) {}
+TApplication::TApplication() : TComponent(nullptr), threadId_(GetCurrentThreadId())
+{
+    rtl::SetCallbackExceptionHandler(&ReportToApplication);
+}
 
 TApplication::~TApplication()
 {
+    // A handler installed after ours (an installer's own) stays.
+    if (rtl::CallbackExceptionHandler() == &ReportToApplication)
+        rtl::SetCallbackExceptionHandler(nullptr);
     DestroyComponents();
     if (handle_)
         DestroyWindow(handle_);
@@ -126,6 +119,7 @@ void TApplication::HandleMessage()
 
 bool TApplication::ProcessMessage()
 {
+    HandleQueuedExceptions();
     MSG msg;
     if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
         return false;
@@ -133,141 +127,8 @@ bool TApplication::ProcessMessage()
         terminated_ = true;
         return true;
     }
-    bool handled = false;
-    try {
-        handled = IsKeyMessage(msg);
-    } catch (...) {
-        handled = true;
-        HandleException(this);
-    }
-    if (!handled) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-        gPreviewedKeyMessage = nullptr;
-    }
+    DispatchWithKeyboard(msg);
     return true;
-}
-
-// Keyboard handling that belongs to the form rather than to the focused
-// control: KeyPreview, menu shortcuts, Tab, Enter and Esc.
-// The control whose caption has `ch` as its accelerator ("&S" in "&Save"),
-// case-insensitive; "&&" is a plain ampersand.
-static TWinControl* FindAccelerator(TWinControl& root, wchar_t ch)
-{
-    for (int i = 0; i < root.ControlCount(); ++i) {
-        auto* w = dynamic_cast<TWinControl*>(root.Controls(i));
-        if (!w || !w->Visible() || !w->Enabled())
-            continue;
-        std::wstring caption = rtl::Utf8ToWide(w->Caption());
-        for (size_t p = 0; p + 1 < caption.size(); ++p) {
-            if (caption[p] != L'&')
-                continue;
-            if (caption[p + 1] == L'&') {
-                ++p;
-                continue;
-            }
-            if (CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(caption[p + 1]))) ==
-                CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(ch))))
-                return w;
-            break;
-        }
-        if (TWinControl* inner = FindAccelerator(*w, ch))
-            return inner;
-    }
-    return nullptr;
-}
-
-bool TApplication::IsKeyMessage(MSG& msg)
-{
-    gPreviewedKeyMessage = nullptr;
-    if (msg.message == WM_SYSCHAR) {
-        // Alt with a letter: the control whose caption underlines it.
-        TWinControl* target = ControlOfWindow(msg.hwnd);
-        TForm* form = target ? target->ParentForm() : nullptr;
-        if (!form)
-            form = dynamic_cast<TForm*>(target);
-        TWinControl* hit = form ? FindAccelerator(*form, static_cast<wchar_t>(msg.wParam)) : nullptr;
-        if (!hit)
-            return false;
-        if (auto* button = dynamic_cast<TCustomButton*>(hit))
-            button->Click();
-        else
-            hit->SetFocus();
-        return true;
-    }
-    if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN)
-        return false;
-    TWinControl* target = ControlOfWindow(msg.hwnd);
-    if (!target)
-        return false;
-    TForm* form = target->ParentForm();
-    if (!form) {
-        form = dynamic_cast<TForm*>(target);
-        if (!form)
-            return false;
-    }
-    WORD key = static_cast<WORD>(msg.wParam);
-    TShiftState shift = KeyboardShiftState();
-    if (form->KeyPreview && target != form && msg.hwnd == target->WindowHandle()) {
-        static_cast<TWinControl*>(form)->KeyDown(key, shift);
-        if (key == 0)
-            return true;
-        msg.wParam = key;
-        // The control must not show the key to the form a second time.
-        gPreviewedKeyMessage = &msg;
-    }
-    if (form->Menu() && form->Menu()->IsShortCut(key, shift))
-        return true;
-    return IsDialogNavigation(msg);
-}
-
-bool TApplication::IsDialogNavigation(MSG& msg)
-{
-    if (msg.message != WM_KEYDOWN)
-        return false;
-    TWinControl* target = ControlOfWindow(msg.hwnd);
-    TForm* form = target ? target->ParentForm() : nullptr;
-    if (!form)
-        form = dynamic_cast<TForm*>(target);
-    if (!form)
-        return false;
-    TShiftState shift = KeyboardShiftState();
-    HWND focus = GetFocus();
-    switch (msg.wParam) {
-    case VK_TAB: {
-        if (shift & (ssCtrl | ssAlt))
-            return false;
-        if (DialogCode(focus, msg) & (DLGC_WANTTAB | DLGC_WANTALLKEYS | DLGC_WANTMESSAGE))
-            return false;
-        TWinControl* current = ControlOfWindow(focus);
-        return form->SelectNext(current, (shift & ssShift) == 0);
-    }
-    case VK_RETURN: {
-        if (DialogCode(focus, msg) & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE))
-            return false;
-        if (auto* focused = dynamic_cast<TCustomButton*>(ControlOfWindow(focus));
-            focused && focused->ParentForm() == form) {
-            focused->Click();
-            return true;
-        }
-        if (TCustomButton* b = form->DefaultButton()) {
-            b->Click();
-            return true;
-        }
-        return false;
-    }
-    case VK_ESCAPE: {
-        if (DialogCode(focus, msg) & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE))
-            return false;
-        if (TCustomButton* b = form->CancelButton()) {
-            b->Click();
-            return true;
-        }
-        return false;
-    }
-    default:
-        return false;
-    }
 }
 
 void TApplication::Terminate()
@@ -276,11 +137,16 @@ void TApplication::Terminate()
     PostQuitMessage(0);
 }
 
-void TApplication::HandleException(rtl::TObject* sender) noexcept
+void TApplication::HandleException(rtl::TObject* sender) noexcept { HandleException(sender, std::current_exception()); }
+
+void TApplication::HandleException(rtl::TObject* sender, std::exception_ptr error) noexcept
 {
-    std::exception_ptr error = std::current_exception();
     if (!error)
         return;
+    if (GetCurrentThreadId() != threadId_) {
+        QueueException(std::move(error));
+        return;
+    }
     try {
         try {
             std::rethrow_exception(error);
@@ -301,6 +167,34 @@ void TApplication::HandleException(rtl::TObject* sender) noexcept
     } catch (...) {
         // The handler itself failed: nothing more can be reported safely.
     }
+}
+
+void TApplication::QueueException(std::exception_ptr error) noexcept
+{
+    try {
+        std::lock_guard lock(queuedMutex_);
+        queued_.push_back(std::move(error));
+        hasQueued_.store(true);
+    } catch (...) {
+        return;  // no memory to keep it: it cannot be reported
+    }
+    // Wakes a loop that waits for messages; if a loop of the system's takes
+    // the wake-up instead, the next message through ours reports the error.
+    PostThreadMessageW(threadId_, WM_NULL, 0, 0);
+}
+
+void TApplication::HandleQueuedExceptions() noexcept
+{
+    if (!hasQueued_.load())
+        return;
+    std::vector<std::exception_ptr> errors;
+    {
+        std::lock_guard lock(queuedMutex_);
+        errors.swap(queued_);
+        hasQueued_.store(false);
+    }
+    for (std::exception_ptr& error : errors)
+        HandleException(this, std::move(error));
 }
 
 void TApplication::ShowException(const std::exception& e)

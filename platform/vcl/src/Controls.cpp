@@ -6,6 +6,8 @@
 #include <vcl/Forms.h>
 #include <vcl/Screen.h>
 
+#include <rtl/CallbackGuard.h>
+#include <rtl/ScopeExit.h>
 #include <rtl/Unicode.h>
 
 #include <windowsx.h>
@@ -67,10 +69,6 @@ bool IsMouseMessage(UINT msg) { return msg >= WM_MOUSEFIRST && msg <= WM_MBUTTON
 
 }  // namespace
 
-// The keyboard message that the application's loop already showed to the
-// form's KeyPreview, so the control does not show it a second time.
-thread_local const MSG* gPreviewedKeyMessage = nullptr;
-
 TShiftState KeyboardShiftState() noexcept
 {
     TShiftState s = 0;
@@ -117,17 +115,15 @@ LRESULT CALLBACK LayerWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
         }
     }
     TMessage message{msg, wParam, lParam, 0};
-    try {
+    const LRESULT result = rtl::GuardCallback(control, LRESULT{0}, [&] {
         control->WndProc(message);
-    } catch (...) {
-        Application->HandleException(control);
-        message.Result = 0;
-    }
+        return message.Result;
+    });
     // The window is gone: the object forgets it (it may live on and create a
     // new window later).
     if (msg == WM_NCDESTROY && control->hwnd_ == hwnd)
         control->DetachHandle();
-    return message.Result;
+    return result;
 }
 
 // ===========================================================================
@@ -238,14 +234,7 @@ void TControl::SetParentColor(bool value)
     ColorChanged();
 }
 
-void TControl::ColorChanged()
-{
-    Invalidate();
-    if (auto* w = dynamic_cast<TWinControl*>(this))
-        for (TControl* c : w->controls_)
-            if (c->parentColor_)
-                c->ColorChanged();
-}
+void TControl::ColorChanged() { Invalidate(); }
 
 TFont& TControl::Font()
 {
@@ -283,17 +272,7 @@ void TControl::SetParentFont(bool value)
     FontChanged();
 }
 
-void TControl::FontChanged()
-{
-    Invalidate();
-    if (auto* w = dynamic_cast<TWinControl*>(this)) {
-        if (w->hwnd_)
-            SendMessageW(w->hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(EffectiveFont().Handle()), TRUE);
-        for (TControl* c : w->controls_)
-            if (c->parentFont_)
-                c->FontChanged();
-    }
-}
+void TControl::FontChanged() { Invalidate(); }
 
 void TControl::SetAlign(TAlign align)
 {
@@ -350,10 +329,6 @@ void TControl::SendToBack()
 
 POINT TControl::ClientToScreen(POINT p) const
 {
-    if (auto* w = dynamic_cast<const TWinControl*>(this); w && w->WindowHandle()) {
-        ::ClientToScreen(w->WindowHandle(), &p);
-        return p;
-    }
     p.x += left_;
     p.y += top_;
     return parent_ ? parent_->ClientToScreen(p) : p;
@@ -361,10 +336,6 @@ POINT TControl::ClientToScreen(POINT p) const
 
 POINT TControl::ScreenToClient(POINT p) const
 {
-    if (auto* w = dynamic_cast<const TWinControl*>(this); w && w->WindowHandle()) {
-        ::ScreenToClient(w->WindowHandle(), &p);
-        return p;
-    }
     if (parent_)
         p = parent_->ScreenToClient(p);
     p.x -= left_;
@@ -375,8 +346,8 @@ POINT TControl::ScreenToClient(POINT p) const
 TForm* TControl::ParentForm() const noexcept
 {
     TForm* found = nullptr;
-    for (const TControl* c = this; c; c = c->parent_)
-        if (auto* f = dynamic_cast<TForm*>(const_cast<TControl*>(c)))
+    for (TControl* c = const_cast<TControl*>(this); c; c = c->parent_)
+        if (TForm* f = c->AsForm())
             found = f;
     return found;
 }
@@ -395,10 +366,7 @@ void TControl::Resize() { OnResize(this); }
 void TControl::Loaded()
 {
     TComponent::Loaded();
-    if (auto* w = dynamic_cast<TWinControl*>(this))
-        w->CreateHandleIfReady();
-    else
-        Invalidate();
+    Invalidate();
 }
 
 void TControl::WndProc(TMessage& m)
@@ -459,6 +427,29 @@ void TControl::DefaultHandler(TMessage& m) { m.Result = 0; }
 TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {}
 
 void TGraphicControl::Paint(TCanvas&) {}
+
+void TGraphicControl::PaintOnParent(HDC dc, const RECT& update)
+{
+    if (!Visible())
+        return;
+    RECT bounds = BoundsRect(), overlap;
+    if (!IntersectRect(&overlap, &bounds, &update))
+        return;
+    int saved = SaveDC(dc);
+    rtl::ScopeExit restore([dc, saved]() noexcept { RestoreDC(dc, saved); });
+    POINT old;
+    OffsetViewportOrgEx(dc, Left(), Top(), &old);
+    IntersectClipRect(dc, 0, 0, Width(), Height());
+    TCanvas canvas(dc);
+    canvas.Font().Assign(EffectiveFont());
+    canvas.Brush().SetColor(Color());
+    Paint(canvas);
+}
+
+bool TGraphicControl::TakesParentMouseAt(int x, int y) const noexcept
+{
+    return Visible() && x >= Left() && y >= Top() && x < Left() + Width() && y < Top() + Height();
+}
 
 // ===========================================================================
 // TWinControl
@@ -561,14 +552,23 @@ void TWinControl::InsertControl(TControl* control)
 {
     control->parent_ = this;
     controls_.push_back(control);
-    if (auto* w = dynamic_cast<TWinControl*>(control)) {
-        tabList_.push_back(w);
-        w->CreateHandleIfReady();
-    } else {
-        control->Invalidate();
-    }
+    control->JoinedParent();
     if (control->align_ != alNone)
         Realign();
+}
+
+void TWinControl::JoinedParent()
+{
+    Parent()->tabList_.push_back(this);
+    CreateHandleIfReady();
+}
+
+void TWinControl::LeftParent() noexcept
+{
+    // A window cannot live without its parent window: destroy it; it is
+    // created again when the control gets a new parent.
+    if (hwnd_ && !parentWindow_)
+        DestroyHandle();
 }
 
 void TWinControl::RemoveControl(TControl* control) noexcept
@@ -584,15 +584,14 @@ void TWinControl::RemoveControl(TControl* control) noexcept
             ReleaseCapture();
     }
     // Forms that point at the control (active control) forget it.
-    for (TWinControl* p = this; p; p = p->parent_)
-        if (auto* f = dynamic_cast<TForm*>(p); f && f->ActiveControl() == control)
-            f->SetActiveControl(nullptr);
-    control->parent_ = nullptr;
-    if (auto* w = dynamic_cast<TWinControl*>(control); w && w->hwnd_ && !w->parentWindow_) {
-        // A window cannot live without its parent window: destroy it; it is
-        // created again when the control gets a new parent.
-        w->DestroyHandle();
+    for (TWinControl* p = this; p; p = p->parent_) {
+        if (TForm* f = p->AsForm()) {
+            TMessage removed{CM_CONTROLREMOVED, 0, reinterpret_cast<LPARAM>(control), 0};
+            f->WndProc(removed);
+        }
     }
+    control->parent_ = nullptr;
+    control->LeftParent();
     if (control->align_ != alNone)
         Realign();
 }
@@ -650,11 +649,13 @@ void TWinControl::CreateWnd()
     if (!p.SubclassNative)
         RegisterLayerClass(p.ClassName, p.ClassStyle);
     native_ = p.SubclassNative;
-    TWinControl* previous = tCreating;
-    tCreating = this;
-    HWND h = CreateWindowExW(p.ExStyle, p.ClassName.c_str(), p.Caption.c_str(), p.Style, p.X, p.Y, p.Width, p.Height,
-                             p.WndParent, p.Menu, ModuleInstance(), nullptr);
-    tCreating = previous;
+    HWND h = nullptr;
+    {
+        TWinControl* previous = std::exchange(tCreating, this);
+        rtl::ScopeExit restore([previous]() noexcept { tCreating = previous; });
+        h = CreateWindowExW(p.ExStyle, p.ClassName.c_str(), p.Caption.c_str(), p.Style, p.X, p.Y, p.Width, p.Height,
+                            p.WndParent, p.Menu, ModuleInstance(), nullptr);
+    }
     if (!h)
         throw rtl::Exception("Error creating window (%s, error %d)", {Name(), static_cast<int>(GetLastError())});
     if (native_) {
@@ -801,6 +802,46 @@ void TWinControl::SendToBack()
         SetWindowPos(hwnd_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+POINT TWinControl::ClientToScreen(POINT p) const
+{
+    if (!hwnd_)
+        return TControl::ClientToScreen(p);
+    ::ClientToScreen(hwnd_, &p);
+    return p;
+}
+
+POINT TWinControl::ScreenToClient(POINT p) const
+{
+    if (!hwnd_)
+        return TControl::ScreenToClient(p);
+    ::ScreenToClient(hwnd_, &p);
+    return p;
+}
+
+void TWinControl::ColorChanged()
+{
+    TControl::ColorChanged();
+    for (TControl* c : controls_)
+        if (c->parentColor_)
+            c->ColorChanged();
+}
+
+void TWinControl::FontChanged()
+{
+    TControl::FontChanged();
+    if (hwnd_)
+        SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(EffectiveFont().Handle()), TRUE);
+    for (TControl* c : controls_)
+        if (c->parentFont_)
+            c->FontChanged();
+}
+
+void TWinControl::Loaded()
+{
+    TControl::Loaded();
+    CreateHandleIfReady();
+}
+
 void TWinControl::SetFocus()
 {
     if (HWND h = Handle())
@@ -826,35 +867,6 @@ TWinControl* TWinControl::FindChildControl(HWND hwnd) const noexcept
         if (p == this)
             return c;
     return nullptr;
-}
-
-void TWinControl::CollectTabStops(std::vector<TWinControl*>& out)
-{
-    for (TWinControl* w : tabList_) {
-        if (!w->Visible() || !w->Enabled() || !w->hwnd_)
-            continue;
-        if (w->TabStop)
-            out.push_back(w);
-        w->CollectTabStops(out);
-    }
-}
-
-bool TWinControl::SelectNext(TWinControl* current, bool forward)
-{
-    std::vector<TWinControl*> stops;
-    CollectTabStops(stops);
-    if (stops.empty())
-        return false;
-    auto it = std::find(stops.begin(), stops.end(), current);
-    size_t next;
-    if (it == stops.end())
-        next = forward ? 0 : stops.size() - 1;
-    else if (forward)
-        next = (static_cast<size_t>(it - stops.begin()) + 1) % stops.size();
-    else
-        next = (static_cast<size_t>(it - stops.begin()) + stops.size() - 1) % stops.size();
-    stops[next]->SetFocus();
-    return true;
 }
 
 void TWinControl::Realign() { AlignControls(); }
@@ -910,36 +922,15 @@ void TWinControl::EraseBackground(HDC dc)
 
 void TWinControl::PaintGraphicControls(HDC dc, const RECT& update)
 {
-    for (TControl* c : std::vector<TControl*>(controls_)) {
-        auto* g = dynamic_cast<TGraphicControl*>(c);
-        if (!g || !g->Visible())
-            continue;
-        RECT bounds = g->BoundsRect(), overlap;
-        if (!IntersectRect(&overlap, &bounds, &update))
-            continue;
-        int saved = SaveDC(dc);
-        POINT old;
-        OffsetViewportOrgEx(dc, g->Left(), g->Top(), &old);
-        IntersectClipRect(dc, 0, 0, g->Width(), g->Height());
-        {
-            TCanvas canvas(dc);
-            canvas.Font().Assign(g->EffectiveFont());
-            canvas.Brush().SetColor(g->Color());
-            g->Paint(canvas);
-        }
-        RestoreDC(dc, saved);
-    }
+    for (TControl* c : std::vector<TControl*>(controls_))
+        c->PaintOnParent(dc, update);
 }
 
-TGraphicControl* TWinControl::GraphicControlAt(int x, int y) const noexcept
+TControl* TWinControl::WindowlessControlAt(int x, int y) const noexcept
 {
-    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
-        auto* g = dynamic_cast<TGraphicControl*>(*it);
-        if (!g || !g->Visible())
-            continue;
-        if (x >= g->Left() && y >= g->Top() && x < g->Left() + g->Width() && y < g->Top() + g->Height())
-            return g;
-    }
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it)
+        if ((*it)->TakesParentMouseAt(x, y))
+            return *it;
     return nullptr;
 }
 
@@ -949,7 +940,7 @@ bool TWinControl::RouteMouseToGraphic(TMessage& m)
         return false;
     int x = GET_X_LPARAM(m.LParam);
     int y = GET_Y_LPARAM(m.LParam);
-    TGraphicControl* target = mouseCapture_ ? mouseCapture_ : GraphicControlAt(x, y);
+    TControl* target = mouseCapture_ ? mouseCapture_ : WindowlessControlAt(x, y);
     if (!target || !target->Enabled())
         return false;
     bool down = m.Msg == WM_LBUTTONDOWN || m.Msg == WM_RBUTTONDOWN || m.Msg == WM_MBUTTONDOWN ||
@@ -1049,58 +1040,6 @@ void TWinControl::KeyDown(WORD& key, TShiftState shift) { OnKeyDown(this, key, s
 void TWinControl::KeyUp(WORD& key, TShiftState shift) { OnKeyUp(this, key, shift); }
 void TWinControl::KeyPress(wchar_t& key) { OnKeyPress(this, key); }
 
-bool TWinControl::HandleKey(TMessage& m)
-{
-    TForm* form = ParentForm();
-    bool previewed = gPreviewedKeyMessage && gPreviewedKeyMessage->hwnd == hwnd_ &&
-                     gPreviewedKeyMessage->message == m.Msg && gPreviewedKeyMessage->wParam == m.WParam;
-    bool preview = form && form != this && form->KeyPreview && !previewed;
-    switch (m.Msg) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-    case WM_KEYUP:
-    case WM_SYSKEYUP: {
-        bool downKey = m.Msg == WM_KEYDOWN || m.Msg == WM_SYSKEYDOWN;
-        WORD key = static_cast<WORD>(m.WParam);
-        TShiftState shift = KeyboardShiftState();
-        if (preview) {
-            TWinControl* previewer = form;
-            if (downKey)
-                previewer->KeyDown(key, shift);
-            else
-                previewer->KeyUp(key, shift);
-        }
-        if (key != 0) {
-            if (downKey)
-                KeyDown(key, shift);
-            else
-                KeyUp(key, shift);
-        }
-        if (key == 0) {
-            m.Result = 0;
-            return true;
-        }
-        m.WParam = key;
-        return false;
-    }
-    case WM_CHAR: {
-        wchar_t ch = static_cast<wchar_t>(m.WParam);
-        if (preview)
-            static_cast<TWinControl*>(form)->KeyPress(ch);
-        if (ch != 0)
-            KeyPress(ch);
-        if (ch == 0) {
-            m.Result = 0;
-            return true;
-        }
-        m.WParam = ch;
-        return false;
-    }
-    default:
-        return false;
-    }
-}
-
 void TWinControl::WndProc(TMessage& m)
 {
     switch (m.Msg) {
@@ -1128,8 +1067,10 @@ void TWinControl::WndProc(TMessage& m)
         break;
     case WM_SETFOCUS:
         DefaultHandler(m);
-        if (TForm* f = ParentForm(); f && f != this)
-            f->activeControl_ = this;
+        if (TForm* f = ParentForm(); f && f != this) {
+            TMessage focused{CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(this), 0};
+            f->WndProc(focused);
+        }
         DoEnter();
         return;
     case WM_KILLFOCUS:

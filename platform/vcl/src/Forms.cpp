@@ -4,31 +4,14 @@
 #include <vcl/Application.h>
 #include <vcl/Hints.h>
 #include <vcl/Screen.h>
+#include <vcl/WindowEnum.h>
+
+#include <rtl/ScopeExit.h>
 
 #include <algorithm>
 #include <vector>
 
 namespace vcl {
-
-namespace {
-
-// Windows of this thread that a modal form disables while it runs.
-struct DisabledWindows {
-    HWND except = nullptr;
-    std::vector<HWND> windows;
-};
-
-BOOL CALLBACK DisableWindow(HWND hwnd, LPARAM param)
-{
-    auto* state = reinterpret_cast<DisabledWindows*>(param);
-    if (hwnd != state->except && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) {
-        state->windows.push_back(hwnd);
-        EnableWindow(hwnd, FALSE);
-    }
-    return TRUE;
-}
-
-}  // namespace
 
 TForm::TForm(TComponent* owner) : TWinControl(owner)
 {
@@ -150,30 +133,6 @@ void TForm::SetActiveControl(TWinControl* control)
     if (control && Visible() && WindowHandle() && control->CanFocus())
         control->SetFocus();
 }
-
-TCustomButton* TForm::FindButton(bool wantDefault) const noexcept
-{
-    std::vector<const TWinControl*> pending{this};
-    while (!pending.empty()) {
-        const TWinControl* w = pending.back();
-        pending.pop_back();
-        for (int i = w->ControlCount() - 1; i >= 0; --i) {
-            TControl* c = w->Controls(i);
-            if (!c->Visible() || !c->Enabled())
-                continue;
-            if (auto* b = dynamic_cast<TCustomButton*>(c)) {
-                if (wantDefault ? b->Default() : b->Cancel)
-                    return b;
-            } else if (auto* child = dynamic_cast<TWinControl*>(c)) {
-                pending.push_back(child);
-            }
-        }
-    }
-    return nullptr;
-}
-
-TCustomButton* TForm::DefaultButton() const noexcept { return FindButton(true); }
-TCustomButton* TForm::CancelButton() const noexcept { return FindButton(false); }
 
 void TForm::SetMessageHandler(UINT msg, std::function<void(TMessage&)> handler)
 {
@@ -348,36 +307,39 @@ TModalResult TForm::ShowModal()
         ReleaseCapture();
     HWND activeBefore = GetActiveWindow();
     HWND h = Handle();
-    DisabledWindows disabled;
-    disabled.except = h;
-    EnumThreadWindows(GetCurrentThreadId(), DisableWindow, reinterpret_cast<LPARAM>(&disabled));
+    // The other windows of the thread that the modal form disables while it runs.
+    std::vector<HWND> disabled;
+    ForEachThreadWindow(
+        GetCurrentThreadId(),
+        [&](HWND w) {
+            if (w != h && IsWindowVisible(w) && IsWindowEnabled(w)) {
+                disabled.push_back(w);
+                EnableWindow(w, FALSE);
+            }
+            return true;
+        },
+        this);
     modal_ = true;
     modalResult_ = mrNone;
     Application->EnterModal();
 
     // Whatever happens, the other windows come back and the form is hidden.
-    struct Restore {
-        TForm& form;
-        DisabledWindows& disabled;
-        HWND activeBefore;
-        ~Restore()
-        {
-            for (HWND w : disabled.windows)
-                if (IsWindow(w))
-                    EnableWindow(w, TRUE);
-            if (form.Visible()) {
-                try {
-                    form.SetVisible(false);
-                } catch (...) {
-                    Application->HandleException(&form);
-                }
+    rtl::ScopeExit restore([this, &disabled, activeBefore]() noexcept {
+        for (HWND w : disabled)
+            if (IsWindow(w))
+                EnableWindow(w, TRUE);
+        if (Visible()) {
+            try {
+                SetVisible(false);
+            } catch (...) {
+                Application->HandleException(this);
             }
-            form.modal_ = false;
-            Application->LeaveModal();
-            if (activeBefore && IsWindow(activeBefore))
-                SetActiveWindow(activeBefore);
         }
-    } restore{*this, disabled, activeBefore};
+        modal_ = false;
+        Application->LeaveModal();
+        if (activeBefore && IsWindow(activeBefore))
+            SetActiveWindow(activeBefore);
+    });
 
     SetVisible(true);
     do {
@@ -460,19 +422,6 @@ void TForm::Release()
 
 // ---------------------------------------------------------------- messages
 
-bool TForm::HandleDialogCommand(WORD id)
-{
-    TCustomButton* button = nullptr;
-    if (id == IDOK)
-        button = DefaultButton();
-    else if (id == IDCANCEL)
-        button = CancelButton();
-    if (!button)
-        return false;
-    button->Click();
-    return true;
-}
-
 bool TForm::OnMenuCommand(WORD id)
 {
     if (menu_ && menu_->DispatchMenuCommand(id))
@@ -485,15 +434,25 @@ void TForm::KeyDown(WORD& key, TShiftState shift) { TWinControl::KeyDown(key, sh
 void TForm::Paint(TCanvas& canvas)
 {
     paintCanvas_ = &canvas;
-    struct Reset {
-        TCanvas*& canvas;
-        ~Reset() { canvas = nullptr; }
-    } reset{paintCanvas_};
+    rtl::ScopeExit reset([this]() noexcept { paintCanvas_ = nullptr; });
     OnPaint(this);
 }
 
 void TForm::WndProc(TMessage& m)
 {
+    // What the base classes tell the form comes first: no message handler
+    // takes it, and answering it cannot fail.
+    switch (m.Msg) {
+    case CM_FOCUSCHANGED:
+        activeControl_ = reinterpret_cast<TWinControl*>(m.LParam);
+        return;
+    case CM_CONTROLREMOVED:
+        if (activeControl_ && activeControl_ == reinterpret_cast<TControl*>(m.LParam))
+            SetActiveControl(nullptr);
+        return;
+    default:
+        break;
+    }
     if (auto it = handlers_.find(m.Msg); it != handlers_.end()) {
         auto handler = it->second;  // the handler may replace itself
         handler(m);
@@ -503,6 +462,7 @@ void TForm::WndProc(TMessage& m)
     case CM_RELEASE:
         delete this;  // nothing touches the form after this
         return;
+
     case WM_CLOSE:
         Close();
         m.Result = 0;

@@ -1,7 +1,8 @@
 #include "vcl/MPlayer.h"
 
 #include "Utf16Text.h"
-#include "vcl/Application.h"
+
+#include <rtl/CallbackGuard.h>
 
 #include <mmsystem.h>
 
@@ -60,18 +61,22 @@ public:
     HWND Handle() const { return hwnd_; }
 
 private:
+    // An exception from the player's OnNotify goes to the application's
+    // handler, with the player as sender.
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     {
-        if (msg == WM_NCCREATE) {
-            auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
-            SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-        } else if (msg == MM_MCINOTIFY) {
-            auto* self = reinterpret_cast<NotifyWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-            if (self)
-                self->player_.Notified(wParam);
-            return 0;
-        }
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
+        auto* self = reinterpret_cast<NotifyWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        return rtl::GuardCallback(self ? &self->player_ : nullptr, LRESULT{0}, [&] {
+            if (msg == WM_NCCREATE) {
+                auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
+                SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+            } else if (msg == MM_MCINOTIFY) {
+                if (self)
+                    self->player_.Notified(wParam);
+                return LRESULT{0};
+            }
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
+        });
     }
 
     TMediaPlayer& player_;
@@ -243,14 +248,7 @@ void TMediaPlayer::Notified(WPARAM code)
         notifyValue_ = TMPNotifyValues::nvFailure;
         break;
     }
-    if (!OnNotify)
-        return;
-    try {
-        OnNotify(this);
-    } catch (...) {
-        // An exception from the handler must not cross the window procedure.
-        Application->HandleException(this);
-    }
+    OnNotify(this);
 }
 
 unsigned WaveOutDeviceCount()

@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <string>
 #include <utility>
 
 namespace vcl {
@@ -32,14 +33,29 @@ struct ButtonText {
     const wchar_t* text;
 };
 
+// The common controls library: the copy the program has loaded already (the
+// version 6 that the manifest selects), else the one in the system folder,
+// loaded by its full path. Never by its bare name: that would search the
+// program's own folder first, and a DLL planted beside the program would run.
+HMODULE CommonControlsModule()
+{
+    if (HMODULE loaded = GetModuleHandleW(L"comctl32.dll"))
+        return loaded;
+    std::wstring path(MAX_PATH, L'\0');
+    UINT length = GetSystemDirectoryW(path.data(), static_cast<UINT>(path.size()));
+    if (length == 0 || length >= path.size())
+        return nullptr;
+    path.resize(length);
+    path += L"\\comctl32.dll";
+    return LoadLibraryW(path.c_str());
+}
+
 // Button sets the system's message box cannot show go through a task dialog
 // with buttons of our own (comctl32 version 6, which the manifest selects).
 TModalResult RunTaskDialog(const TMessageDialogRequest& r)
 {
     using TaskDialogIndirectFn = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
-    HMODULE comctl = GetModuleHandleW(L"comctl32.dll");
-    if (!comctl)
-        comctl = LoadLibraryW(L"comctl32.dll");
+    HMODULE comctl = CommonControlsModule();
     auto fn = comctl ? reinterpret_cast<TaskDialogIndirectFn>(
                            reinterpret_cast<void*>(GetProcAddress(comctl, "TaskDialogIndirect")))
                      : nullptr;

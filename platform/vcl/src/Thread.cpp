@@ -1,6 +1,8 @@
 // Worker threads.
 #include <vcl/Thread.h>
 
+#include <rtl/CallbackGuard.h>
+
 #include <algorithm>
 #include <chrono>
 #include <system_error>
@@ -46,13 +48,14 @@ TThread::~TThread()
 
 LRESULT CALLBACK TThread::SyncWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == kServeRequests) {
-        auto* self = reinterpret_cast<TThread*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* self = reinterpret_cast<TThread*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return rtl::GuardCallback(self, LRESULT{0}, [&] {
+        if (message != kServeRequests)
+            return DefWindowProcW(hwnd, message, wParam, lParam);
         if (self)
-            self->ServeRequests();  // never throws: each request keeps its own exception
-        return 0;
-    }
-    return DefWindowProcW(hwnd, message, wParam, lParam);
+            self->ServeRequests();  // each request keeps its own exception for its caller
+        return LRESULT{0};
+    });
 }
 
 void TThread::Start()
@@ -61,14 +64,16 @@ void TThread::Start()
     if (started_)
         throw EThread("The thread has already been started");
     try {
-        thread_ = std::thread([this] { Run(); });
+        thread_ = std::thread([this] { rtl::GuardCallback(this, [this] { Run(); }); });
     } catch (const std::system_error& e) {
         throw EThread("Cannot start a thread: %s", {e.what()});
     }
     started_ = true;
 }
 
-void TThread::Run() noexcept
+// The thread's body: Execute's error is kept for the owner (FatalException);
+// the guard around it takes anything else.
+void TThread::Run()
 {
     try {
         Execute();

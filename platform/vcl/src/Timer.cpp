@@ -1,7 +1,8 @@
 // TTimer over SetTimer and a hidden message-only window.
 #include <vcl/Timer.h>
 
-#include <vcl/Application.h>
+#include <rtl/CallbackGuard.h>
+#include <rtl/Exception.h>
 
 namespace vcl {
 
@@ -79,18 +80,14 @@ void TTimer::Timer() { OnTimer(this); }
 
 LRESULT CALLBACK TTimer::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_TIMER && wParam == kTimerId) {
-        auto* timer = reinterpret_cast<TTimer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        if (timer && timer->running_) {
-            try {
-                timer->Timer();
-            } catch (...) {
-                Application->HandleException(timer);
-            }
-        }
-        return 0;
-    }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
+    auto* timer = reinterpret_cast<TTimer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return rtl::GuardCallback(timer, LRESULT{0}, [&] {
+        if (msg != WM_TIMER || wParam != kTimerId)
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
+        if (timer && timer->running_)
+            timer->Timer();
+        return LRESULT{0};
+    });
 }
 
 }  // namespace vcl

@@ -210,3 +210,78 @@ TEST_F(ControlBaseTest, ControlsFreedBeforeTheirFormLeaveNoDanglingParent)
     EXPECT_EQ(orphan.Parent(), nullptr);
     EXPECT_FALSE(orphan.HandleAllocated());
 }
+
+TEST_F(ControlBaseTest, TheOuterFormLearnsItsActiveControlFromTheFocusAndForgetsOneThatLeaves)
+{
+    std::unique_ptr<TForm> outer(MakeForm<TForm>(nullptr));
+    outer->SetBounds(10, 10, 300, 200);
+    auto* inner = MakeForm<TForm>(outer.get());  // a form embedded in another one
+    inner->SetParent(outer.get());
+    inner->SetBounds(0, 0, 200, 100);
+    inner->Show();
+    auto* first = new TChangeEdit(outer.get());
+    first->SetParent(outer.get());
+    auto* nested = new TChangeEdit(outer.get());
+    nested->SetParent(inner);
+    EXPECT_EQ(nested->ParentForm(), outer.get());
+    EXPECT_EQ(inner->ParentForm(), outer.get());
+    EXPECT_EQ(outer->ParentForm(), outer.get());
+
+    // Taken out of the embedded form, the active control is no longer the
+    // outer form's (not shown yet: nothing has the focus).
+    auto* leaving = new TChangeEdit(outer.get());
+    leaving->SetParent(inner);
+    outer->SetActiveControl(leaving);
+    leaving->SetParent(nullptr);
+    EXPECT_EQ(outer->ActiveControl(), nullptr);
+
+    // The user's focus, not the code's SetActiveControl, makes the active control.
+    outer->Show();
+    SetFocus(first->Handle());
+    EXPECT_EQ(outer->ActiveControl(), first);
+    SetFocus(nested->Handle());
+    EXPECT_EQ(outer->ActiveControl(), nested);
+    EXPECT_EQ(inner->ActiveControl(), nullptr);
+    nested->SetParent(nullptr);
+    EXPECT_NE(outer->ActiveControl(), nested);
+    EXPECT_FALSE(nested->HandleAllocated());
+}
+
+TEST_F(ControlBaseTest, AParentsFontReachesTheWindowsOfChildrenThatInheritItAndPointsMapThroughWindows)
+{
+    std::unique_ptr<TForm> form(MakeForm<TForm>(nullptr));
+    form->SetBorderStyle(bsNone);
+    form->SetBounds(20, 30, 300, 200);
+    auto* inheriting = new TChangeEdit(form.get());
+    inheriting->SetParent(form.get());
+    inheriting->SetBounds(10, 10, 120, 21);
+    auto* own = new TChangeEdit(form.get());
+    own->SetParent(form.get());
+    own->SetBounds(10, 40, 120, 21);
+    own->Font().SetName("Arial");
+    auto* swatch = new TSwatch(form.get());
+    swatch->SetParent(form.get());
+    swatch->SetBounds(40, 80, 50, 20);
+    form->Show();
+
+    form->Font().SetSize(14);
+    auto fontOf = [](TWinControl* c) { return reinterpret_cast<HFONT>(SendMessageW(c->Handle(), WM_GETFONT, 0, 0)); };
+    EXPECT_EQ(fontOf(inheriting), form->Font().Handle());
+    EXPECT_EQ(fontOf(own), own->Font().Handle());
+    EXPECT_NE(fontOf(own), form->Font().Handle());
+
+    // A windowed control maps through its window, a windowless one through its parent.
+    POINT formOrigin{0, 0};
+    ClientToScreen(form->Handle(), &formOrigin);
+    POINT editOrigin{0, 0};
+    ClientToScreen(inheriting->Handle(), &editOrigin);
+    POINT p = inheriting->ClientToScreen(POINT{1, 2});
+    EXPECT_EQ(p.x, editOrigin.x + 1);
+    EXPECT_EQ(p.y, editOrigin.y + 2);
+    p = swatch->ClientToScreen(POINT{1, 2});
+    EXPECT_EQ(p.x, formOrigin.x + 41);
+    EXPECT_EQ(p.y, formOrigin.y + 82);
+    p = swatch->ScreenToClient(POINT{formOrigin.x + 41, formOrigin.y + 82});
+    EXPECT_EQ(p.x, 1);
+    EXPECT_EQ(p.y, 2);
+}

@@ -35,7 +35,7 @@ public:
     std::string LastError() const;
 
 private:
-    void Body() noexcept;
+    void Body();
 
     ClockRandomSource random_;
     StopSignal stop_;

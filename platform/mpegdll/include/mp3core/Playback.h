@@ -67,6 +67,7 @@ private:
 
     static DWORD WINAPI ThreadEntry(void* self);
     void Run();
+    void EndFailedPass();
     void StopThread(std::unique_lock<std::mutex>& lock);
     bool RewindPass();
     std::int64_t MsToFrames(std::int32_t ms) const;

@@ -19,7 +19,18 @@
 // tab order, Enter clicks the focused button or else the Default button, Esc
 // the Cancel button, Alt with an underlined letter ("&Next") clicks that
 // button or focuses that control. A control that asks for a key through
-// WM_GETDLGCODE (a multi-line edit wants Enter and Tab) keeps it.
+// WM_GETDLGCODE (a multi-line edit wants Enter and Tab) keeps it. All of that
+// lives in KeyboardNavigation.cpp.
+//
+// Errors at the callback boundary. The application object installs the
+// process's handler of rtl::GuardCallback when it is constructed, before the
+// program's entry point runs (in every program that uses Application, as
+// every program with a form does): every exception stopped in a window,
+// timer, thread or enumeration procedure comes to HandleException. A program
+// with an error reporting of its own installs its handler after that. One stopped on another thread (a worker, a library's
+// playing thread) is handed over to the application's thread and reported
+// from its message loop, with the application as sender (the object that
+// failed may be gone by then).
 #pragma once
 
 #include <rtl/Component.h>
@@ -27,9 +38,12 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <exception>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vcl {
 
@@ -83,8 +97,11 @@ public:
 
     // Unhandled errors: called inside a catch block with the sender of the
     // event that failed. EAbort is ignored; otherwise OnException runs when
-    // assigned, else ShowException. Never throws.
+    // assigned, else ShowException. Never throws. On a thread other than the
+    // application's the error waits for the application's message loop.
     void HandleException(rtl::TObject* sender) noexcept;
+    // The same for an exception already caught (`error` may be null: nothing).
+    void HandleException(rtl::TObject* sender, std::exception_ptr error) noexcept;
     // The standard display: the message (a period added when it ends in
     // another character) in an error box titled with Title.
     void ShowException(const std::exception& e);
@@ -100,9 +117,19 @@ public:
     void LeaveModal() noexcept { --modalLevel_; }
 
 private:
-    bool IsKeyMessage(MSG& msg);
+    // Gives `msg` to the form's keyboard handling and, when that does not
+    // use it, to its window (KeyboardNavigation.cpp).
+    void DispatchWithKeyboard(MSG& msg);
+    bool IsKeyMessage(MSG& msg, bool& previewed);
     bool IsDialogNavigation(MSG& msg);
+    // Errors of other threads: kept until the application's thread reports them.
+    void QueueException(std::exception_ptr error) noexcept;
+    void HandleQueuedExceptions() noexcept;
 
+    DWORD threadId_;  // the thread that runs the message loop
+    std::mutex queuedMutex_;
+    std::vector<std::exception_ptr> queued_;
+    std::atomic<bool> hasQueued_{false};
     bool terminated_ = false;
     bool initialized_ = false;
     TForm* mainForm_ = nullptr;

@@ -21,9 +21,17 @@
 // subclassed native ones) and calls the virtual WndProc. WndProc does the
 // layer's standard work (reflection, mouse, keys, align, painting of graphic
 // children) and ends in DefaultHandler, which calls the native class's
-// original procedure or DefWindowProc. Any exception thrown by an override or
-// an event handler is caught in the static procedure and handed to
-// Application->HandleException; none crosses into Windows.
+// original procedure or DefWindowProc. The static procedure runs it through
+// rtl::GuardCallback: any exception thrown by an override or an event handler
+// goes to the application's handler (Application->HandleException); none
+// crosses into Windows.
+//
+// The base classes ask, they do not cast: a control learns whether an
+// ancestor is a form through AsForm, and tells its form about focus and
+// removal with the layer's messages (CM_FOCUSCHANGED, CM_CONTROLREMOVED),
+// which the form answers in its WndProc. What differs between windowed and
+// windowless children (joining and leaving a parent, painting on the
+// parent, taking the parent's mouse) is a virtual hook each one overrides.
 //
 // Writing a native control (the pattern for TButton, TEdit, TCheckBox, ...):
 //
@@ -93,10 +101,14 @@ struct TMessage {
 };
 
 // Private messages of the layer (above WM_APP's range used by programs).
+// CM_FOCUSCHANGED and CM_CONTROLREMOVED go straight to the form's WndProc
+// (never through the system) and carry the control in LParam.
 enum : UINT {
     CM_BASE = WM_APP + 0x3000,
-    CM_RELEASE = CM_BASE + 1,    // a form frees itself (TForm::Release)
-    CM_DIALOGKEY = CM_BASE + 2,  // reserved
+    CM_RELEASE = CM_BASE + 1,         // a form frees itself (TForm::Release)
+    CM_DIALOGKEY = CM_BASE + 2,       // reserved
+    CM_FOCUSCHANGED = CM_BASE + 3,    // to a form: its control (TWinControl*) got the focus
+    CM_CONTROLREMOVED = CM_BASE + 4,  // to a form: its control (TControl*) leaves its parent
 };
 
 // Shift and mouse-button state of mouse and key events.
@@ -258,9 +270,11 @@ public:
     virtual void BringToFront();
     virtual void SendToBack();
     // Points between the control's client area and the screen.
-    POINT ClientToScreen(POINT p) const;
-    POINT ScreenToClient(POINT p) const;
-    // The form this control sits on (the innermost one), or nullptr.
+    virtual POINT ClientToScreen(POINT p) const;
+    virtual POINT ScreenToClient(POINT p) const;
+    // The form this control sits on, or is: the outermost form among the
+    // control and its parents (a form embedded in another one answers the
+    // outer form); nullptr when there is none.
     TForm* ParentForm() const noexcept;
 
     // --- overridables ----------------------------------------------------------
@@ -285,11 +299,26 @@ protected:
     virtual void FontChanged();
     // The effective colour changed (own or inherited).
     virtual void ColorChanged();
-    // Loading ends: window controls may create their window now.
+    // Loading ends: the control is drawn (window controls create their
+    // window now).
     void Loaded() override;
     bool Loading() const noexcept { return HasState(rtl::csLoading); }
     // The parent's handle of a windowless control (for painting and capture).
     HWND ParentHandle() const noexcept;
+
+    // --- hooks the parent calls: what differs between kinds of controls -------
+    // The form this control is (a form answers itself); nullptr for others.
+    virtual TForm* AsForm() noexcept { return nullptr; }
+    // The control was just appended to its parent's children.
+    virtual void JoinedParent() { Invalidate(); }
+    // The control has just left its parent (Parent() is already nullptr).
+    virtual void LeftParent() noexcept {}
+    // Paints the control onto its parent's DC, where `update` (parent's client
+    // coordinates) needs it. Controls with a window of their own paint there.
+    virtual void PaintOnParent(HDC dc, const RECT& update) {}
+    // True when the parent's mouse message at (x, y), client coordinates of the
+    // parent, belongs to this control (a windowless control under the mouse).
+    virtual bool TakesParentMouseAt(int x, int y) const noexcept { return false; }
 
     // Raw fields for derived setters.
     std::string caption_;
@@ -336,8 +365,8 @@ protected:
     // The base draws nothing.
     virtual void Paint(TCanvas& canvas);
 
-private:
-    friend class TWinControl;
+    void PaintOnParent(HDC dc, const RECT& update) override;
+    bool TakesParentMouseAt(int x, int y) const noexcept override;
 };
 
 // ---------------------------------------------------------------------------
@@ -416,6 +445,8 @@ public:
     void Repaint() override;
     void BringToFront() override;
     void SendToBack() override;
+    POINT ClientToScreen(POINT p) const override;
+    POINT ScreenToClient(POINT p) const override;
     void WndProc(TMessage& message) override;
     void DefaultHandler(TMessage& message) override;
 
@@ -472,6 +503,13 @@ protected:
     // the control is not loading.
     void CreateHandleIfReady();
 
+    // --- TControl overrides: a control with a window and children -------------
+    void FontChanged() override;
+    void ColorChanged() override;
+    void Loaded() override;
+    void JoinedParent() override;
+    void LeftParent() noexcept override;
+
 private:
     friend class TControl;
     friend class TApplication;
@@ -484,7 +522,7 @@ private:
     void AttachHandle(HWND hwnd) noexcept;
     void DetachHandle() noexcept;
     void ApplyZOrder();
-    TGraphicControl* GraphicControlAt(int x, int y) const noexcept;
+    TControl* WindowlessControlAt(int x, int y) const noexcept;
     bool RouteMouseToGraphic(TMessage& message);
     bool HandleReflected(TMessage& message);
     bool HandleKey(TMessage& message);
@@ -499,8 +537,8 @@ private:
     HWND parentWindow_ = nullptr;
     int notifySuppressed_ = 0;
     std::vector<TControl*> controls_;
-    TGraphicControl* mouseCapture_ = nullptr;  // windowless child holding the mouse
-    std::vector<TWinControl*> tabList_;        // window children in tab order
+    TControl* mouseCapture_ = nullptr;   // windowless child holding the mouse
+    std::vector<TWinControl*> tabList_;  // window children in tab order
     bool aligning_ = false;
 };
 

@@ -184,10 +184,10 @@ protected:
     void PaintWindow(TCanvas& canvas) override { Paint(canvas); }
     bool OnMenuCommand(WORD id) override;
     void KeyDown(WORD& key, TShiftState shift) override;
+    TForm* AsForm() noexcept override { return this; }
 
 private:
     friend class TApplication;
-    friend class TWinControl;
     void ApplyStyles();
     void PlaceOnScreen();
     void CloseModal();

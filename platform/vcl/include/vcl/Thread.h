@@ -11,7 +11,8 @@
 //
 // Errors. An exception that leaves Execute never crosses the thread's entry:
 // it is kept and can be read with FatalException()/FatalMessage() after
-// WaitFor.
+// WaitFor. The entry itself runs through rtl::GuardCallback, like every
+// callback of the layer.
 //
 // Waiting. WaitForTerminate(ms) is the worker's interruptible pause: it
 // returns as soon as Terminate is called, so a long pause never delays the
@@ -104,7 +105,7 @@ private:
     };
 
     static LRESULT CALLBACK SyncWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    void Run() noexcept;
+    void Run();
     bool RunOnOwner(const std::function<void()>& method, bool evenIfTerminated);
     // Runs the queued Synchronize calls (owner's thread only).
     void ServeRequests();

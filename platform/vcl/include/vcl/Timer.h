@@ -2,8 +2,8 @@
 //
 // Each timer has a hidden message-only window that receives WM_TIMER, so the
 // event runs on the thread that created the timer, from its message loop. An
-// error thrown by OnTimer goes to Application->HandleException; the timer
-// keeps running. The system timer runs while Enabled and Interval > 0.
+// error thrown by OnTimer goes to the application's handler (the window
+// procedure runs through rtl::GuardCallback); the timer keeps running. The system timer runs while Enabled and Interval > 0.
 #pragma once
 
 #include <rtl/Component.h>
