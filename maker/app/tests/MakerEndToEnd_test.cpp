@@ -1,10 +1,14 @@
 // The real Lumora20.exe under Wine: start-up (splash, folders, decoder
 // library), the three steps walked by clicking, the options dialog closed by
 // a close request, a project saved through the Cancel button's question and
-// opened again through the File menu, with a sound chosen and tested. A screenshot of each step is kept
-// beside the build's programs (maker-shots\*.bmp) for the record.
+// opened again through the File menu, with a sound chosen and tested. Each
+// step and each dialog is compared, as the X display shows it, with its
+// reference picture (tests/data/maker_*.bmp); every message box's text is
+// read through Win32 and must also be on the display.
 #include "testsupport/Process.h"
 #include "testsupport/TestData.h"
+#include "testsupport/ReferencePicture.h"
+#include "testsupport/XDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +17,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,39 +81,36 @@ void ChooseInFileDialog(DWORD pid, const std::wstring& path)
     std::this_thread::sleep_for(300ms);
 }
 
-// The screen as a 24-bit BMP file in maker-shots beside the programs.
-void Screenshot(const std::string& name)
+// The window's client area as the X display shows it, compared with its
+// reference picture. (The caption's colour follows which window is active,
+// which another program on the same display may change.)
+void ExpectShownAsReference(HWND window, const std::string& name)
 {
-    const fs::path folder = fs::path(testsupport::BuiltProgram(L"")).parent_path() / "maker-shots";
-    fs::create_directories(folder);
-    std::this_thread::sleep_for(400ms);
-    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = h;  // bottom-up, as BMP files store it
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, dib);
-    BitBlt(memory, 0, 0, w, h, screen, 0, 0, SRCCOPY);
-    GdiFlush();
-    const int stride = ((w * 3 + 3) / 4) * 4;
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(file) + sizeof(info.bmiHeader);
-    file.bfSize = file.bfOffBits + stride * h;
-    std::ofstream out(folder / (name + ".bmp"), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&file), sizeof(file));
-    out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof(info.bmiHeader));
-    out.write(static_cast<const char*>(bits), static_cast<std::streamsize>(stride) * h);
-    SelectObject(memory, old);
-    DeleteObject(dib);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(testsupport::XAreaMatchesReference(testsupport::ClientArea(window),
+                                                   std::string(LUMORA_TEST_DATA) + "/maker_" + name + ".bmp"))
+        << name;
+}
+
+// The text of a window reached the X display: its area there is not one flat
+// colour, as it would be in a black, unpainted box or a box without its text.
+void ExpectTextOnDisplay(HWND textWindow)
+{
+    ASSERT_NE(textWindow, nullptr);
+    const testsupport::Picture shot = testsupport::WaitForXArea(
+        testsupport::WindowArea(textWindow), [](const testsupport::Picture& p) { return !p.IsUniform(); });
+    EXPECT_FALSE(shot.IsUniform()) << "a text of " << WindowText(textWindow).size()
+                                   << " characters is not on the display";
+}
+
+// A message box as a person sees it: caption and text read through Win32, and
+// the text on the display.
+void ExpectMessageBox(HWND box, const std::wstring& caption, const std::wstring& text)
+{
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(WindowText(box), caption);
+    EXPECT_EQ(MessageBoxText(box), text);
+    ExpectTextOnDisplay(GetDlgItem(box, 0xFFFF));
 }
 
 std::wstring SystemFolder()
@@ -158,7 +158,6 @@ TEST(MakerEndToEnd, StartWalkTheStepsSaveAndReopen)
     HWND splash = FindWindowWait(maker.Id(), L"LumoraForm");
     ASSERT_NE(splash, nullptr) << "no splash window";
     const auto splashSeen = std::chrono::steady_clock::now();
-    Screenshot("0-splash");
     EXPECT_FALSE(fs::exists(L"C:\\Lumaker.jpg"));
     // The main window's start-up runs while the splash is on the screen.
     // (The splash stays two seconds after the start-up: checked in that order,
@@ -169,6 +168,7 @@ TEST(MakerEndToEnd, StartWalkTheStepsSaveAndReopen)
     EXPECT_TRUE(fs::is_directory(L"C:\\Lumora\\Work"));
     EXPECT_TRUE(IsWindowVisible(splash));
     EXPECT_EQ(FindTopLevel(maker.Id(), L"TMainForm"), nullptr);
+    ExpectShownAsReference(splash, "0-splash");
     HWND main = FindWindowWait(maker.Id(), L"TMainForm", L"Lumora 2.0.12");
     ASSERT_NE(main, nullptr) << "the main window did not appear";
     EXPECT_GE(std::chrono::steady_clock::now() - splashSeen, 1500ms);
@@ -184,6 +184,13 @@ TEST(MakerEndToEnd, StartWalkTheStepsSaveAndReopen)
     HWND title = WaitForChild(main, L"Edit", L"Enter your screen saver title here !");
     ASSERT_NE(title, nullptr);
     SetTextOf(title, L"E2E Show");
+    // Saving before there is a picture is refused with an error.
+    ChooseMenuItem(main, L'f', {L's'});
+    HWND refusal = FindWindowWait(maker.Id(), L"#32770");
+    ASSERT_NO_FATAL_FAILURE(ExpectMessageBox(refusal, L"Error", L"You don't add resource files !!!"));
+    ExpectShownAsReference(refusal, "1a-error");
+    PressDialogButton(refusal, IDOK);
+    ASSERT_TRUE(WaitHidden(refusal));
     HWND step1 = GetParent(GetParent(title));  // the edit sits in a frame on the page
     ClickAt(step1, 229 + 50, 80 + 12);         // "Insert Images"
     ASSERT_NO_FATAL_FAILURE(ChooseInFileDialog(maker.Id(), picture));
@@ -199,7 +206,7 @@ TEST(MakerEndToEnd, StartWalkTheStepsSaveAndReopen)
         return count != 0;
     });
     EXPECT_EQ(count, 1u);
-    Screenshot("1-step1");
+    ExpectShownAsReference(main, "1-step1");
 
     // ---- step 2, with the options dialog
     ASSERT_NO_FATAL_FAILURE(PressButton(WaitForChild(main, L"Button", L"&Next")));
@@ -220,19 +227,21 @@ TEST(MakerEndToEnd, StartWalkTheStepsSaveAndReopen)
     if (waveOutGetNumDevs() == 0) {
         HWND box = FindWindowWait(maker.Id(), L"#32770");
         ASSERT_NE(box, nullptr) << "no message about the missing sound card";
-        EXPECT_EQ(MessageBoxText(box), L"Sound Card is not installed !!!");
+        ExpectMessageBox(box, L"Information", L"Sound Card is not installed !!!");
         PressDialogButton(box, IDOK);
         ASSERT_TRUE(WaitHidden(box));
     } else {
         EXPECT_EQ(FindWindowWait(maker.Id(), L"#32770", 1s), nullptr) << "a message instead of the sound";
         ClickAt(soundGroup, 528 + 12, 14 + 12);  // Stop
     }
-    Screenshot("2-step2");
+    ExpectShownAsReference(main, "2-step2");
     ClickAt(step2, 206 + 60, 209 + 12);  // "Transitions"
     HWND options = FindWindowWait(maker.Id(), L"LumoraForm", L"Transition");
     ASSERT_NE(options, nullptr) << "the options dialog did not show";
     EXPECT_FALSE(IsWindowEnabled(main));
-    Screenshot("2b-options");
+    ExpectTextOnDisplay(WaitForChild(options, L"Static", L"Check Transition to ..."));
+    ExpectTextOnDisplay(WaitForChild(options, L"Button", L"Apply"));
+    ExpectShownAsReference(options, "2b-options");
     // Alt+F4: a window without a system menu is still asked to close.
     PostMessageW(options, WM_SYSKEYDOWN, VK_F4, 0x20000001 | (0x3E << 16));
     PostMessageW(options, WM_SYSKEYUP, VK_F4, 0xE0000001 | (0x3E << 16));
@@ -243,19 +252,19 @@ TEST(MakerEndToEnd, StartWalkTheStepsSaveAndReopen)
     // ---- step 3
     ASSERT_NO_FATAL_FAILURE(PressButton(WaitForChild(main, L"Button", L"&Next")));
     ASSERT_NE(WaitForChild(main, L"Edit", L"C:\\Lumora\\Result\\Untitled.exe"), nullptr);
-    Screenshot("3-step3");
+    ExpectShownAsReference(main, "3-step3");
 
     // ---- Cancel asks to save; Yes saves and the maker ends
     ASSERT_NO_FATAL_FAILURE(PressButton(WaitForChild(main, L"Button", L"&Cancel")));
     HWND question = FindWindowWait(maker.Id(), L"#32770");
-    ASSERT_NE(question, nullptr);
-    EXPECT_EQ(MessageBoxText(question), L"Save current project?");
-    Screenshot("3b-question");
+    ASSERT_NO_FATAL_FAILURE(ExpectMessageBox(question, L"Confirm", L"Save current project?"));
+    ExpectShownAsReference(question, "3b-question");
     PressDialogButton(question, IDYES);
     ASSERT_TRUE(WaitHidden(question));
     HWND saved = FindWindowWait(maker.Id(), L"#32770");
-    ASSERT_NE(saved, nullptr);
-    EXPECT_EQ(MessageBoxText(saved), L"E2E Show project saved completed.\r\nC:\\Lumora\\E2E Show\\E2E Show.spr");
+    ASSERT_NO_FATAL_FAILURE(ExpectMessageBox(
+        saved, L"Information", L"E2E Show project saved completed.\r\nC:\\Lumora\\E2E Show\\E2E Show.spr"));
+    ExpectShownAsReference(saved, "3c-saved");
     PressDialogButton(saved, IDOK);
     auto code = maker.Wait(20s);
     ASSERT_TRUE(code.has_value()) << "the maker did not end";
@@ -271,7 +280,7 @@ TEST(MakerEndToEnd, StartWalkTheStepsSaveAndReopen)
     ChooseMenuItem(main, L'f', {L'o'});
     ASSERT_NO_FATAL_FAILURE(ChooseInFileDialog(again.Id(), project.wstring()));
     ASSERT_NE(WaitForChild(main, L"Edit", L"E2E Show"), nullptr);
-    Screenshot("4-reopened");
+    ExpectShownAsReference(main, "4-reopened");
     ASSERT_NO_FATAL_FAILURE(PressButton(WaitForChild(main, L"Button", L"&Next")));
     ASSERT_NO_FATAL_FAILURE(PressButton(WaitForChild(main, L"Button", L"&Next")));
     EXPECT_NE(WaitForChild(main, L"Edit", L"C:\\Lumora\\Result\\E2EShow.exe"), nullptr);
@@ -280,7 +289,7 @@ TEST(MakerEndToEnd, StartWalkTheStepsSaveAndReopen)
     ChooseMenuItem(main, L'h', {VK_RETURN});
     HWND about = FindWindowWait(again.Id(), L"LumoraForm", L"  About Lumora 2.0");
     ASSERT_NE(about, nullptr);
-    Screenshot("5-about");
+    ExpectShownAsReference(about, "5-about");
     ASSERT_NO_FATAL_FAILURE(PressButton(WaitForChild(about, L"Button", L"&Exit")));
     ASSERT_TRUE(WaitHidden(about));
     PostMessageW(main, WM_CLOSE, 0, 0);

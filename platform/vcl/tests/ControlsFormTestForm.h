@@ -218,8 +218,8 @@ protected:
         Notebook1->OnPageChanged = Logger("Notebook1", "OnPageChanged");
         RadioGroup1 = Make<TRadioGroup>("RadioGroup1", Sheet2, 7, 150, 200, 73);
         RadioGroup1->SetText("Reboot");
-        RadioGroup1->Items().Add("Yes, I would like to reboot windows");
-        RadioGroup1->Items().Add("No, I would not like to reboot windows");
+        RadioGroup1->Items().Add("Yes, restart Windows now");
+        RadioGroup1->Items().Add("No, do not restart Windows");
         RadioGroup1->SetItemIndex(0);
         RadioGroup1->OnClick = Logger("RadioGroup1", "OnClick");
         Files1 = Make<TFileListBox>("Files1", Sheet2, 410, 80, 190, 100);
