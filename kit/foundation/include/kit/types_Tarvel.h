@@ -1,7 +1,8 @@
-// types_Tarvel: the overwrite modes of the kit and the decision they lead to.
+// types_Tarvel: small types shared across the kit.
 //
 //   TOverwriteType       how an existing destination file is treated
 //   TOverwriteDecision   what a decision routine answers
+//   TInternetProtocol    the transfer protocol of a net install location
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,12 @@ enum TOverwriteDecision : std::uint8_t {
     odEqual = 1,    // same version or same date
     odReplace = 2,  // write the new file
     odKeep = 3,     // keep the existing file
+};
+
+// Stored as a byte; indexes the kit's tables of protocol texts.
+enum TInternetProtocol : std::uint8_t {
+    ipFTP = 0,
+    ipHTTP = 1,
 };
 
 }  // namespace kit

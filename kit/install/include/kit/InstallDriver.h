@@ -1,0 +1,61 @@
+// What the install objects read from the program's install driver.
+//
+//   TDistributeType         dtTraditional, dtWeb, dtTraditionalNet
+//   TInstallDriver          the driver's face towards the objects of its script
+//   CurrentInstall          the program's one driver, nullptr when it has none
+//   CurrentDistributeType   the driver's distribution, dtTraditionalNet without one
+//   IsInstallRunning        an install run or resume is in progress
+//   UninstallKeyOf          the uninstall key of a product
+//
+// A program holds at most one driver. The driver sets CurrentInstall when it
+// is created and clears it when it is destroyed; everything here reads the
+// driver through it, so the object model does not depend on the driver's
+// class.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kit {
+
+class TInstallObject;
+
+enum TDistributeType : std::uint8_t {
+    dtTraditional = 0,
+    dtWeb = 1,
+    dtTraditionalNet = 2,
+};
+
+class TInstallDriver {
+public:
+    // The driver as the install object at the root of the script: its
+    // destination is the main install folder.
+    virtual TInstallObject& DriverObject() = 0;
+    virtual TDistributeType DistributeType() const = 0;
+    // An install run or a resume after a reboot is in progress.
+    virtual bool Running() const = 0;
+    // The folder given with -s, else the running program's folder; without a
+    // trailing backslash.
+    virtual std::string SourceDir() const = 0;
+    // The text that followed -e, or nothing when -e was not given.
+    virtual std::optional<std::string> SelfExtractName() const = 0;
+    // The product's name: it names the uninstall key.
+    virtual std::string ProductName() const = 0;
+
+protected:
+    ~TInstallDriver() = default;
+};
+
+extern TInstallDriver* CurrentInstall;
+
+TDistributeType CurrentDistributeType();
+bool IsInstallRunning();
+
+// "\Software\Microsoft\Windows\CurrentVersion\Uninstall\" followed by
+// ProductName.
+inline constexpr const char* UninstallRootKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+std::string UninstallKeyOf(std::string_view ProductName);
+
+}  // namespace kit
