@@ -50,16 +50,6 @@ void TInstallContainer::AnnounceRemoval()
     }
 }
 
-void TInstallContainer::Loaded()
-{
-    rtl::TComponent::Loaded();
-    // A default that a constructor gave and the form did not confirm goes again.
-    if (destDirTypeByDefault_ && !destDirTypeSet_)
-        SetDestDirType(nullptr);
-    destDirTypeByDefault_ = false;
-    destDirTypeSet_ = false;
-}
-
 void TInstallContainer::Notification(rtl::TComponent* Component, rtl::TOperation Operation)
 {
     rtl::TComponent::Notification(Component, Operation);
@@ -116,7 +106,6 @@ void TInstallContainer::SetDestDir(std::string_view Value) { destDir_ = std::str
 
 void TInstallContainer::SetDestDirType(TCustomPathSpecifier* Value)
 {
-    destDirTypeSet_ = true;
     if (Value && !IsLoading())
         Value->Validate(this);
     destDirType_ = Value;
@@ -311,20 +300,7 @@ void TInstallContainer::RecordUninstall(const std::string&) {}
 
 // --- TInstallObject ------------------------------------------------------------------------------
 
-TInstallObject::TInstallObject(rtl::TComponent* Owner) : TInstallContainer(Owner)
-{
-    // An object placed in a designer goes under the install driver at once,
-    // with the driver's destination.
-    if (IsDesigning(this) && CurrentInstall) {
-        TInstallObject& driver = CurrentInstall->DriverObject();
-        driver.AddObject(this);
-        container_ = &driver;
-        SetDestDirType(StandardSpecifier(ClassOf<TpsContainerDestDir>(), Owner));
-        SetDestDir("");
-        containerByDefault_ = true;
-        MarkDestDirTypeDefault();
-    }
-}
+TInstallObject::TInstallObject(rtl::TComponent* Owner) : TInstallContainer(Owner) {}
 
 TInstallObject::~TInstallObject()
 {
@@ -334,7 +310,6 @@ TInstallObject::~TInstallObject()
 
 void TInstallObject::SetContainer(TInstallContainer* Value)
 {
-    containerSet_ = true;
     if (Value == container_)
         return;
     // Found (or made) before anything moves, so a failure changes nothing.
@@ -362,18 +337,6 @@ void TInstallObject::ObjectRemoved(TInstallContainer* Obj)
         SetContainer(nullptr);
 }
 
-void TInstallObject::Loaded()
-{
-    TInstallContainer::Loaded();
-    if (containerByDefault_ && !containerSet_)
-        SetContainer(nullptr);
-    containerByDefault_ = false;
-    containerSet_ = false;
-}
-
-bool IsDesigning(const rtl::TComponent* Component) noexcept
-{
-    return Component && Component->HasState(rtl::csDesigning);
-}
+bool IsDesigning(const rtl::TComponent*) noexcept { return false; }
 
 }  // namespace kit

@@ -154,9 +154,18 @@ LoaderRun LoaderFixture::Run(const std::wstring& program, const std::wstring& ar
 
 std::optional<StubRecord> LoaderFixture::WaitForStub()
 {
-    if (!testsupport::WaitUntil([&] { return GetFileAttributesW(record_.c_str()) != INVALID_FILE_ATTRIBUTES; }))
+    // The record appears by a rename; under load Wine may still refuse to open
+    // it for a moment after it shows, so the wait is for a complete read.
+    Bytes b;
+    if (!testsupport::WaitUntil([&] {
+            try {
+                b = ReadWholeFile(record_);
+                return true;
+            } catch (const std::runtime_error&) {
+                return false;
+            }
+        }))
         return std::nullopt;
-    Bytes b = ReadWholeFile(record_);
     std::wstring text = Widen(std::string(b.begin(), b.end()));
     StubRecord r;
     std::size_t a = text.find(L'\n');

@@ -99,7 +99,7 @@ Bytes ReadWholeFile(const std::wstring& path)
     HANDLE f =
         CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (f == INVALID_HANDLE_VALUE)
-        throw std::runtime_error("cannot open file for reading");
+        throw std::runtime_error("cannot open file for reading (error " + std::to_string(GetLastError()) + ")");
     LARGE_INTEGER size;
     GetFileSizeEx(f, &size);
     Bytes b(static_cast<std::size_t>(size.QuadPart));

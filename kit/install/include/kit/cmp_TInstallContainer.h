@@ -174,16 +174,12 @@ public:
     virtual void RecordUninstall(const std::string& Key);
 
     const TMetaPathObject* MetaPathContainer() const override { return nullptr; }
-    void Loaded() override;
     void Notification(rtl::TComponent* Component, rtl::TOperation Operation) override;
 
 protected:
     void SetProcessable(bool Value) noexcept { processable_ = Value; }
     void SetProcessed(bool Value) noexcept { processed_ = Value; }
     bool IsLoading() const noexcept { return HasState(rtl::csLoading); }
-    // Marks DestDirType as a default given by a constructor (undone by Loaded
-    // when the form does not set it).
-    void MarkDestDirTypeDefault() noexcept { destDirTypeByDefault_ = true; }
 
     // Tells every other object of InstallContainerList, last first, that this
     // one goes. Runs once; the destructors call it, a derived destructor that
@@ -207,8 +203,6 @@ private:
     bool processable_ = false;
     bool include_ = true;
     bool processed_ = false;
-    bool destDirTypeByDefault_ = false;
-    bool destDirTypeSet_ = false;
     bool removalAnnounced_ = false;
 };
 
@@ -227,16 +221,13 @@ public:
 
     void ObjectRemoved(TInstallContainer* Obj) override;
     const TMetaPathObject* MetaPathContainer() const override { return container_; }
-    void Loaded() override;
 
 private:
     TInstallContainer* container_ = nullptr;
-    bool containerByDefault_ = false;
-    bool containerSet_ = false;
 };
 
-// Whether Component is being edited in a form designer. This system has no
-// designer, so it is false; the designer defaults never apply.
+// Whether Component is being edited in a form designer: never, since forms
+// are built in code; kept so that callers can ask.
 bool IsDesigning(const rtl::TComponent* Component) noexcept;
 
 // --- templates -------------------------------------------------------------------------

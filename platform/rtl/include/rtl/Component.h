@@ -1,6 +1,6 @@
 // TComponent: the base of every object that lives in an ownership tree.
 //   TOperation        - opInsert, opRemove
-//   TComponentState   - set of csLoading, csDesigning, csDestroying
+//   TComponentState   - set of csLoading, csDestroying
 //   TComponent
 //
 // Ownership: a component created with an owner (`new TButton(form)`) belongs
@@ -38,7 +38,6 @@ enum class TOperation { opInsert, opRemove };
 
 enum TComponentStateFlag : std::uint32_t {
     csLoading = 1u << 0,     // being built; Loaded has not run yet
-    csDesigning = 1u << 1,   // kept for the form designer; never set at run time by this layer
     csDestroying = 1u << 2,  // being destroyed
 };
 using TComponentState = std::uint32_t;

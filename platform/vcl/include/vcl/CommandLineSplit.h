@@ -1,5 +1,5 @@
-// Splitting a command line into parameters, portable (no <windows.h>), the
-// way the programs' original run-time library split it:
+// Splitting a command line into parameters, portable (no <windows.h>),
+// the way every program of this system splits it, whoever wrote the line:
 //   - parameters are separated by blanks, tabs and other characters up to ' ';
 //   - a double quote switches quoting on or off anywhere inside a parameter
 //     and is removed; quoted text may hold blanks;
