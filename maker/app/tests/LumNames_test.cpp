@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 namespace {
 
 TEST(LumNames, StripBlanksRemovesEveryBlankAndControlCharacter)
@@ -48,16 +50,20 @@ TEST(LumNames, TitlesThatCannotNameAFolderOrFileAreRefused)
         "a|b",     "tab\there", "line\nbreak", ".",       "..",   "trailing.", "dots. ", "CON",        "con",
         "nul.txt", "Com1",      "LPT9",        "CONOUT$", "aux ", "Work",      "result", " Work ",
     };
-    for (const char* title : refused) {
-        auto problem = maker::TitleNameProblem(title);
-        ASSERT_TRUE(problem.has_value()) << '"' << title << '"';
-        EXPECT_NE(problem->find("cannot be used as a screen saver title"), std::string::npos);
-    }
+    // The device names of every folder, as the archive and the loader refuse them.
+    const char* devices[] = {"COM0", "lpt0.txt", "COM\xC2\xB9", "com\xC2\xB2.log", "LPT\xC2\xB3", "prn .doc"};
+    for (const auto& list : {std::span<const char* const>(refused), std::span<const char* const>(devices)})
+        for (const char* title : list) {
+            auto problem = maker::TitleNameProblem(title);
+            ASSERT_TRUE(problem.has_value()) << '"' << title << '"';
+            EXPECT_NE(problem->find("cannot be used as a screen saver title"), std::string::npos);
+        }
     const char* accepted[] = {"Sea Side",        " leading blank",
                               "trailing blank ", "Enter your screen saver title here !",
                               "COM10",           "CONSOLE",
                               "Workshop",        "v1.2 show",
-                              "caf\xC3\xA9",     "LPT0"};
+                              "caf\xC3\xA9",     "COM\xC2\xB9\xC2\xB9",
+                              "LPT\xC2\xB4"};
     for (const char* title : accepted)
         EXPECT_FALSE(maker::TitleNameProblem(title).has_value()) << '"' << title << '"';
 }

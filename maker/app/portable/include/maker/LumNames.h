@@ -53,9 +53,10 @@ std::string DefaultResultPath(std::string_view title);
 // it. Nothing is returned for a title that can; otherwise the message to
 // show. Refused: an empty or blank title; path separators, ':', '*', '?',
 // '"', '<', '>', '|' and control characters; "." and ".."; a name ending in a
-// dot; a device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$,
-// with or without an extension); and "Work" and "Result", the maker's own
-// folders under the root. Blanks are kept as typed.
+// dot; a device name (kit::IsDeviceName: CON, PRN, AUX, NUL, COM0-9, LPT0-9,
+// the superscript COM and LPT forms, CONIN$, CONOUT$, with or without an
+// extension); and "Work" and "Result", the maker's own folders under the
+// root. Blanks are kept as typed.
 std::optional<std::string> TitleNameProblem(std::string_view title);
 
 // True when the folder "C:\Lumora\" + t exists.
