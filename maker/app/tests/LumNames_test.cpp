@@ -68,4 +68,38 @@ TEST(LumNames, TitlesThatCannotNameAFolderOrFileAreRefused)
         EXPECT_FALSE(maker::TitleNameProblem(title).has_value()) << '"' << title << '"';
 }
 
+// Save, Preview and Create check the same two gaps (no title, no pictures);
+// what they say about them differs.
+TEST(LumNames, ProjectCompleteMessagesOfEachCommand)
+{
+    using maker::TProjectUse;
+    const std::string title = "You don't key in Title !!!";
+    const std::string pictures = "You don't add resource files !!!";
+    const std::string prompt(maker::kTitlePrompt);
+    struct Case {
+        std::string title;
+        int pictures;
+        std::vector<std::string> save, preview, create;
+    };
+    const Case cases[] = {
+        {"My show", 1, {}, {}, {}},         {"My show", 0, {pictures}, {pictures}, {pictures}},
+        {"", 2, {title}, {title}, {title}}, {"", 0, {title}, {title, pictures}, {title}},
+        {prompt, 3, {title}, {title}, {}},  {prompt, 0, {title}, {title, pictures}, {pictures}},
+        {prompt + " ", 1, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("title '" + c.title + "', " + std::to_string(c.pictures) + " pictures");
+        EXPECT_EQ(maker::ProjectCompleteMessages(c.title, c.pictures, TProjectUse::Save), c.save);
+        EXPECT_EQ(maker::ProjectCompleteMessages(c.title, c.pictures, TProjectUse::Preview), c.preview);
+        EXPECT_EQ(maker::ProjectCompleteMessages(c.title, c.pictures, TProjectUse::Create), c.create);
+    }
+    // A title that cannot name the project's files stops Save and Create, not Preview.
+    for (TProjectUse use : {TProjectUse::Save, TProjectUse::Create}) {
+        const auto said = maker::ProjectCompleteMessages("COM\xC2\xB9", 1, use);
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find("cannot be used as a screen saver title"), std::string::npos);
+    }
+    EXPECT_TRUE(maker::ProjectCompleteMessages("COM\xC2\xB9", 1, TProjectUse::Preview).empty());
+}
+
 }  // namespace

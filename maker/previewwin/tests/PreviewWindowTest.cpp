@@ -371,27 +371,4 @@ TEST(PreviewSoundPlayers, KindByExtension)
     EXPECT_FALSE(IsMp3SoundFile("C:\\a\\song.mp3x"));
 }
 
-// ---------------------------------------------------------------- the button's check
-
-TEST(PreviewButtonCheck, MessagesInOrder)
-{
-    struct Case {
-        std::string title;
-        int pictures;
-        std::vector<std::string> messages;
-    };
-    const std::string noTitle = "You don't key in Title !!!";
-    const std::string noPictures = "You don't add resource files !!!";
-    const Case cases[] = {
-        {"My show", 1, {}},
-        {"Enter your screen saver title here !", 3, {noTitle}},
-        {"", 2, {noTitle}},
-        {"My show", 0, {noPictures}},
-        {"", 0, {noTitle, noPictures}},
-        {"Enter your screen saver title here ! ", 1, {}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(PreviewCheckMessages(c.title, c.pictures), c.messages) << "title '" << c.title << "'";
-}
-
 }  // namespace

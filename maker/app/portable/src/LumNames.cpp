@@ -79,4 +79,22 @@ std::optional<std::string> TitleNameProblem(std::string_view title)
 
 bool ProjectFolderExists(std::string_view title) { return rtl::DirectoryExists(ProjectFolder(title)); }
 
+std::vector<std::string> ProjectCompleteMessages(std::string_view title, int pictureCount, TProjectUse use)
+{
+    std::vector<std::string> messages;
+    const bool promptIsTitle = use == TProjectUse::Create;
+    if (title.empty() || (title == kTitlePrompt && !promptIsTitle))
+        messages.emplace_back("You don't key in Title !!!");
+    if (pictureCount <= 0)
+        messages.emplace_back("You don't add resource files !!!");
+    if (use == TProjectUse::Preview)
+        return messages;
+    if (messages.size() > 1)
+        messages.resize(1);
+    if (messages.empty())
+        if (auto problem = TitleNameProblem(title))
+            messages.push_back(std::move(*problem));
+    return messages;
+}
+
 }  // namespace maker
