@@ -15,12 +15,12 @@ namespace {
 preview::PreviewSettings PreviewSettingsOf(const project::ProjectData& p)
 {
     preview::PreviewSettings s;
-    s.pictures = p.pictures;
-    s.inOrder = p.inOrder;
-    s.originalSize = p.originalSize;
-    s.backgroundColor = p.backgroundColor;
-    s.intervalSeconds = p.intervalSeconds;
-    s.transitions = preview::PreviewSettings::TransitionsFromFlagOrder(p.transitions);
+    s.Pictures = p.pictures;
+    s.InOrder = p.inOrder;
+    s.OriginalSize = p.originalSize;
+    s.BackgroundColor = p.backgroundColor;
+    s.IntervalSeconds = p.intervalSeconds;
+    s.Transitions = preview::PreviewSettings::TransitionsFromFlagOrder(p.transitions);
     return s;
 }
 

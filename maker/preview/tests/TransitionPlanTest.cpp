@@ -9,7 +9,7 @@
 
 #include "RecordingCanvas.h"
 #include "preview/PreviewSettings.h"
-#include "preview/SaverRenderer.h"
+#include "preview/SaverThread.h"
 #include "preview/Transition.h"
 
 namespace preview {

@@ -35,12 +35,12 @@ using preview::Transition;
 PreviewSettings OnePicture(const std::string& picture, Transition transition, bool original = false)
 {
     PreviewSettings s;
-    s.pictures = {picture};
-    s.inOrder = true;
-    s.originalSize = original;
-    s.backgroundColor = 0;
-    s.intervalSeconds = 600;  // one frame is all these tests look at
-    s.transitions[static_cast<int>(transition)] = true;
+    s.Pictures = {picture};
+    s.InOrder = true;
+    s.OriginalSize = original;
+    s.BackgroundColor = 0;
+    s.IntervalSeconds = 600;  // one frame is all these tests look at
+    s.Transitions[static_cast<int>(transition)] = true;
     return s;
 }
 
@@ -142,7 +142,7 @@ TEST(PreviewWindow, OriginalSizeCentresThePictureOverTheBackground)
     ASSERT_EQ(w, 800);
     ASSERT_EQ(h, 600);
     PreviewSettings s = OnePicture(DataPath("pv_yellow400x300.bmp"), Transition::WipeDown, true);
-    s.backgroundColor = 0xFF000000u | COLOR_HIGHLIGHT;  // a system colour, resolved by the canvas
+    s.BackgroundColor = 0xFF000000u | COLOR_HIGHLIGHT;  // a system colour, resolved by the canvas
     const COLORREF sys = GetSysColor(COLOR_HIGHLIGHT);
     const std::uint32_t background = (GetRValue(sys) << 16) | (GetGValue(sys) << 8) | GetBValue(sys);
     OpenPreview preview;
@@ -165,7 +165,7 @@ TEST(PreviewWindow, OriginalSizeCentresThePictureOverTheBackground)
 TEST(PreviewWindow, UndecodablePictureShowsTheBackground)
 {
     PreviewSettings s = OnePicture(DataPath("pv_tone.wav"), Transition::WipeUp);
-    s.backgroundColor = 0x00008000;  // green, 0x00BBGGRR
+    s.BackgroundColor = 0x00008000;  // green, 0x00BBGGRR
     OpenPreview preview;
     preview.Start(s);
     EXPECT_EQ(AwaitScreen({{100, 100, 0x008000}, {700, 500, 0x008000}}, 8s), "");
@@ -295,7 +295,7 @@ TEST(PreviewWindow, DestroyedByItsOwnerDuringTheIntervalEndsAtOnce)
     const int cursorBefore = CursorCount();
     auto owner = std::make_unique<rtl::TComponent>(nullptr);
     PreviewSettings s = OnePicture(DataPath("pv_quad.bmp"), Transition::WipeLeft);
-    s.intervalSeconds = 4'000'000'000LL;  // beyond 32-bit milliseconds
+    s.IntervalSeconds = 4'000'000'000LL;  // beyond 32-bit milliseconds
     TPreviewForm* form = StartPreview(owner.get(), s, {});
     PumpFor(800ms);
     ASSERT_TRUE(form->RendererRunning());
