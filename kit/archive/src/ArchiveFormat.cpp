@@ -1,5 +1,7 @@
 #include "kit/archive/ArchiveFormat.h"
 
+#include "kit/DeviceNames.h"
+
 #include "rtl/AnsiText.h"
 #include "rtl/Endian.h"
 #include "rtl/ShortString.h"
@@ -32,27 +34,6 @@ std::uint8_t FoldAnsi(std::uint8_t c)
     default:
         return c;
     }
-}
-
-bool IsDeviceName(std::string_view name)
-{
-    // Windows maps these names to devices in every folder, with any extension.
-    std::string_view base = name.substr(0, name.find('.'));
-    while (!base.empty() && base.back() == ' ')
-        base.remove_suffix(1);
-    std::string upper;
-    for (char c : base)
-        upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-    for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
-        if (upper == device)
-            return true;
-    if (upper.size() >= 4 && (upper.starts_with("COM") || upper.starts_with("LPT"))) {
-        std::string_view digit = std::string_view(upper).substr(3);
-        // A digit, or one of the superscript digits 1 to 3 (in UTF-8).
-        return (digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') || digit == "\xC2\xB9" ||
-               digit == "\xC2\xB2" || digit == "\xC2\xB3";
-    }
-    return false;
 }
 
 }  // namespace

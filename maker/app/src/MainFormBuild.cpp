@@ -217,9 +217,9 @@ void TMainForm::BuildStep2()
     StaticText3 = Make<vcl::TStaticText>(this, GroupBox1, "StaticText3", 125, 17);
     StaticText3->SetCaption("Image Size");
     ImageSizeComboBox = Make<vcl::TComboBox>(this, GroupBox1, "ImageSizeComboBox", 199, 13, 85, 22);
-    ImageSizeComboBox->Items().Add("Original");
-    ImageSizeComboBox->Items().Add("Fit to screen");
-    ImageSizeComboBox->SetText("Original");
+    ImageSizeComboBox->Items().Add(std::string(kImageSizeOriginal));
+    ImageSizeComboBox->Items().Add(std::string(kImageSizeFitToScreen));
+    ImageSizeComboBox->SetText(kImageSizeOriginal);
     ImageSizeComboBox->TabStop = true;
     ImageSizeComboBox->OnChange = [this](rtl::TObject* s) { EDSoundNameChange(s); };
     StaticText15 = Make<vcl::TStaticText>(this, GroupBox1, "StaticText15", 303, 17);

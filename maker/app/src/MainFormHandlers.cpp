@@ -3,7 +3,6 @@
 #include <maker/MainForm.h>
 #include <maker/MakerResources.h>
 #include <maker/SaverCreate.h>
-#include <maker/SaverPreview.h>
 #include <maker/SubForm.h>
 
 #include <kit/routines_API.h>
@@ -12,17 +11,14 @@
 #include <vcl/Application.h>
 
 #include <rtl/FileUtils.h>
+#include <rtl/ScopeExit.h>
 #include <rtl/StrUtils.h>
+
+#include <array>
 
 namespace maker {
 
 namespace {
-
-std::string NameOf(rtl::TObject* sender)
-{
-    auto* component = dynamic_cast<rtl::TComponent*>(sender);
-    return component ? component->Name() : std::string();
-}
 
 // Makes `folder` (with its missing parents) unless it exists.
 void EnsureFolder(std::string_view folder)
@@ -42,15 +38,6 @@ vcl::TMPDeviceTypes DeviceFor(std::string_view soundFile)
         return vcl::TMPDeviceTypes::dtSequencer;
     return vcl::TMPDeviceTypes::dtAutoSelect;
 }
-
-// Restores an event on every path.
-template <typename E>
-struct EventPause {
-    E& event;
-    E saved;
-    explicit EventPause(E& e) : event(e), saved(e) { event.Clear(); }
-    ~EventPause() { event = saved; }
-};
 
 }  // namespace
 
@@ -107,33 +94,8 @@ void TMainForm::CloseMainWindow() { Close(); }
 void TMainForm::EndMaker()
 {
     ending_ = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{ending_};
+    rtl::ScopeExit reset([this]() noexcept { ending_ = false; });
     CloseMainWindow();
-}
-
-bool TMainForm::AskToEndWithChanges()
-{
-    if (!State.ProjectChanged)
-        return true;
-    switch (AskSaveQuestion("Save current project?")) {
-    case vcl::mrYes:
-        if (!CheckProjectValid())
-            return false;
-        if (auto problem = TitleNameProblem(Title())) {
-            ShowErrorMessage(*problem);
-            return false;
-        }
-        GatherProject();
-        SaveProject(Title());  // a declined overwrite still ends the maker
-        return true;
-    case vcl::mrNo:
-        return true;
-    default:
-        return false;
-    }
 }
 
 void TMainForm::FormClose(rtl::TObject*, vcl::TCloseAction& action)
@@ -167,17 +129,24 @@ void TMainForm::AboutClick(rtl::TObject*)
 
 // ----------------------------------------------------------------- wizard
 
+vcl::TTabSheet* TMainForm::StepTarget(const rtl::TObject* sender) const
+{
+    const std::array<vcl::TTabSheet*, 3> pages{Step1Tab, Step2Tab, Step3Tab};
+    const std::array<const rtl::TObject*, 3> backs{Step1BackButton, Step2BackButton, Step3BackButton};
+    const std::array<const rtl::TObject*, 3> nexts{Step1NextButton, Step2NextButton, Step3NextButton};
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (sender == backs[i])
+            return i > 0 ? pages[i - 1] : nullptr;
+        if (sender == nexts[i])
+            return i + 1 < pages.size() ? pages[i + 1] : nullptr;
+    }
+    return nullptr;
+}
+
 void TMainForm::Step1NextButtonClick(rtl::TObject* sender)
 {
-    const std::string name = NameOf(sender);
-    if (name == "Step1NextButton")
-        MainPageControl->SetActivePage(Step2Tab);
-    else if (name == "Step2BackButton")
-        MainPageControl->SetActivePage(Step1Tab);
-    else if (name == "Step2NextButton")
-        MainPageControl->SetActivePage(Step3Tab);
-    else if (name == "Step3BackButton")
-        MainPageControl->SetActivePage(Step2Tab);
+    if (vcl::TTabSheet* page = StepTarget(sender))
+        MainPageControl->SetActivePage(page);
 }
 
 void TMainForm::MainPageControlChange(rtl::TObject*)
@@ -201,7 +170,7 @@ void TMainForm::EDTitleExit(rtl::TObject* sender)
         EDResultFile->SetText(kDefaultResultFolder);
         return;
     }
-    if (NameOf(sender) != "EDTitle")
+    if (sender != EDTitle)
         return;
     auto focusTitle = [this] {
         if (EDTitle->WindowHandle() && EDTitle->CanFocus())
@@ -225,7 +194,9 @@ void TMainForm::EDTitleExit(rtl::TObject* sender)
 
 void TMainForm::SelectPictureQuietly(int index)
 {
-    EventPause pause(ResourcesListBox->OnClick);
+    auto saved = ResourcesListBox->OnClick;
+    ResourcesListBox->OnClick.Clear();
+    rtl::ScopeExit restore([&]() noexcept { ResourcesListBox->OnClick = std::move(saved); });
     ResourcesListBox->SetItemIndex(index);
 }
 
@@ -307,8 +278,9 @@ void TMainForm::SoundsAddButtonClick(rtl::TObject*)
     const std::string fileName = SoundsOpenDialog->FileName;
     EDSoundName->SetText(fileName);
     AssignSound(fileName);
-    SoundsPlayButton->SetEnabled(true);
-    SoundDeleteButton->SetEnabled(false);
+    State.SoundTestOffered = true;
+    State.SoundDeleteOffered = false;
+    UpdateSoundButtons();
     State.ProjectChanged = true;
 }
 
@@ -336,10 +308,21 @@ void TMainForm::SoundsPlayButtonClick(rtl::TObject*)
         SaverMediaPlayer->Open();
         SaverMediaPlayer->Play();
     }
-    SoundsPlayButton->SetEnabled(false);
-    SoundsStopButton->SetEnabled(true);
-    SoundDeleteButton->SetEnabled(false);
+    SoundStarted();
+}
+
+void TMainForm::SoundStarted()
+{
     State.SoundPlaying = true;
+    State.SoundDeleteOffered = false;
+    UpdateSoundButtons();
+}
+
+void TMainForm::UpdateSoundButtons()
+{
+    SoundsPlayButton->SetEnabled(State.SoundTestOffered && !State.SoundPlaying);
+    SoundsStopButton->SetEnabled(State.SoundPlaying);
+    SoundDeleteButton->SetEnabled(State.SoundDeleteOffered);
 }
 
 void TMainForm::SoundsStopButtonClick(rtl::TObject*)
@@ -352,20 +335,25 @@ void TMainForm::SoundsStopButtonClick(rtl::TObject*)
         SaverMediaPlayer->Stop();
         SaverMediaPlayer->Close();
     }
-    SoundsPlayButton->SetEnabled(true);
-    SoundsStopButton->SetEnabled(false);
-    SoundDeleteButton->SetEnabled(true);
     State.SoundPlaying = false;
+    State.SoundTestOffered = true;  // a sound played, so one was chosen
+    State.SoundDeleteOffered = true;
+    UpdateSoundButtons();
 }
 
 void TMainForm::SoundDeleteButtonClick(rtl::TObject*)
 {
     EDSoundName->SetText("");
-    SoundDeleteButton->SetEnabled(false);
+    State.SoundDeleteOffered = false;
+    UpdateSoundButtons();
     State.ProjectChanged = true;
 }
 
-void TMainForm::EDSoundNameChange(rtl::TObject*) { SoundDeleteButton->SetEnabled(true); }
+void TMainForm::EDSoundNameChange(rtl::TObject*)
+{
+    State.SoundDeleteOffered = true;
+    UpdateSoundButtons();
+}
 
 void TMainForm::Mpeg3PlayerPlayEnd(rtl::TObject*) { Mpeg3Player->Restart(); }
 
@@ -394,22 +382,42 @@ void TMainForm::BackgroundColorButtonClick(rtl::TObject*)
     State.ProjectChanged = true;
 }
 
-void TMainForm::ShowOptionsDialog(int sheetIndex)
+void TMainForm::SetOptionsForm(TSubForm* subForm)
 {
+    SubForm = subForm;
     if (!SubForm)
         return;
+    SubForm->OnAuthorTextChange = [this](rtl::TObject*) { State.ProjectChanged = true; };
+    // The values stay in the dialog, where the project is gathered from.
+    SubForm->OnApply = [this](const TOptionsSnapshot&) {
+        State.ProjectChanged = true;
+        SetEnabled(true);
+    };
+    SubForm->OnCancel = [this](rtl::TObject*) { SetEnabled(true); };
+}
+
+void TMainForm::ShowOptionsDialog(vcl::TTabSheet* sheet)
+{
     SetEnabled(false);
     try {
-        SubForm->ShowOn(SubForm->SubPageControl->Pages(sheetIndex));
+        SubForm->ShowOn(sheet);
     } catch (...) {
         SetEnabled(true);
         throw;
     }
 }
 
-void TMainForm::TransitionButtonClick(rtl::TObject*) { ShowOptionsDialog(0); }
+void TMainForm::TransitionButtonClick(rtl::TObject*)
+{
+    if (SubForm)
+        ShowOptionsDialog(SubForm->TransitionTab);
+}
 
-void TMainForm::AuthorInfoButtonClick(rtl::TObject*) { ShowOptionsDialog(1); }
+void TMainForm::AuthorInfoButtonClick(rtl::TObject*)
+{
+    if (SubForm)
+        ShowOptionsDialog(SubForm->AuthorInfoTab);
+}
 
 // ----------------------------------------------------------------- step 3
 
@@ -420,7 +428,11 @@ void TMainForm::OpenDirectoryDialogButtonClick(rtl::TObject*)
         EDResultFile->SetText(ResultSaveDialog->FileName);
 }
 
-void TMainForm::bSaverPreviewClick(rtl::TObject*) { ShowSaverPreview(*this); }
+void TMainForm::bSaverPreviewClick(rtl::TObject*)
+{
+    if (CheckProjectComplete(TProjectUse::Preview))
+        StartPreview();
+}
 
 void TMainForm::bSaverCreateClick(rtl::TObject*) { CreateScreensaver(*this); }
 

@@ -1,4 +1,5 @@
-// TMainForm: the project commands and the project file's gather and load.
+// TMainForm: the project in the controls (gather and apply), the project file
+// and the project commands.
 #include <maker/MainForm.h>
 #include <maker/SubForm.h>
 
@@ -8,14 +9,9 @@
 
 namespace maker {
 
-namespace {
+// ----------------------------------------------------------------- the project in the controls
 
-inline constexpr std::string_view kOriginalSize = "Original";
-inline constexpr std::string_view kFitToScreen = "Fit to screen";
-
-}  // namespace
-
-project::ProjectData TMainForm::GatherProject()
+project::ProjectData TMainForm::CurrentProject() const
 {
     project::ProjectData p;
     p.title = Title();
@@ -23,22 +19,97 @@ project::ProjectData TMainForm::GatherProject()
     p.soundPath = EDSoundName->Text();
     p.soundPresent = !p.soundPath.empty() && rtl::FileExists(p.soundPath);
     if (SubForm) {
-        const auto boxes = SubForm->TransitionsInFileOrder();
-        for (std::size_t i = 0; i < boxes.size(); ++i)
-            p.transitions[i] = boxes[i]->Checked();
-        p.authorUrl = SubForm->EDUrl->Text();
-        p.companyName = SubForm->EDCompanyName->Text();
-        p.copyright = SubForm->EDCopyright->Text();
+        const TOptionsSnapshot options = SubForm->GatherOptions();
+        p.transitions = options.Transitions;
+        p.authorUrl = options.Url;
+        p.companyName = options.CompanyName;
+        p.copyright = options.Copyright;
     }
-    p.originalSize = ImageSizeComboBox->Text() == kOriginalSize;
+    p.originalSize = ImageSizeComboBox->Text() == kImageSizeOriginal;
     p.intervalSeconds = SpIntervals->Value();
     p.inOrder = rbNormalize->Checked();
     p.backgroundColor = static_cast<std::uint32_t>(ShBackgroundColor->Brush().Color());
     p.resultPath = EDResultFile->Text();
     p.internetDistribution = rbInternet->Checked();
-    Header = p;
     return p;
 }
+
+project::ProjectData TMainForm::GatherProject()
+{
+    Header = CurrentProject();
+    return Header;
+}
+
+project::ProjectData TMainForm::NewProject() const
+{
+    project::ProjectData p;
+    p.resultPath = DefaultResultFolder + "Untitled.exe";
+    return p;
+}
+
+void TMainForm::ApplyProject(const project::ProjectData& p, TProjectSource source)
+{
+    const bool fromFile = source == TProjectSource::File;
+    if (fromFile) {
+        State.ProjectOpened = true;
+        StopSoundTestIfPlaying();
+    }
+    EDTitle->SetText(p.title);
+    if (!fromFile)
+        PreviewImageCheckBox->SetChecked(true);
+    EDSoundName->SetText(p.soundPath);
+    if (!p.soundPath.empty()) {
+        AssignSound(p.soundPath);
+        State.SoundTestOffered = true;
+        State.SoundDeleteOffered = true;
+        UpdateSoundButtons();
+    }
+    if (SubForm)
+        SubForm->ApplyTransitions(p.transitions);
+    ImageSizeComboBox->SetText(p.originalSize ? kImageSizeOriginal : kImageSizeFitToScreen);
+    SpIntervals->SetValue(p.intervalSeconds);
+    (p.inOrder ? rbNormalize : rbRandomize)->SetChecked(true);
+    ShBackgroundColor->Brush().SetColor(static_cast<vcl::TColor>(p.backgroundColor));
+    if (SubForm)
+        SubForm->ApplyAuthorInfo(p.authorUrl, p.companyName, p.copyright);
+    // Nothing else can be selected: a file that says 0 leaves the choice as it is.
+    if (p.internetDistribution)
+        rbInternet->SetChecked(true);
+    EDResultFile->SetText(p.resultPath);
+
+    ResourcesListBox->Items().Clear();
+    for (const std::string& picture : p.pictures)
+        ResourcesListBox->Items().Add(picture);
+    if (!fromFile) {
+        State.ProjectOpened = false;
+        return;
+    }
+    if (ResourcesListBox->Items().Count() > 0) {
+        SelectPictureQuietly(0);
+        PreviewAdvImage->LoadFromFile(ResourcesListBox->Items()[0]);
+    } else {
+        PreviewAdvImage->Clear();
+    }
+}
+
+void TMainForm::ResetProject() { ApplyProject(NewProject(), TProjectSource::New); }
+
+void TMainForm::LoadProject(std::string_view path)
+{
+    // Read first: a file that cannot be read leaves the wizard as it was.
+    const project::ProjectReadResult read = project::ReadProjectFile(path);
+    ApplyProject(read.project, TProjectSource::File);
+}
+
+bool TMainForm::CheckProjectComplete(TProjectUse use)
+{
+    const std::vector<std::string> messages = ProjectCompleteMessages(Title(), ResourcesListBox->Items().Count(), use);
+    for (const std::string& message : messages)
+        ShowErrorMessage(message);
+    return messages.empty();
+}
+
+// ----------------------------------------------------------------- the project file
 
 project::ProjectData TMainForm::ProjectToWrite() const
 {
@@ -90,24 +161,11 @@ void TMainForm::SaveProjectQuietly(std::string_view title)
     State.ProjectChanged = false;
 }
 
-bool TMainForm::CheckProjectValid()
-{
-    const std::string title = Title();
-    const int count = ResourcesListBox->Items().Count();
-    if (count > 0 && !title.empty() && title != kTitlePrompt)
-        return true;
-    if (title.empty())
-        ShowErrorMessage("You don't key in Title !!!");
-    else if (title != kTitlePrompt)
-        ShowErrorMessage("You don't add resource files !!!");
-    else
-        ShowErrorMessage("You don't key in Title !!!");
-    return false;
-}
+// ----------------------------------------------------------------- commands
 
 void TMainForm::mSaveItemClick(rtl::TObject*)
 {
-    if (!CheckProjectValid())
+    if (!CheckProjectComplete(TProjectUse::Save))
         return;
     GatherProject();
     SaveProject(Title());
@@ -134,30 +192,6 @@ void TMainForm::mNewItemClick(rtl::TObject*)
     }
 }
 
-void TMainForm::ResetProject()
-{
-    EDTitle->SetText(kTitlePrompt);
-    ResourcesListBox->Items().Clear();
-    PreviewImageCheckBox->SetChecked(true);
-    EDSoundName->SetText("");
-    if (SubForm)
-        for (vcl::TCheckBox* box : SubForm->TransitionsInFileOrder())
-            box->SetChecked(true);
-    ImageSizeComboBox->SetText(kOriginalSize);
-    SpIntervals->SetValue(5);
-    rbNormalize->SetChecked(true);
-    rbRandomize->SetChecked(false);
-    ShBackgroundColor->Brush().SetColor(vcl::clBlack);
-    if (SubForm) {
-        SubForm->EDUrl->SetText(project::kDefaultAuthorUrl);
-        SubForm->EDCompanyName->SetText(project::kDefaultCompany);
-        SubForm->EDCopyright->SetText(project::kDefaultCopyright);
-    }
-    rbInternet->SetChecked(true);
-    EDResultFile->SetText(DefaultResultFolder + "Untitled.exe");
-    State.ProjectOpened = false;
-}
-
 void TMainForm::mOpenItemClick(rtl::TObject*)
 {
     // Opening replaces the project in the wizard: unsaved changes are asked about first.
@@ -176,50 +210,21 @@ bool TMainForm::OpenProject()
     return true;
 }
 
-void TMainForm::LoadProject(std::string_view path)
+bool TMainForm::AskToEndWithChanges()
 {
-    // Read first: a file that cannot be read leaves the wizard as it was.
-    const project::ProjectReadResult read = project::ReadProjectFile(path);
-    const project::ProjectData& p = read.project;
-    State.ProjectOpened = true;
-    StopSoundTestIfPlaying();
-
-    EDTitle->SetText(p.title);
-    EDSoundName->SetText(p.soundPath);
-    if (!p.soundPath.empty()) {
-        AssignSound(p.soundPath);
-        SoundsPlayButton->SetEnabled(true);
-        SoundDeleteButton->SetEnabled(true);
-    }
-    if (SubForm) {
-        const auto boxes = SubForm->TransitionsInFileOrder();
-        for (std::size_t i = 0; i < boxes.size(); ++i)
-            boxes[i]->SetChecked(p.transitions[i]);
-    }
-    ImageSizeComboBox->SetText(p.originalSize ? kOriginalSize : kFitToScreen);
-    SpIntervals->SetValue(p.intervalSeconds);
-    if (p.inOrder)
-        rbNormalize->SetChecked(true);
-    else
-        rbRandomize->SetChecked(true);
-    ShBackgroundColor->Brush().SetColor(static_cast<vcl::TColor>(p.backgroundColor));
-    if (SubForm) {
-        SubForm->EDUrl->SetText(p.authorUrl);
-        SubForm->EDCompanyName->SetText(p.companyName);
-        SubForm->EDCopyright->SetText(p.copyright);
-    }
-    EDResultFile->SetText(p.resultPath);
-    if (p.internetDistribution)
-        rbInternet->SetChecked(true);
-
-    ResourcesListBox->Items().Clear();
-    for (const std::string& picture : p.pictures)
-        ResourcesListBox->Items().Add(picture);
-    if (ResourcesListBox->Items().Count() > 0) {
-        SelectPictureQuietly(0);
-        PreviewAdvImage->LoadFromFile(ResourcesListBox->Items()[0]);
-    } else {
-        PreviewAdvImage->Clear();
+    if (!State.ProjectChanged)
+        return true;
+    switch (AskSaveQuestion("Save current project?")) {
+    case vcl::mrYes:
+        if (!CheckProjectComplete(TProjectUse::Save))
+            return false;
+        GatherProject();
+        SaveProject(Title());  // a declined overwrite still ends the maker
+        return true;
+    case vcl::mrNo:
+        return true;
+    default:
+        return false;
     }
 }
 

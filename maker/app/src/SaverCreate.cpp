@@ -9,15 +9,8 @@ namespace maker {
 
 void CreateScreensaver(TMainForm& form)
 {
-    const std::string title = form.Title();
-    if (form.ResourcesListBox->Items().Count() == 0 || title.empty()) {
-        ShowErrorMessage(title.empty() ? "You don't key in Title !!!" : "You don't add resource files !!!");
+    if (!form.CheckProjectComplete(TProjectUse::Create))
         return;
-    }
-    if (auto problem = TitleNameProblem(title)) {
-        ShowErrorMessage(*problem);
-        return;
-    }
     // TODO(install driver): the build steps, the copy to the result path and
     // the quiet project save belong here once the driver is in the maker.
     ShowInfoMessage("Creating the screen saver is not yet built into this version of the maker.");

@@ -29,7 +29,7 @@ int RunMaker()
     TMainForm* mainForm = nullptr;
     vcl::Application->CreateForm(mainForm);
     TSubForm* subForm = nullptr;
-    vcl::Application->CreateForm(subForm, mainForm);
+    vcl::Application->CreateForm(subForm);
     mainForm->SetOptionsForm(subForm);
 
     if (logo) {

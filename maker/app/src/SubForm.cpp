@@ -2,7 +2,6 @@
 #include <maker/SubForm.h>
 
 #include <maker/LumComm.h>
-#include <maker/MainForm.h>
 
 #include <rtl/StrUtils.h>
 
@@ -24,7 +23,7 @@ std::string CutToCharacters(std::string_view text, std::size_t limit)
     return std::string(text);
 }
 
-TSubForm::TSubForm(rtl::TComponent* owner, TMainForm* mainForm) : vcl::TForm(owner), mainForm_(mainForm) {}
+TSubForm::TSubForm(rtl::TComponent* owner) : vcl::TForm(owner) {}
 
 void TSubForm::CreateComponents()
 {
@@ -143,48 +142,61 @@ void TSubForm::ShowOn(vcl::TTabSheet* sheet)
     Show();
 }
 
-void TSubForm::TakeSnapshot()
+TOptionsSnapshot TSubForm::GatherOptions() const
 {
+    TOptionsSnapshot options;
     const auto boxes = TransitionsInFileOrder();
     for (std::size_t i = 0; i < boxes.size(); ++i)
-        snapshot_.Transitions[i] = boxes[i]->Checked();
-    snapshot_.Url = CutToCharacters(EDUrl->Text(), kAuthorTextLimit);
-    snapshot_.CompanyName = CutToCharacters(EDCompanyName->Text(), kAuthorTextLimit);
-    snapshot_.Copyright = CutToCharacters(EDCopyright->Text(), kAuthorTextLimit);
+        options.Transitions[i] = boxes[i]->Checked();
+    options.Url = EDUrl->Text();
+    options.CompanyName = EDCompanyName->Text();
+    options.Copyright = EDCopyright->Text();
+    return options;
 }
 
-void TSubForm::RestoreSnapshot()
+void TSubForm::ApplyTransitions(const std::array<bool, project::kTransitionFlagCount>& transitions)
 {
     const auto boxes = TransitionsInFileOrder();
     for (std::size_t i = 0; i < boxes.size(); ++i)
-        boxes[i]->SetChecked(snapshot_.Transitions[i]);
-    EDUrl->SetText(snapshot_.Url);
-    EDCompanyName->SetText(snapshot_.CompanyName);
-    EDCopyright->SetText(snapshot_.Copyright);
+        boxes[i]->SetChecked(transitions[i]);
 }
+
+void TSubForm::ApplyAuthorInfo(std::string_view url, std::string_view companyName, std::string_view copyright)
+{
+    EDUrl->SetText(url);
+    EDCompanyName->SetText(companyName);
+    EDCopyright->SetText(copyright);
+}
+
+void TSubForm::ApplyOptions(const TOptionsSnapshot& options)
+{
+    ApplyTransitions(options.Transitions);
+    ApplyAuthorInfo(options.Url, options.CompanyName, options.Copyright);
+}
+
+void TSubForm::TakeSnapshot()
+{
+    snapshot_ = GatherOptions();
+    for (std::string* text : {&snapshot_.Url, &snapshot_.CompanyName, &snapshot_.Copyright})
+        *text = CutToCharacters(*text, kAuthorTextLimit);
+}
+
+void TSubForm::RestoreSnapshot() { ApplyOptions(snapshot_); }
 
 void TSubForm::SubPageControlChange(rtl::TObject*) { CaptionFromActiveSheet(); }
 
-void TSubForm::EDUrlChange(rtl::TObject*)
-{
-    if (mainForm_)
-        mainForm_->State.ProjectChanged = true;
-}
+void TSubForm::EDUrlChange(rtl::TObject* sender) { OnAuthorTextChange(sender); }
 
 void TSubForm::OKButtonClick(rtl::TObject*)
 {
-    if (mainForm_) {
-        mainForm_->State.ProjectChanged = true;
-        mainForm_->SetEnabled(true);
-    }
+    OnApply(GatherOptions());
     Hide();
 }
 
-void TSubForm::CancelButtonClick(rtl::TObject*)
+void TSubForm::CancelButtonClick(rtl::TObject* sender)
 {
     MakerBeep();
-    if (mainForm_)
-        mainForm_->SetEnabled(true);
+    OnCancel(sender);
     RestoreSnapshot();
     Hide();
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 namespace {
 
 TEST(LumNames, StripBlanksRemovesEveryBlankAndControlCharacter)
@@ -48,18 +50,56 @@ TEST(LumNames, TitlesThatCannotNameAFolderOrFileAreRefused)
         "a|b",     "tab\there", "line\nbreak", ".",       "..",   "trailing.", "dots. ", "CON",        "con",
         "nul.txt", "Com1",      "LPT9",        "CONOUT$", "aux ", "Work",      "result", " Work ",
     };
-    for (const char* title : refused) {
-        auto problem = maker::TitleNameProblem(title);
-        ASSERT_TRUE(problem.has_value()) << '"' << title << '"';
-        EXPECT_NE(problem->find("cannot be used as a screen saver title"), std::string::npos);
-    }
+    // The device names of every folder, as the archive and the loader refuse them.
+    const char* devices[] = {"COM0", "lpt0.txt", "COM\xC2\xB9", "com\xC2\xB2.log", "LPT\xC2\xB3", "prn .doc"};
+    for (const auto& list : {std::span<const char* const>(refused), std::span<const char* const>(devices)})
+        for (const char* title : list) {
+            auto problem = maker::TitleNameProblem(title);
+            ASSERT_TRUE(problem.has_value()) << '"' << title << '"';
+            EXPECT_NE(problem->find("cannot be used as a screen saver title"), std::string::npos);
+        }
     const char* accepted[] = {"Sea Side",        " leading blank",
                               "trailing blank ", "Enter your screen saver title here !",
                               "COM10",           "CONSOLE",
                               "Workshop",        "v1.2 show",
-                              "caf\xC3\xA9",     "LPT0"};
+                              "caf\xC3\xA9",     "COM\xC2\xB9\xC2\xB9",
+                              "LPT\xC2\xB4"};
     for (const char* title : accepted)
         EXPECT_FALSE(maker::TitleNameProblem(title).has_value()) << '"' << title << '"';
+}
+
+// Save, Preview and Create check the same two gaps (no title, no pictures);
+// what they say about them differs.
+TEST(LumNames, ProjectCompleteMessagesOfEachCommand)
+{
+    using maker::TProjectUse;
+    const std::string title = "You don't key in Title !!!";
+    const std::string pictures = "You don't add resource files !!!";
+    const std::string prompt(maker::kTitlePrompt);
+    struct Case {
+        std::string title;
+        int pictures;
+        std::vector<std::string> save, preview, create;
+    };
+    const Case cases[] = {
+        {"My show", 1, {}, {}, {}},         {"My show", 0, {pictures}, {pictures}, {pictures}},
+        {"", 2, {title}, {title}, {title}}, {"", 0, {title}, {title, pictures}, {title}},
+        {prompt, 3, {title}, {title}, {}},  {prompt, 0, {title}, {title, pictures}, {pictures}},
+        {prompt + " ", 1, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("title '" + c.title + "', " + std::to_string(c.pictures) + " pictures");
+        EXPECT_EQ(maker::ProjectCompleteMessages(c.title, c.pictures, TProjectUse::Save), c.save);
+        EXPECT_EQ(maker::ProjectCompleteMessages(c.title, c.pictures, TProjectUse::Preview), c.preview);
+        EXPECT_EQ(maker::ProjectCompleteMessages(c.title, c.pictures, TProjectUse::Create), c.create);
+    }
+    // A title that cannot name the project's files stops Save and Create, not Preview.
+    for (TProjectUse use : {TProjectUse::Save, TProjectUse::Create}) {
+        const auto said = maker::ProjectCompleteMessages("COM\xC2\xB9", 1, use);
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find("cannot be used as a screen saver title"), std::string::npos);
+    }
+    EXPECT_TRUE(maker::ProjectCompleteMessages("COM\xC2\xB9", 1, TProjectUse::Preview).empty());
 }
 
 }  // namespace

@@ -85,20 +85,19 @@ TEST_F(MakerTest, FailingStartupStepsAreReportedAndTheOthersStillRun)
     EXPECT_TRUE(third->Mpeg3Player->IsLoaded());
 }
 
-TEST_F(MakerTest, NavigationGoesByTheSendersName)
+TEST_F(MakerTest, BackAndNextMoveOnePageAlongTheWizard)
 {
     struct Case {
         rtl::TComponent* sender;
-        maker::TMainForm* unused;
         vcl::TTabSheet* from;
         vcl::TTabSheet* to;
     };
     TMainForm& f = *form;
     const Case cases[] = {
-        {f.Step1NextButton, nullptr, f.Step1Tab, f.Step2Tab}, {f.Step2BackButton, nullptr, f.Step2Tab, f.Step1Tab},
-        {f.Step2NextButton, nullptr, f.Step2Tab, f.Step3Tab}, {f.Step3BackButton, nullptr, f.Step3Tab, f.Step2Tab},
-        {f.Step3NextButton, nullptr, f.Step3Tab, f.Step3Tab}, {f.Step1BackButton, nullptr, f.Step1Tab, f.Step1Tab},
-        {f.EDTitle, nullptr, f.Step2Tab, f.Step2Tab},
+        {f.Step1NextButton, f.Step1Tab, f.Step2Tab}, {f.Step2BackButton, f.Step2Tab, f.Step1Tab},
+        {f.Step2NextButton, f.Step2Tab, f.Step3Tab}, {f.Step3BackButton, f.Step3Tab, f.Step2Tab},
+        {f.Step3NextButton, f.Step3Tab, f.Step3Tab}, {f.Step1BackButton, f.Step1Tab, f.Step1Tab},
+        {f.EDTitle, f.Step2Tab, f.Step2Tab},
     };
     for (const Case& c : cases) {
         f.MainPageControl->SetActivePage(c.from);

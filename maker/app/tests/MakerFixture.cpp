@@ -59,7 +59,7 @@ std::string ReadAll(const std::string& path)
 void MakerTest::SetUp()
 {
     form.reset(vcl::MakeForm<TTestMainForm>(nullptr));
-    options.reset(vcl::MakeForm<maker::TSubForm>(nullptr, form.get()));
+    options.reset(vcl::MakeForm<maker::TSubForm>(nullptr));
     form->SetOptionsForm(options.get());
     startupMessages = dialogs.Texts();
     dialogs.Clear();

@@ -9,6 +9,7 @@
 #include <rtl/Unicode.h>
 
 #include <fstream>
+#include <functional>
 
 namespace makertest {
 namespace {
@@ -55,7 +56,7 @@ TEST_F(ProjectTest, SavedProjectOpensWithEveryValue)
     // A fresh wizard opens it.
     options.reset();
     form.reset(vcl::MakeForm<TTestMainForm>(nullptr));
-    options.reset(vcl::MakeForm<maker::TSubForm>(nullptr, form.get()));
+    options.reset(vcl::MakeForm<maker::TSubForm>(nullptr));
     form->SetOptionsForm(options.get());
     dialogs.Clear();
     fileDialogs.FileRequests.clear();
@@ -319,6 +320,140 @@ TEST_F(ProjectTest, OpenAsksAboutUnsavedChangesAndReplacesThePictures)
     EXPECT_EQ(form->ResourcesListBox->Items()[0], "C:\\one.jpg");
     EXPECT_FALSE(form->PreviewAdvImage->HasPicture());
     RemoveProject(title);
+}
+
+// ----------------------------------------------------------------- gather, reset and load
+
+TEST_F(ProjectTest, GatherWriteAndLoadGiveTheSameProjectBack)
+{
+    const std::string title = UniqueTitle("Round");
+    RemoveProject(title);
+    FillProject(title);
+    const project::ProjectData filled = form->GatherProject();
+    ASSERT_TRUE(rtl::ForceDirectories(maker::ProjectFolder(title)));
+    form->WriteProjectFile(maker::ProjectFilePath(title));
+
+    form->ResetProject();
+    EXPECT_EQ(form->CurrentProject(), form->NewProject());
+    EXPECT_EQ(form->NewProject().resultPath, "C:\\Lumora\\Result\\Untitled.exe");
+    form->LoadProject(maker::ProjectFilePath(title));
+    EXPECT_EQ(form->CurrentProject(), filled);
+    RemoveProject(title);
+}
+
+// Where New (reset), LoadProject and Open differ, from the same wizard.
+TEST_F(ProjectTest, ResetLoadAndOpenDifferAsTheyShould)
+{
+    const std::string gray = DataPath("img_gray.jpg"), quad = DataPath("img_quad.jpg");
+    const std::string folder = FreshFolder("differences");
+    project::ProjectData stored;
+    stored.title = "Stored";
+    stored.pictures = {quad};
+    stored.resultPath = "E:\\stored.exe";
+    stored.internetDistribution = false;
+    project::WriteProjectFile(folder + "\\zero.spr", stored);
+    stored.internetDistribution = true;
+    project::WriteProjectFile(folder + "\\one.spr", stored);
+
+    struct Seen {
+        bool previewTicked, internet, opened;
+        std::string resultPath, shown;
+        bool operator==(const Seen&) const = default;
+    };
+    auto see = [&] {
+        return Seen{form->PreviewImageCheckBox->Checked(), form->rbInternet->Checked(), form->State.ProjectOpened,
+                    form->EDResultFile->Text(), form->PreviewAdvImage->FileName()};
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> run;
+        Seen after;
+    };
+    const Case cases[] = {
+        // New: the preview box ticked, the single distribution selected, the
+        // result path of an untitled saver, the preview picture left alone.
+        {"reset", [&] { form->ResetProject(); }, {true, true, false, "C:\\Lumora\\Result\\Untitled.exe", gray}},
+        // A file: the preview box left alone, the distribution selected only
+        // by a 1, the stored result path, its first picture shown.
+        {"load 0", [&] { form->LoadProject(folder + "\\zero.spr"); }, {false, false, true, "E:\\stored.exe", quad}},
+        {"load 1", [&] { form->LoadProject(folder + "\\one.spr"); }, {false, true, true, "E:\\stored.exe", quad}},
+        // Open replaces the stored result path with the title's.
+        {"open",
+         [&] {
+             fileDialogs.ChooseFiles({folder + "\\zero.spr"});
+             form->mOpenItemClick(form->mOpenItem);
+         },
+         {false, false, true, "C:\\Lumora\\Result\\Stored.exe", quad}},
+    };
+    for (const Case& c : cases) {
+        form->PreviewImageCheckBox->SetChecked(false);
+        form->rbInternet->SetChecked(false);
+        form->State.ProjectOpened = !c.after.opened;
+        form->State.ProjectChanged = false;
+        form->EDResultFile->SetText("D:\\before.exe");
+        form->PreviewAdvImage->LoadFromFile(gray);
+        c.run();
+        EXPECT_EQ(see(), c.after) << c.how;
+    }
+    // A file that says 0 leaves a selected distribution selected.
+    form->rbInternet->SetChecked(true);
+    form->LoadProject(folder + "\\zero.spr");
+    EXPECT_TRUE(form->rbInternet->Checked());
+    EXPECT_TRUE(dialogs.Shown().empty());
+}
+
+// Each control set from code raises its own event: which changes a reset or
+// a load undoes marks the project changed, and Open clears the mark after
+// all the controls are set.
+TEST_F(ProjectTest, WhatMarksTheProjectChangedWhenTheControlsAreSet)
+{
+    const std::string file = FreshFolder("marks") + "\\new.spr";
+    project::WriteProjectFile(file, form->NewProject());
+    struct Case {
+        const char* control;
+        std::function<void()> change;
+        bool reset, load;  // marked by ResetProject, by LoadProject; never by Open
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false, false},
+        {"title", [&] { form->EDTitle->SetText("Other"); }, true, true},
+        {"preview box", [&] { form->PreviewImageCheckBox->SetChecked(false); }, true, false},
+        {"interval", [&] { form->SpIntervals->SetValue(9); }, true, true},
+        {"web address", [&] { options->EDUrl->SetText("http://other.example.net/"); }, true, true},
+        {"company", [&] { options->EDCompanyName->SetText("Other"); }, true, true},
+        {"copyright", [&] { options->EDCopyright->SetText("Other"); }, true, true},
+        {"sound", [&] { form->EDSoundName->SetText("C:\\sounds\\a.wav"); }, false, false},
+        {"image size", [&] { form->ImageSizeComboBox->SetText("Fit to screen"); }, false, false},
+        {"sequence", [&] { form->rbRandomize->SetChecked(true); }, false, false},
+        {"colour", [&] { form->ShBackgroundColor->Brush().SetColor(0x00123456); }, false, false},
+        {"transition", [&] { options->ZoomOut->SetChecked(false); }, false, false},
+        {"distribution", [&] { form->rbInternet->SetChecked(false); }, false, false},
+        {"result path", [&] { form->EDResultFile->SetText("D:\\x.exe"); }, false, false},
+        {"pictures", [&] { form->ResourcesListBox->Items().Add(DataPath("img_quad.jpg")); }, false, false},
+    };
+    enum class How { Reset, Load, Open };
+    for (const Case& c : cases) {
+        for (How how : {How::Reset, How::Load, How::Open}) {
+            form->ResetProject();
+            c.change();
+            form->State.ProjectChanged = false;
+            switch (how) {
+            case How::Reset:
+                form->ResetProject();
+                break;
+            case How::Load:
+                form->LoadProject(file);
+                break;
+            case How::Open:
+                fileDialogs.ChooseFiles({file});
+                form->mOpenItemClick(form->mOpenItem);
+                break;
+            }
+            const bool marked = how == How::Reset ? c.reset : how == How::Load ? c.load : false;
+            EXPECT_EQ(form->State.ProjectChanged, marked) << c.control << " " << static_cast<int>(how);
+        }
+    }
+    EXPECT_TRUE(dialogs.Shown().empty());
 }
 
 TEST_F(ProjectTest, AShortProjectFileOpensWithZeroValues)

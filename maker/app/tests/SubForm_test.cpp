@@ -2,6 +2,9 @@
 // Apply keeps, Cancel (and a close request such as Alt+F4) restores.
 #include "MakerFixture.h"
 
+#include <memory>
+#include <vector>
+
 namespace makertest {
 namespace {
 
@@ -63,6 +66,40 @@ TEST_F(MakerTest, ACloseRequestActsAsCancel)
     form->TransitionButtonClick(form->TransitionButton);
     EXPECT_TRUE(options->Visible());
     options->OKButtonClick(options->OKButton);
+}
+
+// The dialog on its own: it tells what happens through its events and
+// touches no other window.
+TEST_F(MakerTest, TheDialogRaisesItsValuesOnApplyAndItsCancel)
+{
+    std::unique_ptr<maker::TSubForm> dialog(vcl::MakeForm<maker::TSubForm>(nullptr));
+    std::vector<maker::TOptionsSnapshot> applied;
+    int cancels = 0, edits = 0;
+    dialog->OnApply = [&](const maker::TOptionsSnapshot& values) { applied.push_back(values); };
+    dialog->OnCancel = [&](rtl::TObject*) { ++cancels; };
+    dialog->OnAuthorTextChange = [&](rtl::TObject*) { ++edits; };
+
+    dialog->ShowOn(dialog->TransitionTab);
+    dialog->ZoomIn->SetChecked(false);
+    dialog->EDCompanyName->SetText("Harbour Ltd");
+    dialog->OKButtonClick(dialog->OKButton);
+    ASSERT_EQ(applied.size(), 1u);
+    auto expected = dialog->Snapshot().Transitions;
+    expected[6] = false;  // ZoomIn, seventh in the files' order
+    EXPECT_EQ(applied[0].Transitions, expected);
+    EXPECT_EQ(applied[0].CompanyName, "Harbour Ltd");
+    EXPECT_EQ(edits, 1);
+    EXPECT_EQ(cancels, 0);
+    EXPECT_FALSE(dialog->Visible());
+
+    dialog->ShowOn(dialog->AuthorInfoTab);
+    dialog->EDUrl->SetText("http://harbour.example.org/");
+    dialog->CancelButtonClick(dialog->CancelButton);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(edits, 3);  // the edit, and the text put back
+    EXPECT_EQ(dialog->GatherOptions().Url, applied[0].Url);
+    EXPECT_EQ(applied.size(), 1u);
+    EXPECT_FALSE(form->State.ProjectChanged);
 }
 
 TEST_F(MakerTest, SnapshotKeepsTheFirst250Characters)

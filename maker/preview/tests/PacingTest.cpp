@@ -10,7 +10,7 @@
 
 #include "RecordingCanvas.h"
 #include "preview/Pacer.h"
-#include "preview/SaverRenderer.h"
+#include "preview/SaverThread.h"
 
 namespace preview {
 namespace {
@@ -59,7 +59,7 @@ std::vector<TransitionStep> HundredStepsOfTwoMs()
     return plan;
 }
 
-TEST(SaverRendererPacing, ATransitionTakesItsNominalTimeWhateverThePausesAndCopiesCost)
+TEST(ApplyTransitionPacing, ATransitionTakesItsNominalTimeWhateverThePausesAndCopiesCost)
 {
     struct Case {
         const char* what;
@@ -92,7 +92,7 @@ TEST(SaverRendererPacing, ATransitionTakesItsNominalTimeWhateverThePausesAndCopi
     }
 }
 
-TEST(SaverRendererPacing, AStopBetweenStepsEndsTheTransition)
+TEST(ApplyTransitionPacing, AStopBetweenStepsEndsTheTransition)
 {
     RecordingPacer pacer(3);
     TimedCanvas canvas(pacer, 0);

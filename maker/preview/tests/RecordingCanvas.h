@@ -75,6 +75,7 @@ public:
         return !stopped_;
     }
     bool StopRequested() const override { return stopped_; }
+    void RequestStop() override { stopped_ = true; }
 
     std::vector<std::int64_t> pauses;   // whole milliseconds asked for
     std::vector<std::int64_t> waitsUs;  // microseconds asked for (negative: already late)

@@ -1,6 +1,7 @@
-// Whole frames on a small pixel canvas: composition and placement, the first
-// frame's background fill, undecodable pictures, no ticked transition, the
-// interval pause, and a renderer thread that stops during a long interval.
+// Whole frames of TSaverThread on a small pixel canvas: composition and
+// placement, the first frame's background fill, undecodable pictures, no
+// ticked transition, the interval pause, and a renderer thread that is
+// terminated during a long interval.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,8 +9,7 @@
 #include <stdexcept>
 
 #include "RecordingCanvas.h"
-#include "preview/RendererThread.h"
-#include "preview/SaverRenderer.h"
+#include "preview/SaverThread.h"
 
 namespace preview {
 namespace {
@@ -94,21 +94,22 @@ std::array<bool, kTransitionCount> AllTicked()
 }
 
 constexpr Size kArea{160, 120};
+constexpr Rect kDrawArea{0, 0, 160, 120};
 constexpr std::uint32_t kBackground = 0x00123456;
 
 PreviewSettings ThreePictures()
 {
     PreviewSettings s;
-    s.pictures = {"a.jpg", "b.bmp", "c.jpeg"};
-    s.inOrder = true;
-    s.originalSize = true;
-    s.backgroundColor = kBackground;
-    s.intervalSeconds = 5;
-    s.transitions = AllTicked();
+    s.Pictures = {"a.jpg", "b.bmp", "c.jpeg"};
+    s.InOrder = true;
+    s.OriginalSize = true;
+    s.BackgroundColor = kBackground;
+    s.IntervalSeconds = 5;
+    s.Transitions = AllTicked();
     return s;
 }
 
-TEST(SaverRenderer, EachFrameEndsOnThePlacedPictureOverTheBackground)
+TEST(TSaverThread, EachFrameEndsOnThePlacedPictureOverTheBackground)
 {
     PixelCanvas canvas(kArea);
     canvas.pictures["a.jpg"] = {{80, 60}, 0xA};   // half the screen: centred
@@ -116,13 +117,13 @@ TEST(SaverRenderer, EachFrameEndsOnThePlacedPictureOverTheBackground)
     canvas.pictures["c.jpeg"] = {{16, 12}, 0xC};
     ClockRandomSource random(9);
     RecordingPacer pacer;
-    SaverRenderer r(ThreePictures(), kArea, kArea, canvas, random, pacer);
+    TSaverThread r(ThreePictures(), canvas, kDrawArea, kArea, random, pacer);
 
     const Rect want[] = {{40, 30, 120, 90}, {0, 45, 160, 75}, {72, 54, 88, 66}, {40, 30, 120, 90}};
     const std::uint32_t colour[] = {0xA, 0xB, 0xC, 0xA};
     for (int frame = 0; frame < 4; ++frame) {
         ASSERT_TRUE(r.DrawFrame());
-        EXPECT_EQ(r.CurrentIndex(), frame % 3);
+        EXPECT_EQ(r.CurrentIndex, frame % 3);
         EXPECT_TRUE(canvas.WindowShows(want[frame], colour[frame], kBackground)) << "frame " << frame;
         EXPECT_EQ(pacer.pauses.back(), 5000) << "the interval follows the transition";
     }
@@ -130,34 +131,34 @@ TEST(SaverRenderer, EachFrameEndsOnThePlacedPictureOverTheBackground)
     EXPECT_EQ(canvas.framesEnded, 4);
 }
 
-TEST(SaverRenderer, FitToScreenStretchesThePictureOverTheWholeArea)
+TEST(TSaverThread, FitToScreenStretchesThePictureOverTheWholeArea)
 {
     PixelCanvas canvas(kArea);
     canvas.pictures["a.jpg"] = {{80, 60}, 0xA};
     PreviewSettings s = ThreePictures();
-    s.pictures = {"a.jpg"};
-    s.originalSize = false;
+    s.Pictures = {"a.jpg"};
+    s.OriginalSize = false;
     ClockRandomSource random(9);
     RecordingPacer pacer;
-    SaverRenderer r(s, kArea, kArea, canvas, random, pacer);
+    TSaverThread r(s, canvas, kDrawArea, kArea, random, pacer);
     ASSERT_TRUE(r.DrawFrame());
     EXPECT_TRUE(canvas.WindowShows({0, 0, 160, 120}, 0xA, kBackground));
 }
 
 // An undecodable picture shows the background for its turn, with the same
 // transition pauses and interval as a good picture.
-TEST(SaverRenderer, AnUndecodablePictureShowsTheBackgroundAndKeepsThePacing)
+TEST(TSaverThread, AnUndecodablePictureShowsTheBackgroundAndKeepsThePacing)
 {
     PreviewSettings s = ThreePictures();
-    s.pictures = {"good.jpg", "broken.jpg"};
-    s.transitions = {};
-    s.transitions[static_cast<std::size_t>(Transition::WipeLeft)] = true;
+    s.Pictures = {"good.jpg", "broken.jpg"};
+    s.Transitions = {};
+    s.Transitions[static_cast<std::size_t>(Transition::WipeLeft)] = true;
 
     PixelCanvas canvas(kArea);
     canvas.pictures["good.jpg"] = {{160, 120}, 0xA};
     ClockRandomSource random(9);
     RecordingPacer pacer;
-    SaverRenderer r(s, kArea, kArea, canvas, random, pacer);
+    TSaverThread r(s, canvas, kDrawArea, kArea, random, pacer);
 
     ASSERT_TRUE(r.DrawFrame());
     const auto goodPauses = pacer.pauses;
@@ -170,47 +171,47 @@ TEST(SaverRenderer, AnUndecodablePictureShowsTheBackgroundAndKeepsThePacing)
     EXPECT_TRUE(canvas.WindowShows({0, 0, 160, 120}, 0xA, kBackground));
 }
 
-TEST(SaverRenderer, ADecoderErrorCountsAsAnUndecodablePicture)
+TEST(TSaverThread, ADecoderErrorCountsAsAnUndecodablePicture)
 {
     PreviewSettings s = ThreePictures();
-    s.pictures = {"throws.jpg"};
+    s.Pictures = {"throws.jpg"};
     PixelCanvas canvas(kArea);
     ClockRandomSource random(9);
     RecordingPacer pacer;
-    SaverRenderer r(s, kArea, kArea, canvas, random, pacer);
+    TSaverThread r(s, canvas, kDrawArea, kArea, random, pacer);
     ASSERT_TRUE(r.DrawFrame());
     EXPECT_TRUE(canvas.WindowShows({}, 0, kBackground));
     EXPECT_EQ(pacer.pauses.back(), 5000);
 }
 
-TEST(SaverRenderer, WithNoTransitionTickedThePicturesChangeAtOnce)
+TEST(TSaverThread, WithNoTransitionTickedThePicturesChangeAtOnce)
 {
     PreviewSettings s = ThreePictures();
-    s.transitions = {};
-    s.intervalSeconds = 2;
+    s.Transitions = {};
+    s.IntervalSeconds = 2;
     PixelCanvas canvas(kArea);
     canvas.pictures["a.jpg"] = {{160, 120}, 0xA};
     ClockRandomSource random(9);
     RecordingPacer pacer;
-    SaverRenderer r(s, kArea, kArea, canvas, random, pacer);
+    TSaverThread r(s, canvas, kDrawArea, kArea, random, pacer);
     ASSERT_TRUE(r.DrawFrame());
     EXPECT_EQ(canvas.copies, 1);
     EXPECT_EQ(pacer.pauses, (std::vector<std::int64_t>{0, 2000}));
     EXPECT_TRUE(canvas.WindowShows({0, 0, 160, 120}, 0xA, kBackground));
 }
 
-TEST(SaverRenderer, AStopDuringATransitionEndsTheFrameAndTheRun)
+TEST(TSaverThread, AStopDuringATransitionEndsTheFrameAndTheRun)
 {
     PixelCanvas canvas(kArea);
     ClockRandomSource random(9);
     RecordingPacer pacer(10);  // stop after ten pauses, inside the first transition
-    SaverRenderer r(ThreePictures(), kArea, kArea, canvas, random, pacer);
-    r.Run();
+    TSaverThread r(ThreePictures(), canvas, kDrawArea, kArea, random, pacer);
+    r.Execute();
     EXPECT_EQ(pacer.pauses.size(), 10u);
     EXPECT_EQ(canvas.framesEnded, 1);
 }
 
-TEST(SaverRenderer, IntervalPauseIsSixtyFourBitAndNeverNegative)
+TEST(TSaverThread, IntervalPauseIsSixtyFourBitAndNeverNegative)
 {
     EXPECT_EQ(IntervalMs(0), 0);
     EXPECT_EQ(IntervalMs(-3), 0);
@@ -219,22 +220,41 @@ TEST(SaverRenderer, IntervalPauseIsSixtyFourBitAndNeverNegative)
     EXPECT_GT(IntervalMs(std::numeric_limits<std::int64_t>::max()), 0);
 }
 
-// Stop ends an interval of years at once and waits for the thread, after which
-// the canvas is no longer used.
-TEST(RendererThread, StopEndsALongIntervalAndJoinsTheThread)
+// Terminate ends an interval of years at once and WaitFor waits for the
+// thread, after which the canvas is no longer used.
+TEST(TSaverThread, TerminateEndsALongIntervalAndTheThread)
 {
     PixelCanvas canvas(kArea);
     PreviewSettings s = ThreePictures();
-    s.transitions = {};
-    s.intervalSeconds = 100'000'000;
-    RendererThread thread(s, kArea, kArea, canvas);
+    s.Transitions = {};
+    s.IntervalSeconds = 100'000'000;
+    TSaverThread thread(s, canvas, kDrawArea, kArea);
+    EXPECT_EQ(thread.FrameDelay, 5);
     thread.Start();
     while (canvas.copies.load() == 0)
         std::this_thread::yield();
-    thread.Stop();
+    thread.Terminate();
+    thread.WaitFor();
     EXPECT_EQ(canvas.framesEnded, 1);
     EXPECT_EQ(thread.LastError(), "");
-    thread.Stop();
+    thread.Start();  // a terminated thread does not start again
+    thread.WaitFor();
+    EXPECT_EQ(canvas.framesEnded, 1);
+}
+
+// The paint of the window widens the area that the frames draw on; a paint
+// inside it changes nothing.
+TEST(TSaverBasics, IncludeRectWidensTheDrawArea)
+{
+    PixelCanvas canvas(kArea);
+    TSaverBasics basics(canvas, Rect{0, 0, 100, 80});
+    EXPECT_EQ(basics.FrameDelay, 1);
+    basics.IncludeRect({10, 10, 50, 50});
+    EXPECT_EQ(basics.DrawArea(), (Rect{0, 0, 100, 80}));
+    basics.IncludeRect({60, 70, 160, 120});
+    EXPECT_EQ(basics.DrawArea(), (Rect{0, 0, 160, 120}));
+    basics.IncludeRect({});
+    EXPECT_EQ(basics.DrawArea(), (Rect{0, 0, 160, 120}));
 }
 
 TEST(StopSignal, PauseReturnsFalseOnceStopped)

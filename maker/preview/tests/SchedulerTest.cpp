@@ -1,10 +1,13 @@
-// The picture and transition bags: list order, no repeat within a cycle, and
-// no repeat across the start of a new cycle.
+// The pictures the frames show and the transitions they draw (ImageBag and
+// TransitionBag): list order, no repeat within a cycle, and no repeat across
+// the start of a new cycle.
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
-#include "preview/Schedulers.h"
+#include "RecordingCanvas.h"
+#include "preview/SaverThread.h"
 
 namespace preview {
 namespace {
@@ -24,44 +27,76 @@ private:
     std::size_t next_ = 0;
 };
 
-TEST(PictureScheduler, InOrderRunsThroughTheListAndStartsAgain)
+// A show of `count` pictures on a tiny canvas, with no transition ticked, so
+// that the pictures' draws are the only ones and the frames cost nothing.
+class Show {
+public:
+    Show(int count, bool inOrder, IRandomSource& random, std::array<bool, kTransitionCount> transitions = {})
+        : canvas_({8, 8}),
+          thread_(Settings(count, inOrder, transitions), canvas_, Rect{0, 0, 8, 8}, {8, 8}, random, pacer_)
+    {}
+    // The picture of the next frame, once the frame has been drawn.
+    int NextShown()
+    {
+        thread_.DrawFrame();
+        return thread_.CurrentIndex;
+    }
+    TSaverThread& Thread() { return thread_; }
+
+private:
+    static PreviewSettings Settings(int count, bool inOrder, const std::array<bool, kTransitionCount>& transitions)
+    {
+        PreviewSettings s;
+        s.Pictures.assign(static_cast<std::size_t>(count), "picture.jpg");
+        s.InOrder = inOrder;
+        s.IntervalSeconds = 0;
+        s.Transitions = transitions;
+        return s;
+    }
+    testing::RecordingCanvas canvas_;
+    testing::RecordingPacer pacer_;
+    TSaverThread thread_;
+};
+
+TEST(NextImageIndex, InOrderRunsThroughTheListAndStartsAgain)
 {
     ClockRandomSource random(1);
-    PictureScheduler s(3, true, random);
+    Show show(3, true, random);
     std::vector<int> got;
     for (int i = 0; i < 7; ++i)
-        got.push_back(s.NextImageIndex());
+        got.push_back(show.NextShown());
     EXPECT_EQ(got, (std::vector<int>{0, 1, 2, 0, 1, 2, 0}));
 }
 
-TEST(PictureScheduler, OnePictureAtRandomIsShownEveryFrame)
+TEST(NextImageIndex, OnePictureAtRandomIsShownEveryFrame)
 {
     ClockRandomSource random(1);
-    PictureScheduler s(1, false, random);
+    Show show(1, false, random);
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(s.NextImageIndex(), 0);
+        EXPECT_EQ(show.NextShown(), 0);
 }
 
-TEST(PictureScheduler, NoPicturesGivesNoIndex)
+TEST(NextImageIndex, NoPicturesGivesNoIndex)
 {
     ClockRandomSource random(1);
-    PictureScheduler s(0, false, random);
-    EXPECT_EQ(s.NextImageIndex(), -1);
+    Show show(0, false, random);
+    EXPECT_EQ(show.Thread().LastIndex, -1);
+    EXPECT_EQ(show.Thread().NextImageIndex(), -1);
 }
 
 // Over many cycles and seeds: each cycle is a permutation, and no picture is
 // shown twice in a row, also where one cycle ends and the next begins.
-TEST(PictureScheduler, AtRandomNoPictureRepeatsWithinACycleNorAcrossItsStart)
+TEST(NextImageIndex, AtRandomNoPictureRepeatsWithinACycleNorAcrossItsStart)
 {
     for (int count : {2, 3, 5, 9}) {
         for (std::uint64_t seed = 1; seed <= 20; ++seed) {
             ClockRandomSource random(seed);
-            PictureScheduler s(count, false, random);
+            Show show(count, false, random);
             int last = -1;
             for (int cycle = 0; cycle < 30; ++cycle) {
                 std::set<int> seen;
                 for (int i = 0; i < count; ++i) {
-                    const int n = s.NextImageIndex();
+                    const int n = show.NextShown();
                     ASSERT_GE(n, 0);
                     ASSERT_LT(n, count);
                     ASSERT_TRUE(seen.insert(n).second) << "repeat within a cycle";
@@ -75,23 +110,24 @@ TEST(PictureScheduler, AtRandomNoPictureRepeatsWithinACycleNorAcrossItsStart)
 
 // A random source that always names the position of the picture just shown
 // still gets another picture at the start of a new cycle.
-TEST(PictureScheduler, AStuckRandomSourceCannotRepeatThePictureJustShown)
+TEST(NextImageIndex, AStuckRandomSourceCannotRepeatThePictureJustShown)
 {
     ScriptedRandom random({0});
-    PictureScheduler s(2, false, random);
+    Show show(2, false, random);
     std::vector<int> got;
     for (int i = 0; i < 6; ++i)
-        got.push_back(s.NextImageIndex());
+        got.push_back(show.NextShown());
     EXPECT_EQ(got, (std::vector<int>{0, 1, 0, 1, 0, 1}));
 }
 
-TEST(TransitionScheduler, EveryTickedTransitionRunsOnceBeforeAnyRunsAgain)
+TEST(NextTransition, EveryTickedTransitionRunsOnceBeforeAnyRunsAgain)
 {
     std::array<bool, kTransitionCount> ticked{};
     for (int n : {0, 4, 5, 9, 15})
         ticked[static_cast<std::size_t>(n)] = true;
     ClockRandomSource random(11);
-    TransitionScheduler s(ticked, random);
+    Show show(1, true, random, ticked);
+    TSaverThread& s = show.Thread();
     for (int cycle = 0; cycle < 20; ++cycle) {
         std::set<int> seen;
         for (int i = 0; i < 5; ++i) {
@@ -103,22 +139,23 @@ TEST(TransitionScheduler, EveryTickedTransitionRunsOnceBeforeAnyRunsAgain)
     }
 }
 
-TEST(TransitionScheduler, OnlyZoomInTickedAlwaysZoomsIn)
+TEST(NextTransition, OnlyZoomInTickedAlwaysZoomsIn)
 {
     std::array<bool, kTransitionCount> ticked{};
     ticked[static_cast<std::size_t>(Transition::ZoomIn)] = true;
     ClockRandomSource random(5);
-    TransitionScheduler s(ticked, random);
+    Show show(1, true, random, ticked);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(s.NextTransition(), Transition::ZoomIn);
+        EXPECT_EQ(show.Thread().NextTransition(), Transition::ZoomIn);
 }
 
-TEST(TransitionScheduler, NothingTickedGivesNoTransition)
+TEST(NextTransition, NothingTickedGivesNoTransition)
 {
     ClockRandomSource random(5);
-    TransitionScheduler s({}, random);
-    EXPECT_FALSE(s.NextTransition().has_value());
-    EXPECT_FALSE(s.NextTransition().has_value());
+    Show show(1, true, random);
+    EXPECT_FALSE(show.Thread().NextTransition().has_value());
+    EXPECT_FALSE(show.Thread().NextTransition().has_value());
+    EXPECT_TRUE(show.Thread().TransitionBag.empty());
 }
 
 }  // namespace

@@ -1,15 +1,17 @@
 // The sixteen transitions on a recording canvas: what the window shows at a
-// middle step, that every transition ends on the whole picture on every screen
-// size, the step counts and pauses, and that no copy reads outside the picture.
+// middle step, where the tabled steps end on every screen size (and that the
+// closing whole copy finishes the rest), the step counts and pauses, and that
+// no copy reads outside the picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
 
 #include "RecordingCanvas.h"
 #include "preview/PreviewSettings.h"
-#include "preview/SaverRenderer.h"
+#include "preview/SaverThread.h"
 #include "preview/Transition.h"
 
 namespace preview {
@@ -252,16 +254,65 @@ TEST(TransitionPlan, StepCountsAndPausesOn800x600)
 const std::vector<Size> kScreens = {{640, 480},   {800, 600},   {1024, 768}, {1280, 1024}, {1366, 768},
                                     {1920, 1080}, {3840, 2160}, {150, 100},  {1152, 864},  {1600, 1200}};
 
-// On every size and for every transition the window ends on the whole picture,
-// every copy lies inside the window and reads only inside the back buffer.
-TEST(TransitionPlan, EveryTransitionEndsOnTheWholePictureOnEveryScreenSize)
+// Whether the tabled steps of a transition, by themselves, end on the whole
+// picture in place: worked out from the table's step counts and sizes alone.
+// Where the step sizes do not divide the area, or the diagonals' steps do not
+// keep its proportions, the last tabled step stops short of the picture.
+bool TabledStepsReachThePicture(Transition t, Size area)
+{
+    const StepSizes st = StepSizesForWidth(area.width);
+    const int W = area.width, H = area.height;
+    switch (t) {
+    case Transition::SlideLeft:
+    case Transition::SlideRight:
+    case Transition::WipeLeft:
+    case Transition::WipeRight:
+        return W % st.hx == 0;
+    case Transition::SlideDown:
+    case Transition::SlideUp:
+    case Transition::WipeDown:
+    case Transition::WipeUp:
+        return H % st.vy == 0;
+    case Transition::ZoomIn: {
+        const int n = H / st.dy;  // the last step reveals n steps around the centre
+        return n * st.dy >= H - H / 2 && n * st.dx >= W - W / 2;
+    }
+    case Transition::ZoomOut: {
+        const int n = H / (2 * st.dy);  // the last step leaves no inner rectangle
+        return 2 * n * st.dx >= W || 2 * n * st.dy >= H;
+    }
+    case Transition::BlindHorizental:
+        return H % st.dy == 0;
+    case Transition::BlindVertical:
+        return W % st.dx == 0;
+    case Transition::LinesHorizental:
+    case Transition::LinesVertical:  // W div DX steps, each DX wide and DY high
+        return W % st.dx == 0 && (W / st.dx) * st.dy >= H;
+    case Transition::DissolveLarge:
+    case Transition::DissolveSmall:  // H div DY steps
+        return H % st.dy == 0 && (H / st.dy) * st.dx >= W;
+    }
+    return false;
+}
+
+// Every plan closes with one copy of the whole back buffer and no pause, so
+// the show always ends on the complete picture; every copy lies inside the
+// window and reads only inside the back buffer. Without that closing copy,
+// the tabled steps end on the whole picture exactly where the table lets
+// them, so a transition that went astray would show here.
+TEST(TransitionPlan, TheTabledStepsEndOnThePictureWhereverTheTableReachesIt)
 {
     for (const Size area : kScreens) {
-        const int stride = area.width * area.height > 3'000'000 ? 3 : 1;
+        // Every step, band and strip is at least as wide as the smallest step
+        // size, so a grid of that pitch meets each of them.
+        const StepSizes st = StepSizesForWidth(area.width);
+        const int stride = std::max(1, std::min({st.hx, st.vy, st.dx, st.dy}));
         for (Transition t : AllTransitions()) {
             SCOPED_TRACE(std::to_string(area.width) + "x" + std::to_string(area.height) + " " +
                          std::string(TransitionName(t)));
-            const RecordingCanvas canvas = RunPlan(t, area, -1);
+            RecordingCanvas canvas = RunPlan(t, area, -1);
+            ASSERT_FALSE(canvas.copies.empty());
+            EXPECT_EQ(canvas.copies.back(), (BlockCopy{{0, 0}, {0, 0, area.width, area.height}}));
             for (const BlockCopy& c : canvas.copies) {
                 ASSERT_FALSE(c.dest.IsEmpty());
                 ASSERT_GE(c.dest.left, 0);
@@ -273,40 +324,29 @@ TEST(TransitionPlan, EveryTransitionEndsOnTheWholePictureOnEveryScreenSize)
                 ASSERT_LE(c.source.x + c.dest.Width(), area.width);
                 ASSERT_LE(c.source.y + c.dest.Height(), area.height);
             }
+
+            canvas.copies.pop_back();  // the closing whole copy
+            const bool reaches = TabledStepsReachThePicture(t, area);
             int wrong = 0;
+            Point firstWrong;
             auto check = [&](int x, int y) {
-                if (wrong < 3 && canvas.WindowPixel(x, y) != Encode(x, y)) {
-                    ++wrong;
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is not the picture's";
-                }
+                if (canvas.WindowPixel(x, y) == Encode(x, y))
+                    return;
+                if (wrong++ == 0)
+                    firstWrong = Point{x, y};
             };
-            for (int y = 0; y < area.height; y += stride)
+            for (int y = 0; y < area.height && (reaches || wrong == 0); y += stride)
                 for (int x = 0; x < area.width; x += stride)
                     check(x, y);
             for (int x = 0; x < area.width; ++x)
                 check(x, area.height - 1);
             for (int y = 0; y < area.height; ++y)
                 check(area.width - 1, y);
-        }
-    }
-}
-
-// On the 4:3 sizes the tabled steps reach the whole picture by themselves, so
-// the closing whole copy changes nothing visible there.
-TEST(TransitionPlan, OnFourByThreeSizesTheTabledStepsAloneEndOnThePicture)
-{
-    for (const Size area : {Size{640, 480}, Size{800, 600}, Size{1024, 768}}) {
-        for (Transition t : AllTransitions()) {
-            SCOPED_TRACE(std::to_string(area.width) + " " + std::string(TransitionName(t)));
-            RecordingCanvas canvas = RunPlan(t, area, -1);
-            canvas.copies.pop_back();  // the closing whole copy
-            int wrong = 0;
-            for (int y = 0; y < area.height && wrong < 3; y += 2)
-                for (int x = 0; x < area.width && wrong < 3; x += 2)
-                    if (canvas.WindowPixel(x, y) != Encode(x, y)) {
-                        ++wrong;
-                        ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
-                    }
+            if (reaches)
+                EXPECT_EQ(wrong, 0) << "the tabled steps leave pixel (" << firstWrong.x << ", " << firstWrong.y
+                                    << ") without the picture";
+            else
+                EXPECT_GT(wrong, 0) << "the tabled steps reach the whole picture where the table stops short";
         }
     }
 }

@@ -14,7 +14,7 @@
 //            screen's size (run it on a display of the size to measure)
 #include <preview/Pacer.h>
 #include <preview/Random.h>
-#include <preview/SaverRenderer.h>
+#include <preview/SaverThread.h>
 #include <preview/Transition.h>
 
 #include <vcl/Bitmap.h>

@@ -51,7 +51,7 @@ void GdiCanvasTarget::FillWindow(const preview::Rect& rect, std::uint32_t color)
 
 std::optional<preview::Size> GdiCanvasTarget::LoadPicture(const std::string& path)
 {
-    picture_.reset();
+    PictureBitmap.reset();
     try {
         auto bitmap = std::make_unique<vcl::TBitmap>();
         if (preview::PictureFormatOf(path) == preview::PictureFormat::Jpeg) {
@@ -63,8 +63,8 @@ std::optional<preview::Size> GdiCanvasTarget::LoadPicture(const std::string& pat
         }
         if (bitmap->Empty())
             return std::nullopt;
-        picture_ = std::move(bitmap);
-        return preview::Size{picture_->Width(), picture_->Height()};
+        PictureBitmap = std::move(bitmap);
+        return preview::Size{PictureBitmap->Width(), PictureBitmap->Height()};
     } catch (const std::exception&) {
         // Missing, unreadable or undecodable: the frame shows the background.
         return std::nullopt;
@@ -75,20 +75,20 @@ void GdiCanvasTarget::ComposeBackBuffer(preview::Size area, std::uint32_t color,
                                         const std::optional<preview::Rect>& picture)
 {
     backDC_ = nullptr;
-    backBuffer_ = std::make_unique<vcl::TBitmap>(area.width, area.height, vcl::pf32bit);
-    HDC dc = backBuffer_->Canvas().Handle();
+    BackBuffer = std::make_unique<vcl::TBitmap>(area.width, area.height, vcl::pf32bit);
+    HDC dc = BackBuffer->Canvas().Handle();
     {
         vcl::BrushHandle brush(CreateSolidBrush(ResolveColor(color)));
         const RECT whole{0, 0, area.width, area.height};
         if (brush)
             FillRect(dc, &whole, brush.Get());
     }
-    if (picture && picture_ && !picture->IsEmpty()) {
-        HDC pictureDC = picture_->Canvas().Handle();
+    if (picture && PictureBitmap && !picture->IsEmpty()) {
+        HDC pictureDC = PictureBitmap->Canvas().Handle();
         SetStretchBltMode(dc, HALFTONE);
         SetBrushOrgEx(dc, 0, 0, nullptr);
         StretchBlt(dc, picture->left, picture->top, picture->Width(), picture->Height(), pictureDC, 0, 0,
-                   picture_->Width(), picture_->Height(), SRCCOPY);
+                   PictureBitmap->Width(), PictureBitmap->Height(), SRCCOPY);
     }
     GdiFlush();
     backDC_ = dc;
@@ -110,8 +110,8 @@ void GdiCanvasTarget::EndStep() { GdiFlush(); }
 void GdiCanvasTarget::EndFrame()
 {
     backDC_ = nullptr;
-    backBuffer_.reset();
-    picture_.reset();
+    BackBuffer.reset();
+    PictureBitmap.reset();
 }
 
 }  // namespace previewwin

@@ -27,6 +27,10 @@ void TPreviewForm::CreateComponents()
     SetBorderStyle(vcl::bsNone);
     Position = vcl::poDesigned;
     SetBounds(0, 0, vcl::Screen->Width(), vcl::Screen->Height());
+    Timer1 = new vcl::TTimer(this);
+    Timer1->SetName("Timer1");
+    Timer1->SetInterval(1000);
+    Timer1->OnTimer = [this](rtl::TObject* s) { Timer1Timer(s); };
 }
 
 void TPreviewForm::CreateParams(vcl::TCreateParams& params)
@@ -39,13 +43,13 @@ void TPreviewForm::CreateParams(vcl::TCreateParams& params)
     params.Height = vcl::Screen->Height();
 }
 
-void TPreviewForm::CreateWindowHandle()
+void TPreviewForm::DoCreate()
 {
-    vcl::TForm::CreateWindowHandle();
-    SetTimer(WindowHandle(), kBudgetTimerId, kBudgetTimerMs, nullptr);
+    FormCreate(this);
+    vcl::TForm::DoCreate();
 }
 
-void TPreviewForm::DoCreate()
+void TPreviewForm::FormCreate(rtl::TObject*)
 {
     // Tell the system a screensaver runs, and hide the cursor.
     screensaverFlagSet_ = SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, 1, nullptr, 0) != FALSE;
@@ -54,26 +58,31 @@ void TPreviewForm::DoCreate()
     cursorHidden_ = true;
     // Sleeps of 2 and 4 ms would otherwise last a whole scheduler tick.
     timerResolutionRaised_ = timeBeginPeriod(1) == TIMERR_NOERROR;
-    vcl::TForm::DoCreate();
 }
 
 void TPreviewForm::SetVisible(bool visible)
 {
     vcl::TForm::SetVisible(visible);
     if (visible)
-        StartRenderer();
+        FormShow(this);
 }
 
-void TPreviewForm::StartRenderer()
+void TPreviewForm::FormShow(rtl::TObject*)
 {
     if (renderer_ || ended_)
         return;
     HWND window = Handle();
-    const preview::Size area{ClientWidth(), ClientHeight()};
+    const preview::Rect area{0, 0, ClientWidth(), ClientHeight()};
     const preview::Size screen{vcl::Screen->Width(), vcl::Screen->Height()};
     canvas_ = std::make_unique<GdiCanvasTarget>(window);
-    renderer_ = std::make_unique<preview::RendererThread>(settings_, area, screen, *canvas_);
+    renderer_ = std::make_unique<preview::TSaverThread>(settings_, *canvas_, area, screen);
     renderer_->Start();
+}
+
+void TPreviewForm::FormPaint(const preview::Rect& clip)
+{
+    if (renderer_)
+        renderer_->IncludeRect(clip);
 }
 
 std::string TPreviewForm::RendererError() const
@@ -102,12 +111,33 @@ void TPreviewForm::ClosePreview()
 
 void TPreviewForm::DoClose(vcl::TCloseAction& action)
 {
+    FormClose(this, action);
+    vcl::TForm::DoClose(action);
+}
+
+void TPreviewForm::FormClose(rtl::TObject*, vcl::TCloseAction& action)
+{
     // A close the system sends ends the preview the same way.
     closing_ = true;
     EndPreview(true);
     action = vcl::caFree;
-    vcl::TForm::DoClose(action);
 }
+
+void TPreviewForm::FormMouseDown() { ClosePreview(); }
+
+void TPreviewForm::FormMouseMove()
+{
+    if (!closing_)
+        SpendMouseBudget();
+}
+
+void TPreviewForm::FormMouseUp()
+{
+    if (!closing_)
+        SpendMouseBudget();
+}
+
+void TPreviewForm::Timer1Timer(rtl::TObject*) { mouseBudget_ = kMouseBudget; }
 
 void TPreviewForm::EndPreview(bool stopSound) noexcept
 {
@@ -115,7 +145,8 @@ void TPreviewForm::EndPreview(bool stopSound) noexcept
         return;
     ended_ = true;
     if (renderer_) {
-        renderer_->Stop();  // ends the pause or transition in progress and joins
+        renderer_->Terminate();  // ends the pause or transition in progress
+        renderer_->WaitFor();
         rendererError_ = renderer_->LastError();
         renderer_.reset();
     }
@@ -127,8 +158,8 @@ void TPreviewForm::EndPreview(bool stopSound) noexcept
     if (timerResolutionRaised_)
         timeEndPeriod(1);
     screensaverFlagSet_ = cursorHidden_ = timerResolutionRaised_ = false;
-    if (HWND window = WindowHandle())
-        KillTimer(window, kBudgetTimerId);
+    if (Timer1)
+        Timer1->SetEnabled(false);
     std::function<void()> stop = std::exchange(stopSound_, nullptr);
     if (stopSound && stop) {
         try {
@@ -149,6 +180,7 @@ void TPreviewForm::WndProc(vcl::TMessage& m)
     case WM_PAINT: {
         PAINTSTRUCT ps;
         BeginPaint(WindowHandle(), &ps);
+        FormPaint(preview::Rect{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom});
         EndPaint(WindowHandle(), &ps);
         m.Result = 0;
         return;
@@ -161,6 +193,9 @@ void TPreviewForm::WndProc(vcl::TMessage& m)
         break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
+        ClosePreview();
+        m.Result = 0;
+        return;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
@@ -169,25 +204,20 @@ void TPreviewForm::WndProc(vcl::TMessage& m)
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK:
     case WM_XBUTTONDBLCLK:
-        ClosePreview();
+        FormMouseDown();
         m.Result = 0;
         return;
     case WM_MOUSEMOVE:
+        FormMouseMove();
+        m.Result = 0;
+        return;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
     case WM_XBUTTONUP:
-        if (!closing_)
-            SpendMouseBudget();
+        FormMouseUp();
         m.Result = 0;
         return;
-    case WM_TIMER:
-        if (m.WParam == kBudgetTimerId) {
-            mouseBudget_ = kMouseBudget;
-            m.Result = 0;
-            return;
-        }
-        break;
     default:
         break;
     }

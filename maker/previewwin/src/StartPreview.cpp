@@ -4,16 +4,6 @@
 
 namespace previewwin {
 
-std::vector<std::string> PreviewCheckMessages(std::string_view title, int pictureCount)
-{
-    std::vector<std::string> messages;
-    if (title.empty() || title == kDefaultTitleText)
-        messages.emplace_back("You don't key in Title !!!");
-    if (pictureCount <= 0)
-        messages.emplace_back("You don't add resource files !!!");
-    return messages;
-}
-
 TPreviewForm* StartPreview(rtl::TComponent* owner, preview::PreviewSettings settings, PreviewSound sound)
 {
     TPreviewForm* form = vcl::MakeForm<TPreviewForm>(owner, std::move(settings));

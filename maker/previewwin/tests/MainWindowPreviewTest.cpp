@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         form.reset(vcl::MakeForm<maker::TMainForm>(nullptr));
-        options.reset(vcl::MakeForm<maker::TSubForm>(nullptr, form.get()));
+        options.reset(vcl::MakeForm<maker::TSubForm>(nullptr));
         form->SetOptionsForm(options.get());
         dialogs.Clear();  // whatever the start-up had to say without its resources
     }

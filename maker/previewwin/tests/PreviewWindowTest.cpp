@@ -35,12 +35,12 @@ using preview::Transition;
 PreviewSettings OnePicture(const std::string& picture, Transition transition, bool original = false)
 {
     PreviewSettings s;
-    s.pictures = {picture};
-    s.inOrder = true;
-    s.originalSize = original;
-    s.backgroundColor = 0;
-    s.intervalSeconds = 600;  // one frame is all these tests look at
-    s.transitions[static_cast<int>(transition)] = true;
+    s.Pictures = {picture};
+    s.InOrder = true;
+    s.OriginalSize = original;
+    s.BackgroundColor = 0;
+    s.IntervalSeconds = 600;  // one frame is all these tests look at
+    s.Transitions[static_cast<int>(transition)] = true;
     return s;
 }
 
@@ -140,7 +140,7 @@ TEST(PreviewWindow, OriginalSizeCentresThePictureOverTheBackground)
     ASSERT_EQ(w, 800);
     ASSERT_EQ(h, 600);
     PreviewSettings s = OnePicture(DataPath("pv_yellow400x300.bmp"), Transition::WipeDown, true);
-    s.backgroundColor = 0xFF000000u | COLOR_HIGHLIGHT;  // a system colour, resolved by the canvas
+    s.BackgroundColor = 0xFF000000u | COLOR_HIGHLIGHT;  // a system colour, resolved by the canvas
     const COLORREF sys = GetSysColor(COLOR_HIGHLIGHT);
     const std::uint32_t background = (GetRValue(sys) << 16) | (GetGValue(sys) << 8) | GetBValue(sys);
     OpenPreview preview;
@@ -163,7 +163,7 @@ TEST(PreviewWindow, OriginalSizeCentresThePictureOverTheBackground)
 TEST(PreviewWindow, UndecodablePictureShowsTheBackground)
 {
     PreviewSettings s = OnePicture(DataPath("pv_tone.wav"), Transition::WipeUp);
-    s.backgroundColor = 0x00008000;  // green, 0x00BBGGRR
+    s.BackgroundColor = 0x00008000;  // green, 0x00BBGGRR
     OpenPreview preview;
     preview.Start(s);
     EXPECT_EQ(AwaitScreen({{100, 100, 0x008000}, {700, 500, 0x008000}}, 8s), "");
@@ -293,7 +293,7 @@ TEST(PreviewWindow, DestroyedByItsOwnerDuringTheIntervalEndsAtOnce)
     const int cursorBefore = CursorCount();
     auto owner = std::make_unique<rtl::TComponent>(nullptr);
     PreviewSettings s = OnePicture(DataPath("pv_quad.bmp"), Transition::WipeLeft);
-    s.intervalSeconds = 4'000'000'000LL;  // beyond 32-bit milliseconds
+    s.IntervalSeconds = 4'000'000'000LL;  // beyond 32-bit milliseconds
     TPreviewForm* form = StartPreview(owner.get(), s, {});
     PumpFor(800ms);
     ASSERT_TRUE(form->RendererRunning());
@@ -367,29 +367,6 @@ TEST(PreviewSoundPlayers, KindByExtension)
     EXPECT_FALSE(IsMp3SoundFile("C:\\a\\song.wav"));
     EXPECT_FALSE(IsMp3SoundFile("C:\\a.mp3\\song"));
     EXPECT_FALSE(IsMp3SoundFile("C:\\a\\song.mp3x"));
-}
-
-// ---------------------------------------------------------------- the button's check
-
-TEST(PreviewButtonCheck, MessagesInOrder)
-{
-    struct Case {
-        std::string title;
-        int pictures;
-        std::vector<std::string> messages;
-    };
-    const std::string noTitle = "You don't key in Title !!!";
-    const std::string noPictures = "You don't add resource files !!!";
-    const Case cases[] = {
-        {"My show", 1, {}},
-        {"Enter your screen saver title here !", 3, {noTitle}},
-        {"", 2, {noTitle}},
-        {"My show", 0, {noPictures}},
-        {"", 0, {noTitle, noPictures}},
-        {"Enter your screen saver title here ! ", 1, {}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(PreviewCheckMessages(c.title, c.pictures), c.messages) << "title '" << c.title << "'";
 }
 
 }  // namespace

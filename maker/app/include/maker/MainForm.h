@@ -5,13 +5,16 @@
 //                  Cancel buttons) and the project file's gather and load
 //   TMakerState    the maker's flags beyond its controls
 //
-// The wizard's controls are the project: the project file, the preview and
-// Create read and set them directly. Setting a control from code raises its
-// change or click event as a user edit does, so the changed-state
-// bookkeeping of the handlers runs for New and Open too.
+// The wizard's controls, with the options dialog's, are the project. One
+// routine reads them into a project::ProjectData (CurrentProject; GatherProject
+// keeps that as the header to write) and one sets them from it
+// (ApplyProject, behind LoadProject and ResetProject). Setting a control from
+// code raises its change or click event as a user edit does, so the order in
+// which ApplyProject sets them, and their handlers, decide what marks the
+// project changed.
 //
 // The options dialog (TSubForm) is a separate form; the start-up routine
-// hands it to the main window (SetOptionsForm) before the program runs.
+// hands it to the main window (SetOptionsForm), which listens to its events.
 #pragma once
 
 #include <maker/LumComm.h>
@@ -42,7 +45,13 @@ struct TMakerState {
     bool ProjectChanged = false;  // unsaved changes
     bool ProjectOpened = false;   // a project file was opened in this run
     bool SaverCreated = false;    // a Create succeeded in this run
-    bool SoundPlaying = false;    // a sound test is playing
+    bool SoundPlaying = false;    // a sound test (or a preview's sound) is playing
+    // What the sound buttons offer besides Stop, which SoundPlaying decides
+    // (UpdateSoundButtons): Test once a sound was chosen (it stays after the
+    // sound is deleted, and then says that no file is chosen), Delete after
+    // the sound's name or the image size changed, or a test stopped.
+    bool SoundTestOffered = false;
+    bool SoundDeleteOffered = false;
 };
 
 // The caption of the form and the caption once the maker has started.
@@ -58,8 +67,9 @@ public:
     TMakerState State;
     std::string DefaultResultFolder;
 
-    // The options dialog (not owned).
-    void SetOptionsForm(TSubForm* subForm) noexcept { SubForm = subForm; }
+    // The options dialog (not owned): its events mark the project changed and
+    // enable this window again when it closes.
+    void SetOptionsForm(TSubForm* subForm);
     TSubForm* SubForm = nullptr;
 
     // --- components, in form order ------------------------------------------
@@ -166,6 +176,8 @@ public:
     void AboutClick(rtl::TObject* sender);
 
     // --- wizard ----------------------------------------------------------------
+    // Serves the Back and Next buttons of the three pages: each moves one page
+    // along the wizard; any other sender changes nothing.
     void Step1NextButtonClick(rtl::TObject* sender);
     void MainPageControlChange(rtl::TObject* sender);
 
@@ -185,6 +197,11 @@ public:
     void EDSoundNameChange(rtl::TObject* sender);
     void Mpeg3PlayerPlayEnd(rtl::TObject* sender);
     void SaverMediaPlayerNotify(rtl::TObject* sender);
+    // A sound began to play (a test, or a preview's sound): Test and Delete
+    // are withdrawn until it stops.
+    void SoundStarted();
+    // Enables Test, Stop and Delete from the sound state in State.
+    void UpdateSoundButtons();
 
     void SpIntervalsChange(rtl::TObject* sender);
     void BackgroundColorButtonClick(rtl::TObject* sender);
@@ -192,7 +209,10 @@ public:
     void AuthorInfoButtonClick(rtl::TObject* sender);
 
     void OpenDirectoryDialogButtonClick(rtl::TObject* sender);
+    // The project check, then StartPreview.
     void bSaverPreviewClick(rtl::TObject* sender);
+    // Opens a new full-screen preview of the project with its sound.
+    void StartPreview();
     void bSaverCreateClick(rtl::TObject* sender);
 
     // --- projects ------------------------------------------------------------
@@ -202,8 +222,12 @@ public:
     // Serves the three Cancel buttons.
     void Step1CancelButtonClick(rtl::TObject* sender);
 
-    // The project in the controls.
+    // The project the controls hold now.
+    project::ProjectData CurrentProject() const;
+    // The project in the controls, kept as the header that WriteProjectFile writes.
     project::ProjectData GatherProject();
+    // The project a New starts with.
+    project::ProjectData NewProject() const;
     // With the overwrite question and the confirmation; false when nothing
     // was saved (the title cannot name a file, or the overwrite was declined).
     bool SaveProject(std::string_view title);
@@ -214,10 +238,13 @@ public:
     project::ProjectData ProjectToWrite() const;
     // Runs the open dialog and loads the chosen file; false on cancel.
     bool OpenProject();
+    // Reads the file into the controls (marks ProjectOpened); a file that
+    // cannot be read leaves them as they were.
     void LoadProject(std::string_view path);
+    // Sets the controls to NewProject (clears ProjectOpened).
     void ResetProject();
-    // The validity test of Save and the Cancel buttons; shows why not.
-    bool CheckProjectValid();
+    // Whether the project may be used for `use`; shows why not (ProjectCompleteMessages).
+    bool CheckProjectComplete(TProjectUse use);
 
     // The title as typed.
     std::string Title() const;
@@ -238,6 +265,17 @@ protected:
     void CreateParams(vcl::TCreateParams& params) override;
 
 private:
+    // Where a project comes from when it is put into the controls.
+    enum class TProjectSource {
+        New,   // New: the preview box ticked, ProjectOpened cleared, the preview picture left as it is
+        File,  // a project file: ProjectOpened set, a sound test ended first, the first picture shown
+    };
+    // Sets every control of the project, in the order in which their events
+    // are to run.
+    void ApplyProject(const project::ProjectData& project, TProjectSource source);
+    // The page that a Back or Next button leads to, or nothing.
+    vcl::TTabSheet* StepTarget(const rtl::TObject* sender) const;
+
     void BuildMenu();
     void BuildStep1();
     void BuildStep2();
@@ -263,9 +301,7 @@ private:
     // A running sound test ends before the sound is replaced.
     void StopSoundTestIfPlaying();
     void AssignSound(const std::string& fileName);
-    void ShowOptionsDialog(int sheetIndex);
-    // Saves the project for an ending question: valid project, then SaveProject.
-    bool SaveForEnding();
+    void ShowOptionsDialog(vcl::TTabSheet* sheet);
 
     // Ends the maker after its question was answered (no second question).
     void EndMaker();

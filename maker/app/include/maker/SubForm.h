@@ -3,7 +3,12 @@
 //   TSubForm          shown without being modal while the main window is
 //                     disabled; leaves through Apply or Cancel (a close
 //                     request such as Alt+F4 counts as Cancel)
-//   TOptionsSnapshot  the check states and texts taken when the dialog opens
+//   TOptionsSnapshot  the dialog's values: the check states and the texts
+//
+// The dialog keeps its values in its controls; GatherOptions reads them and
+// ApplyOptions (ApplyTransitions, ApplyAuthorInfo) sets them. It tells its
+// owner what happens through events (OnAuthorTextChange, OnApply, OnCancel)
+// and writes no other form's state.
 #pragma once
 
 #include <project/ProjectRecord.h>
@@ -12,17 +17,18 @@
 #include <vcl/Forms.h>
 #include <vcl/StdCtrls.h>
 
+#include <rtl/Event.h>
+
 #include <array>
 #include <string>
 #include <string_view>
 
 namespace maker {
 
-class TMainForm;
-
 struct TOptionsSnapshot {
+    // In the order of the project and media files (project::ProjectData::transitions).
     std::array<bool, project::kTransitionFlagCount> Transitions{};
-    std::string Url, CompanyName, Copyright;  // each cut to 250 characters
+    std::string Url, CompanyName, Copyright;
 };
 
 // The longest author text the snapshot and the files keep.
@@ -33,7 +39,7 @@ std::string CutToCharacters(std::string_view text, std::size_t limit);
 
 class TSubForm : public vcl::TForm {
 public:
-    TSubForm(rtl::TComponent* owner, TMainForm* mainForm);
+    explicit TSubForm(rtl::TComponent* owner);
 
     vcl::TPageControl* SubPageControl = nullptr;
     vcl::TTabSheet* TransitionTab = nullptr;
@@ -71,9 +77,18 @@ public:
     // The sixteen check boxes in the order of the project and media files.
     std::array<vcl::TCheckBox*, project::kTransitionFlagCount> TransitionsInFileOrder() const;
 
+    // The values the controls hold.
+    TOptionsSnapshot GatherOptions() const;
+    // Sets the controls (the author edits raise their change events).
+    void ApplyOptions(const TOptionsSnapshot& options);
+    void ApplyTransitions(const std::array<bool, project::kTransitionFlagCount>& transitions);
+    void ApplyAuthorInfo(std::string_view url, std::string_view companyName, std::string_view copyright);
+
     // Opens on `sheet`: caption from the sheet, snapshot taken, shown.
     void ShowOn(vcl::TTabSheet* sheet);
 
+    // The values when the dialog opened, each text cut to 250 characters;
+    // Cancel puts them back.
     void TakeSnapshot();
     void RestoreSnapshot();
     const TOptionsSnapshot& Snapshot() const noexcept { return snapshot_; }
@@ -83,13 +98,20 @@ public:
     void OKButtonClick(rtl::TObject* sender);
     void CancelButtonClick(rtl::TObject* sender);
 
+    // --- events -------------------------------------------------------------------
+    // One of the three author texts changed (by the user or from code).
+    rtl::TNotifyEvent OnAuthorTextChange;
+    // Apply: the values the dialog keeps; raised before it hides.
+    rtl::Event<const TOptionsSnapshot&> OnApply;
+    // Cancel or a close request; raised before the snapshot is put back and the dialog hides.
+    rtl::TNotifyEvent OnCancel;
+
 protected:
     void CreateComponents() override;
 
 private:
     void CaptionFromActiveSheet();
 
-    TMainForm* mainForm_;
     TOptionsSnapshot snapshot_;
 };
 

@@ -1,10 +1,10 @@
 // The maker's names and the title rule.
 #include "maker/LumNames.h"
 
+#include <kit/DeviceNames.h>
+
 #include <rtl/FileUtils.h>
 #include <rtl/StrUtils.h>
-
-#include <array>
 
 namespace maker {
 
@@ -21,32 +21,6 @@ std::string StripBlanks(std::string_view text)
 namespace {
 
 std::string UpperExtension(std::string_view path) { return rtl::UpperCase(rtl::ExtractFileExt(path)); }
-
-std::string UpperAscii(std::string_view text)
-{
-    std::string result(text);
-    for (char& c : result)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return result;
-}
-
-bool IsDeviceName(std::string_view title)
-{
-    // The device is named by the part before the first dot, blanks after it ignored.
-    std::string_view base = title.substr(0, title.find('.'));
-    while (!base.empty() && base.back() == ' ')
-        base.remove_suffix(1);
-    const std::string upper = UpperAscii(base);
-    static constexpr std::array<std::string_view, 6> plain{"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-    for (std::string_view name : plain)
-        if (upper == name)
-            return true;
-    if (upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) && upper[3] >= '1' &&
-        upper[3] <= '9')
-        return true;
-    return false;
-}
 
 }  // namespace
 
@@ -89,7 +63,8 @@ std::optional<std::string> TitleNameProblem(std::string_view title)
         trimmed.remove_suffix(1);
     if (!trimmed.empty() && trimmed.back() == '.')
         bad = true;  // also "." and ".."
-    if (IsDeviceName(title) || rtl::SameText(rtl::Trim(title), "Work") || rtl::SameText(rtl::Trim(title), "Result"))
+    if (kit::IsDeviceName(title) || rtl::SameText(rtl::Trim(title), "Work") ||
+        rtl::SameText(rtl::Trim(title), "Result"))
         bad = true;
     if (!bad)
         return std::nullopt;
@@ -103,5 +78,23 @@ std::optional<std::string> TitleNameProblem(std::string_view title)
 }
 
 bool ProjectFolderExists(std::string_view title) { return rtl::DirectoryExists(ProjectFolder(title)); }
+
+std::vector<std::string> ProjectCompleteMessages(std::string_view title, int pictureCount, TProjectUse use)
+{
+    std::vector<std::string> messages;
+    const bool promptIsTitle = use == TProjectUse::Create;
+    if (title.empty() || (title == kTitlePrompt && !promptIsTitle))
+        messages.emplace_back("You don't key in Title !!!");
+    if (pictureCount <= 0)
+        messages.emplace_back("You don't add resource files !!!");
+    if (use == TProjectUse::Preview)
+        return messages;
+    if (messages.size() > 1)
+        messages.resize(1);
+    if (messages.empty())
+        if (auto problem = TitleNameProblem(title))
+            messages.push_back(std::move(*problem));
+    return messages;
+}
 
 }  // namespace maker

@@ -27,22 +27,23 @@ public:
     // Fills the rectangle of the window with the colour.
     virtual void FillWindow(const Rect& rect, std::uint32_t color) = 0;
 
-    // Reads and decodes the picture file; its size in pixels, or nothing when
-    // the file cannot be read or decoded (an exception counts the same).
+    // Reads and decodes the picture file into the frame's PictureBitmap; its
+    // size in pixels, or nothing when the file cannot be read or decoded (an
+    // exception counts the same).
     virtual std::optional<Size> LoadPicture(const std::string& path) = 0;
 
-    // Makes the back buffer of the area's size filled with the colour, and
-    // stretches the picture loaded last into picture when one is given.
+    // Makes the frame's BackBuffer of the area's size filled with the colour,
+    // and stretches PictureBitmap into picture when one is given.
     virtual void ComposeBackBuffer(Size area, std::uint32_t color, const std::optional<Rect>& picture) = 0;
 
-    // Copies a block of the back buffer onto the window.
+    // Copies a block of the BackBuffer onto the window.
     virtual void CopyFromBackBuffer(const BlockCopy& copy) = 0;
 
     // After the copies of a transition step, before its pause: the copies must
     // now reach the screen, so that each step is seen when it is due.
     virtual void EndStep() {}
 
-    // Releases the picture and the back buffer of the frame.
+    // Releases the frame's PictureBitmap and BackBuffer.
     virtual void EndFrame() = 0;
 };
 

@@ -27,6 +27,8 @@ public:
     // has. False on a stop, as Pause.
     virtual bool PauseUntil(std::int64_t dueUs) = 0;
     virtual bool StopRequested() const = 0;
+    // Wakes a pause in progress; every later pause returns false at once.
+    virtual void RequestStop() = 0;
 };
 
 class StopSignal final : public IPacer {
@@ -43,8 +45,7 @@ public:
     std::int64_t NowUs() const override;
     bool PauseUntil(std::int64_t dueUs) override;
     bool StopRequested() const override;
-    // Wakes a pause in progress; every later pause returns false at once.
-    void RequestStop();
+    void RequestStop() override;
 
 private:
     Clock clock_;

@@ -16,9 +16,6 @@ namespace preview {
 // Otherwise the picture fills the whole area.
 Rect PlacePicture(Size picture, Size screen, Size area, bool original);
 
-// The size mode text that keeps pictures at their own size.
-inline constexpr std::string_view kOriginalSizeText = "Original";
-
 enum class PictureFormat { Jpeg, Bitmap };
 
 // ".JPG" and ".JPEG" in any case are JPEG; every other file is read as a BMP.

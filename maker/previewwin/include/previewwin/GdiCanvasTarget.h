@@ -43,11 +43,11 @@ public:
 
 private:
     HWND window_ = nullptr;
-    HDC target_ = nullptr;                      // the window's DC during a run, or the caller's DC
-    vcl::WindowDC windowDC_;                    // owned while a run draws on the window
-    std::unique_ptr<vcl::TBitmap> picture_;     // the frame's decoded picture
-    std::unique_ptr<vcl::TBitmap> backBuffer_;  // the frame's complete next screen
-    HDC backDC_ = nullptr;                      // the back buffer's DC (owned by its canvas)
+    HDC target_ = nullptr;                        // the window's DC during a run, or the caller's DC
+    vcl::WindowDC windowDC_;                      // owned while a run draws on the window
+    std::unique_ptr<vcl::TBitmap> PictureBitmap;  // the frame's decoded picture
+    std::unique_ptr<vcl::TBitmap> BackBuffer;     // the frame's complete next screen
+    HDC backDC_ = nullptr;                        // the back buffer's DC (owned by its canvas)
 };
 
 // The RGB value GDI needs for a colour of the settings: system colours are

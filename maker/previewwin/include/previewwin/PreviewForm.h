@@ -1,7 +1,8 @@
 // PreviewForm.h - the full-screen preview window.
 //   TPreviewForm : a topmost borderless window over the whole screen that
-//                  runs the show renderer on a thread of its own; a key, a
-//                  click or more than a few mouse moves a second close it
+//                  runs the show (a TSaverThread) on a thread of its own; a
+//                  key, a click or more than a few mouse moves a second
+//                  (MouseBudget, refilled by Timer1) close it
 //
 // Lifetime. The window owns its renderer and its canvas: every way of closing
 // (ClosePreview, a close sent by the system, the owner destroying the form)
@@ -15,9 +16,10 @@
 #pragma once
 
 #include <preview/PreviewSettings.h>
-#include <preview/RendererThread.h>
+#include <preview/SaverThread.h>
 
 #include <vcl/Forms.h>
+#include <vcl/Timer.h>
 
 #include <functional>
 #include <memory>
@@ -28,23 +30,43 @@ namespace previewwin {
 
 class TPreviewForm : public vcl::TForm {
 public:
-    static constexpr int kMouseBudget = 6;        // moves or releases tolerated per second
-    static constexpr UINT kBudgetTimerMs = 1000;  // Timer1: refills the budget
-    static constexpr UINT_PTR kBudgetTimerId = 1;
+    static constexpr int kMouseBudget = 6;  // moves or releases tolerated between two ticks of Timer1
 
     // owner: the component that frees a preview still open when it goes
     // (nullptr: the preview frees itself only by closing).
     TPreviewForm(rtl::TComponent* owner, preview::PreviewSettings settings);
     ~TPreviewForm() override;
 
+    // Refills MouseBudget once a second.
+    vcl::TTimer* Timer1 = nullptr;
+
     // Ends the preview: runs once, and input arriving afterwards is ignored.
     void ClosePreview();
+    // A mouse move or button release: spends one of MouseBudget, and closes
+    // the preview once none is left.
+    void SpendMouseBudget();
 
     // What stops the preview's sound; run once by the first close of any kind.
     void SetSoundStop(std::function<void()> stop) { stopSound_ = std::move(stop); }
 
-    // Shows the window, then starts the renderer (once).
+    // Shows the window, then starts the renderer (FormShow).
     void SetVisible(bool visible) override;
+
+    // --- handlers -------------------------------------------------------------------
+    // Tells the system a screensaver runs, hides the cursor, refills MouseBudget.
+    void FormCreate(rtl::TObject* sender);
+    // Starts the renderer on the window's whole area (once).
+    void FormShow(rtl::TObject* sender);
+    // The window draws nothing itself: the clip rectangle only widens the
+    // renderer's DrawArea.
+    void FormPaint(const preview::Rect& clip);
+    // A close that does not come through ClosePreview ends the preview too,
+    // and frees the window.
+    void FormClose(rtl::TObject* sender, vcl::TCloseAction& action);
+    void FormMouseDown();  // closes the preview
+    void FormMouseMove();  // SpendMouseBudget
+    void FormMouseUp();    // SpendMouseBudget
+    void Timer1Timer(rtl::TObject* sender);
 
     int MouseBudget() const noexcept { return mouseBudget_; }
     // True while a renderer thread exists (from the show until the first close).
@@ -55,14 +77,11 @@ public:
 protected:
     void CreateComponents() override;
     void CreateParams(vcl::TCreateParams& params) override;
-    void CreateWindowHandle() override;
     void DoCreate() override;
     void DoClose(vcl::TCloseAction& action) override;
     void WndProc(vcl::TMessage& message) override;
 
 private:
-    void StartRenderer();
-    void SpendMouseBudget();
     // The part of every close: renderer joined, system state restored, and
     // the sound stopped unless the form is being destroyed by its owner (whose
     // players then close themselves). Runs once; never throws.
@@ -70,7 +89,7 @@ private:
 
     preview::PreviewSettings settings_;
     std::unique_ptr<GdiCanvasTarget> canvas_;
-    std::unique_ptr<preview::RendererThread> renderer_;  // uses canvas_: always goes first
+    std::unique_ptr<preview::TSaverThread> renderer_;  // uses canvas_: always goes first
     std::string rendererError_;
     std::function<void()> stopSound_;
     int mouseBudget_ = kMouseBudget;

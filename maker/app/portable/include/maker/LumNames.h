@@ -6,6 +6,8 @@
 //   ProjectFolder, ProjectFilePath, ProjectResultPath, DefaultResultPath
 //   TitleNameProblem   why a title cannot name a folder or file, or nothing
 //   ProjectFolderExists
+//   TProjectUse, ProjectCompleteMessages   what keeps Save, Preview or Create
+//                      from going on with the project in the wizard
 //
 // No Windows here: these rules are shared by the maker's windows and its tests.
 #pragma once
@@ -13,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace maker {
 
@@ -28,6 +31,9 @@ inline constexpr std::string_view kWorkFolder = "C:\\Lumora\\Work\\";
 inline constexpr std::string_view kDecoderLibraryName = "Mpegdll.dll";
 // The title edit's prompt, which is no title.
 inline constexpr std::string_view kTitlePrompt = "Enter your screen saver title here !";
+// The image size box's two texts: pictures at their own size, or stretched.
+inline constexpr std::string_view kImageSizeOriginal = "Original";
+inline constexpr std::string_view kImageSizeFitToScreen = "Fit to screen";
 
 // Trims the text, then removes every remaining character of code 32 or less
 // (inner blanks and control characters too).
@@ -53,12 +59,29 @@ std::string DefaultResultPath(std::string_view title);
 // it. Nothing is returned for a title that can; otherwise the message to
 // show. Refused: an empty or blank title; path separators, ':', '*', '?',
 // '"', '<', '>', '|' and control characters; "." and ".."; a name ending in a
-// dot; a device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$,
-// with or without an extension); and "Work" and "Result", the maker's own
-// folders under the root. Blanks are kept as typed.
+// dot; a device name (kit::IsDeviceName: CON, PRN, AUX, NUL, COM0-9, LPT0-9,
+// the superscript COM and LPT forms, CONIN$, CONOUT$, with or without an
+// extension); and "Work" and "Result", the maker's own folders under the
+// root. Blanks are kept as typed.
 std::optional<std::string> TitleNameProblem(std::string_view title);
 
 // True when the folder "C:\Lumora\" + t exists.
 bool ProjectFolderExists(std::string_view title);
+
+// The commands that need a complete project.
+enum class TProjectUse {
+    Save,     // Save, and Yes to the question of the Cancel buttons and Exit
+    Preview,  // the Preview button
+    Create,   // the Create button
+};
+
+// The messages that keep `use` from going on with a project of this title and
+// number of pictures, in the order they are shown; none when it may go on.
+// A project needs a title and at least one picture. The title is missing when
+// it is empty, or when it is still the prompt (Create alone takes the prompt
+// as a title). Preview names each gap in turn, title first; Save and Create
+// name the first gap only, and then refuse a title that cannot name the
+// project's folder and files (TitleNameProblem).
+std::vector<std::string> ProjectCompleteMessages(std::string_view title, int pictureCount, TProjectUse use);
 
 }  // namespace maker

@@ -1,0 +1,86 @@
+// SaverThread.h - the slideshow: one frame after another onto a canvas.
+//   ApplyTransition : runs a plan of block copies with its pauses
+//   IntervalMs      : the pause after a frame's transition
+//   TSaverThread    : the frame loop of TSaverBasics drawing the show: picks
+//                     the picture (NextImageIndex) and the transition
+//                     (NextTransition), composes the frame and shows it
+//
+// Each frame decodes its picture afresh (into the canvas's PictureBitmap) and
+// composes the whole next screen in its BackBuffer before the transition, so
+// the transition only copies blocks.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "preview/CanvasTarget.h"
+#include "preview/Pacer.h"
+#include "preview/PreviewSettings.h"
+#include "preview/Random.h"
+#include "preview/SaverBasics.h"
+#include "preview/Transition.h"
+
+namespace preview {
+
+// Applies the copies of each step and ends the step on the canvas (when it
+// copied anything), then pauses until the start of the plan
+// plus the pauses of all steps so far, so the transition takes its nominal
+// time however long the copies take or a pause oversleeps (unless the copies
+// alone take longer). Stops early (false) when a stop is requested, leaving
+// the remaining steps undone.
+bool ApplyTransition(const std::vector<TransitionStep>& plan, ICanvasTarget& canvas, IPacer& pacer);
+
+// The interval pause in milliseconds: none for 0 or less, and never overflowing.
+std::int64_t IntervalMs(std::int64_t intervalSeconds);
+
+class TSaverThread final : public TSaverBasics {
+public:
+    static constexpr int kFrameDelayMs = 5;  // FrameDelay: the pause between frames
+
+    // settings: the show, taken once. drawArea: the window's client area,
+    // (0, 0, W, H); screen: the screen's size, against which "Original"
+    // measures the pictures. The canvas must outlive the thread. The draws
+    // come from a random source of its own, seeded from the clock, and the
+    // pauses from its own StopSignal.
+    TSaverThread(PreviewSettings settings, ICanvasTarget& canvas, Rect drawArea, Size screen);
+    // The same with the random source and the pacer given (tests); both must
+    // outlive the renderer.
+    TSaverThread(PreviewSettings settings, ICanvasTarget& canvas, Rect drawArea, Size screen, IRandomSource& random,
+                 IPacer& pacer);
+    ~TSaverThread() override;
+
+    // Shows the next picture with the next transition, then pauses for the
+    // interval. A picture that cannot be read shows the background for its
+    // turn; with no transition ticked the picture replaces the last at once.
+    // False when termination was asked for during the frame.
+    bool DrawFrame() override;
+
+    // The number of the next frame's picture; -1 when there are no pictures.
+    // In order: 0 for the first frame, then each following one, and 0 again
+    // after the last. At random: a draw from ImageBag, refilled with every
+    // picture when empty; after the first frame a draw never gives the
+    // picture just shown when there are two or more.
+    int NextImageIndex();
+    // The next transition drawn from TransitionBag, refilled with the ticked
+    // transitions when empty; none when no transition is ticked.
+    std::optional<Transition> NextTransition();
+
+    // --- the show's state: the running thread's own, read it only while no
+    // thread runs (tests drive frames on their own thread) ---------------------
+    bool InOrder;                    // pictures in list order, else at random
+    int LastIndex;                   // number of pictures - 1
+    int CurrentIndex = 0;            // the picture of the frame in progress or last shown
+    bool FirstFrame = true;          // true until the first frame has ended
+    std::vector<int> ImageBag;       // pictures still to come in this cycle (at random)
+    std::vector<int> TransitionBag;  // transitions still to come in this cycle
+
+private:
+    PreviewSettings settings_;
+    Size screen_;
+    std::unique_ptr<IRandomSource> ownRandom_;
+    IRandomSource& random_;
+};
+
+}  // namespace preview
