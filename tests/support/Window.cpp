@@ -96,6 +96,34 @@ std::wstring WindowText(HWND hwnd)
     return buffer.data();
 }
 
+namespace {
+
+std::string Utf8(const std::wstring& text)
+{
+    if (text.empty())
+        return {};
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+}  // namespace
+
+std::string WindowTextUtf8(HWND hwnd) { return Utf8(WindowText(hwnd)); }
+
+TWindowFont WindowFont(HWND hwnd)
+{
+    LOGFONTW font{};
+    auto handle = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
+    GetObjectW(handle, sizeof font, &font);
+    HDC screen = GetDC(nullptr);
+    const int ppi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return {Utf8(font.lfFaceName), font.lfCharSet, MulDiv(font.lfHeight < 0 ? -font.lfHeight : font.lfHeight, 72, ppi)};
+}
+
 std::wstring WindowClass(HWND hwnd)
 {
     wchar_t name[256] = {};

@@ -7,6 +7,8 @@
 #include <vcl/Forms.h>
 #include <vcl/StdCtrls.h>
 
+#include "testsupport/Window.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -20,15 +22,11 @@
 #include "rtl/Unicode.h"
 
 using namespace vcl;
+using testsupport::TWindowFont;
+using testsupport::WindowFont;
+using testsupport::WindowTextUtf8;
 
 namespace {
-
-std::string WindowText(HWND hwnd)
-{
-    wchar_t text[256] = {};
-    GetWindowTextW(hwnd, text, 256);
-    return rtl::WideToUtf8(text);
-}
 
 std::string ColumnText(TListView& view, int index)
 {
@@ -39,24 +37,6 @@ std::string ColumnText(TListView& view, int index)
     column.cchTextMax = 128;
     SendMessageW(view.Handle(), LVM_GETCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column));
     return rtl::WideToUtf8(text);
-}
-
-// The font a control's window was given, as Windows holds it.
-struct TWindowFont {
-    std::string face;
-    int charset;
-    int points;
-};
-TWindowFont WindowFont(HWND hwnd)
-{
-    LOGFONTW font{};
-    auto handle = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
-    GetObjectW(handle, sizeof font, &font);
-    HDC screen = GetDC(nullptr);
-    const int ppi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return {rtl::WideToUtf8(font.lfFaceName), font.lfCharSet,
-            MulDiv(font.lfHeight < 0 ? -font.lfHeight : font.lfHeight, 72, ppi)};
 }
 
 // A label that fails to take one text, as a broken control would.
@@ -183,8 +163,8 @@ TEST_F(TranslatorOnForms, EachKindOfControlChangesItsDisplayTexts)
         std::string got;
         const char* expected;
     } cases[] = {
-        {"form caption", WindowText(f.Handle()), "Weiter >"},
-        {"GLID 5 caption, on the window", WindowText(f.ByGLID->Handle()), "Weiter >"},
+        {"form caption", WindowTextUtf8(f.Handle()), "Weiter >"},
+        {"GLID 5 caption, on the window", WindowTextUtf8(f.ByGLID->Handle()), "Weiter >"},
         {"GLID 5 hint (not translated)", f.ByGLID->Hint(), "Cancel"},
         {"GLID 9 missing in the target", f.MissingGLID->Caption(), "Finish"},
         {"GLID 0 caption", f.NoGLID->Caption(), "Abbrechen"},
@@ -194,7 +174,7 @@ TEST_F(TranslatorOnForms, EachKindOfControlChangesItsDisplayTexts)
         {"label by GLID", f.LabelGLID->Caption(), "Weiter >"},
         {"label", f.Label->Caption(), "Abbrechen"},
         {"blank button", f.Button->Caption(), "  "},
-        {"check box, any letter case", WindowText(f.CheckBox->Handle()), "Weiter >"},
+        {"check box, any letter case", WindowTextUtf8(f.CheckBox->Handle()), "Weiter >"},
         {"edit (a value)", f.Edit->Text(), "Cancel"},
         {"memo", f.Memo->Lines().Join("|"), "Komponenten wählen"},
         {"list box item 0", f.ListBox->Items()[0], "Abbrechen"},
@@ -202,7 +182,7 @@ TEST_F(TranslatorOnForms, EachKindOfControlChangesItsDisplayTexts)
         {"combo box item", f.ComboBox->Items()[0], "Weiter >"},
         {"combo box text (a value)", f.ComboBox->Text(), "Cancel"},
         {"radio group caption", f.RadioGroup->Caption(), "Abbrechen"},
-        {"radio button 0, on the window", WindowText(f.RadioGroup->Button(0)->Handle()), "Weiter >"},
+        {"radio button 0, on the window", WindowTextUtf8(f.RadioGroup->Button(0)->Handle()), "Weiter >"},
         {"radio button 1", f.RadioGroup->Button(1)->Caption(), "Abbrechen"},
         {"list view column 0, on the header", ColumnText(*f.ListView, 0), "Abbrechen"},
         {"list view column 1", ColumnText(*f.ListView, 1), "Drive"},

@@ -5,6 +5,8 @@
 #include <vcl/Application.h>
 #include <vcl/StdCtrls.h>
 
+#include "testsupport/Window.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -19,33 +21,11 @@
 #include "rtl/Unicode.h"
 
 using namespace vcl;
+using testsupport::TWindowFont;
+using testsupport::WindowFont;
+using testsupport::WindowTextUtf8;
 
 namespace {
-
-std::string WindowText(HWND hwnd)
-{
-    wchar_t text[256] = {};
-    GetWindowTextW(hwnd, text, 256);
-    return rtl::WideToUtf8(text);
-}
-
-// The font a native control's window was given, as Windows holds it.
-struct TWindowFont {
-    std::string face;
-    int charset;
-    int points;
-};
-TWindowFont WindowFont(HWND hwnd)
-{
-    LOGFONTW font{};
-    auto handle = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
-    GetObjectW(handle, sizeof font, &font);
-    HDC screen = GetDC(nullptr);
-    const int ppi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return {rtl::WideToUtf8(font.lfFaceName), font.lfCharSet,
-            MulDiv(font.lfHeight < 0 ? -font.lfHeight : font.lfHeight, 72, ppi)};
-}
 
 // A page as the wizard's pages are made: a label, GLID buttons, a plain
 // button and an edit.
@@ -119,8 +99,8 @@ TEST_F(KitForms, ShippedConfigurationKeepsTheTextsAndSetsTheEnglishFont)
     page->ApplyLanguage();
 
     EXPECT_EQ(page->FormLanguage, kit::trlEnglish);
-    EXPECT_EQ(WindowText(page->ProceedBtn->Handle()), "Next >");
-    EXPECT_EQ(WindowText(page->Handle()), "Setup");
+    EXPECT_EQ(WindowTextUtf8(page->ProceedBtn->Handle()), "Next >");
+    EXPECT_EQ(WindowTextUtf8(page->Handle()), "Setup");
     EXPECT_EQ(page->Text->Caption(), "Click Next to continue with the installation.");
 
     const struct {
@@ -171,14 +151,14 @@ TEST_F(KitForms, SecondTranslationStartsFromTheLanguageTheFormIsIn)
     page->ApplyLanguage();
     EXPECT_EQ(page->FormLanguage, kit::trlGerman);
     EXPECT_EQ(page->Text->Caption(), "Klicken Sie auf Weiter, um fortzufahren.");
-    EXPECT_EQ(WindowText(page->BackBtn->Handle()), "< Zurück");
+    EXPECT_EQ(WindowTextUtf8(page->BackBtn->Handle()), "< Zurück");
 
     translator.TranslateIntoLanguage = kit::trlFrench;
     page->TranslateForm();
     EXPECT_EQ(page->FormLanguage, kit::trlFrench);
     EXPECT_EQ(page->Text->Caption(), "Cliquez sur Suivant pour continuer.") << "found by its German text";
-    EXPECT_EQ(WindowText(page->ProceedBtn->Handle()), "Suivant >");
-    EXPECT_EQ(WindowText(page->BackBtn->Handle()), "< Zurück") << "French has no GLID 4: the text stays";
+    EXPECT_EQ(WindowTextUtf8(page->ProceedBtn->Handle()), "Suivant >");
+    EXPECT_EQ(WindowTextUtf8(page->BackBtn->Handle()), "< Zurück") << "French has no GLID 4: the text stays";
     EXPECT_EQ(page->Font().Name(), "Arial");
 
     // A form with its own target language leaves the translator's alone.
@@ -187,7 +167,7 @@ TEST_F(KitForms, SecondTranslationStartsFromTheLanguageTheFormIsIn)
     other->TranslateIntoLanguage = kit::trlGerman;
     other->ApplyLanguage();
     EXPECT_EQ(other->FormLanguage, kit::trlGerman);
-    EXPECT_EQ(WindowText(other->CancelBtn->Handle()), "Abbrechen");
+    EXPECT_EQ(WindowTextUtf8(other->CancelBtn->Handle()), "Abbrechen");
     EXPECT_EQ(other->Font().Name(), "MS Sans Serif");
     EXPECT_EQ(translator.TranslateIntoLanguage, kit::trlFrench);
 
@@ -197,7 +177,7 @@ TEST_F(KitForms, SecondTranslationStartsFromTheLanguageTheFormIsIn)
     other->TranslateIntoLanguage = kit::trlFrench;
     other->ApplyLanguage();
     EXPECT_EQ(other->FormLanguage, kit::trlGerman);
-    EXPECT_EQ(WindowText(other->CancelBtn->Handle()), "Abbrechen");
+    EXPECT_EQ(WindowTextUtf8(other->CancelBtn->Handle()), "Abbrechen");
     EXPECT_EQ(other->Font().Name(), "MS Sans Serif");
 }
 

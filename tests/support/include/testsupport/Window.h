@@ -3,6 +3,8 @@
 //   FindTopLevel, FindWindowWait   a visible top-level window of a process
 //   FindChild, WaitForChild        a visible child window by class and text
 //   WindowText, WindowClass        what a window shows and what it is
+//   WindowTextUtf8                 the same text in UTF-8
+//   WindowFont                     the font a control's window was given
 //   MessageBoxText                 the message of a system message box
 //   FileNameBox                    the name box of a system file dialog
 //   PressDialogButton              a click of a dialog's button, posted
@@ -39,6 +41,18 @@ HWND WaitForChild(HWND parent, std::wstring_view className, std::wstring_view te
 // the controls of another process); "" when the window does not answer
 // within kWaitLimit.
 std::wstring WindowText(HWND hwnd);
+
+// WindowText in UTF-8, for comparing with the layer's texts.
+std::string WindowTextUtf8(HWND hwnd);
+
+// The font a window was given (WM_GETFONT), as Windows holds it: face name
+// in UTF-8, character set and size in points on the screen.
+struct TWindowFont {
+    std::string face;
+    int charset = 0;
+    int points = 0;
+};
+TWindowFont WindowFont(HWND hwnd);
 
 // The name of a window's class ("#32770" for dialogs and message boxes).
 std::wstring WindowClass(HWND hwnd);
