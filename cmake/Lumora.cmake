@@ -84,15 +84,14 @@ function(lumora_program name)
   set_property(GLOBAL APPEND PROPERTY LUMORA_SHIPPED_PROGRAMS ${name})
 endfunction()
 
-# lumora_test(name [PORTABLE] [GUI] SOURCES ... [LIBS ...] [PROPERTIES ...])
+# lumora_test(name [PORTABLE] [GUI] SOURCES ... [LIBS ...])
 # A GoogleTest program. PORTABLE tests run natively and again under Wine in
 # the win64 build; the others only under Wine. Each TEST is its own ctest.
 # Every test has the portable helpers of tests/support (testsupport/TestData.h,
 # testsupport/Wait.h).
 # GUI tests share the one screen, so they never run at the same time.
-# PROPERTIES go to every test of the program (a fixture it needs, say).
 function(lumora_test name)
-  cmake_parse_arguments(A "PORTABLE;GUI" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(A "PORTABLE;GUI" "" "SOURCES;LIBS" ${ARGN})
   if(NOT BUILD_TESTING)
     return()
   endif()
@@ -108,7 +107,6 @@ function(lumora_test name)
   if(A_GUI)
     list(APPEND _props RESOURCE_LOCK desktop)
   endif()
-  list(APPEND _props ${A_PROPERTIES})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST PROPERTIES ${_props})
 endfunction()
 

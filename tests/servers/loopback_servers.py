@@ -1,41 +1,33 @@
 #!/usr/bin/python3
-"""Loopback HTTP and FTP servers for the download tests under Wine.
+"""Runs a command beside loopback HTTP and FTP servers, for the download tests.
 
-  loopback_servers.py start   starts both servers in the background on free
-                              ports of 127.0.0.1 and returns once they listen
-  loopback_servers.py stop    stops them and removes their files
+  loopback_servers.py COMMAND [ARGUMENTS...]
 
-The servers keep their state in C:\\lumora-net-servers of the Wine prefix
-($WINEPREFIX, else ~/.wine), so each prefix has servers of its own: ports.txt
-holds "http PORT" and "ftp PORT", the FTP root lies beside it. They answer
-only on 127.0.0.1 and stop by themselves after 15 minutes, so none outlives a
-broken run.
+Starts both servers on free ports of 127.0.0.1, runs the command with
+LUMORA_NET_HTTP_PORT and LUMORA_NET_FTP_PORT in its environment, and exits
+with the command's exit code; the servers end with this process, so none
+outlives a run (the command itself is stopped after 10 minutes).
 
 HTTP paths: /big.1 and /files/setup/big.1 (20,480 bytes), /nolength.1 (3,000
 bytes, no Content-Length), /short.1 (announces 20,480 bytes, sends 5,000 and
 closes), /forbidden.1 (403), /error.1 (500), /empty.1 (0 bytes); anything
 else is 404. FTP: anonymous, and the user "setup" with the password
-"Secret-4711"; the same files under pub/setup.
+"Secret-4711"; big.1 and empty.1 under pub/setup.
 """
 import http.server
+import logging
 import os
-import shutil
-import signal
 import socket
 import socketserver
+import subprocess
 import sys
+import tempfile
 import threading
-import time
 
-LIFETIME_SECONDS = 900
+COMMAND_SECONDS = 600
 BIG = bytes((i * 7 + i // 251) % 256 for i in range(20480))
 NOLENGTH = bytes((i * 13) % 256 for i in range(3000))
 FTP_USER, FTP_PASSWORD = "setup", "Secret-4711"
-
-
-def state_dir():
-    prefix = os.environ.get("WINEPREFIX") or os.path.join(os.path.expanduser("~"), ".wine")
-    return os.path.join(prefix, "drive_c", "lumora-net-servers")
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -83,13 +75,13 @@ class HttpServer(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
 
 
-def serve(root, ports_file):
+def start_servers(root):
     from pyftpdlib.authorizers import DummyAuthorizer
     from pyftpdlib.handlers import FTPHandler
     from pyftpdlib.servers import FTPServer
 
     setup = os.path.join(root, "pub", "setup")
-    os.makedirs(setup, exist_ok=True)
+    os.makedirs(setup)
     for name, data in (("big.1", BIG), ("empty.1", b"")):
         with open(os.path.join(setup, name), "wb") as f:
             f.write(data)
@@ -99,72 +91,27 @@ def serve(root, ports_file):
     authorizer.add_user(FTP_USER, FTP_PASSWORD, root, perm="elr")
     authorizer.add_anonymous(root)
     FTPHandler.authorizer = authorizer
-    FTPHandler.passive_ports = None
     ftp = FTPServer(("127.0.0.1", 0), FTPHandler)
 
     threading.Thread(target=web.serve_forever, daemon=True).start()
     threading.Thread(target=ftp.serve_forever, kwargs={"handle_exit": False}, daemon=True).start()
-    tmp = ports_file + ".tmp"
-    with open(tmp, "w") as f:
-        f.write("http %d\nftp %d\n" % (web.server_address[1], ftp.address[1]))
-    os.replace(tmp, ports_file)
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
-    time.sleep(LIFETIME_SECONDS)
+    return web.server_address[1], ftp.address[1]
 
 
-def start():
-    state = state_dir()
-    shutil.rmtree(state, ignore_errors=True)
-    root = os.path.join(state, "root")
-    os.makedirs(root)
-    ports_file = os.path.join(state, "ports.txt")
-    pid = os.fork()
-    if pid == 0:
-        # Detached, without the caller's output pipes: the test runner waits
-        # for those to close.
-        os.setsid()
-        devnull = os.open(os.devnull, os.O_RDWR)
-        for fd in (0, 1, 2):
-            os.dup2(devnull, fd)
+def main(command):
+    if not command:
+        print(__doc__, file=sys.stderr)
+        return 2
+    logging.disable(logging.CRITICAL)
+    with tempfile.TemporaryDirectory(prefix="lumora-net-") as root:
+        http_port, ftp_port = start_servers(root)
+        env = dict(os.environ, LUMORA_NET_HTTP_PORT=str(http_port), LUMORA_NET_FTP_PORT=str(ftp_port))
         try:
-            serve(root, ports_file)
-        finally:
-            os._exit(0)
-    with open(os.path.join(state, "pid"), "w") as f:
-        f.write(str(pid))
-    deadline = time.time() + 20
-    while not os.path.exists(ports_file):
-        if time.time() > deadline or os.waitpid(pid, os.WNOHANG) != (0, 0):
-            print("the loopback servers did not start", file=sys.stderr)
+            return subprocess.run(command, env=env, timeout=COMMAND_SECONDS).returncode
+        except subprocess.TimeoutExpired:
+            print("loopback_servers.py: the command did not end in time", file=sys.stderr)
             return 1
-        time.sleep(0.05)
-    print(open(ports_file).read().strip())
-    return 0
-
-
-def stop():
-    state = state_dir()
-    try:
-        pid = int(open(os.path.join(state, "pid")).read())
-    except (OSError, ValueError):
-        return 0
-    try:
-        os.kill(pid, signal.SIGTERM)
-        deadline = time.time() + 10
-        while time.time() < deadline:
-            os.kill(pid, 0)
-            time.sleep(0.05)
-    except ProcessLookupError:
-        pass
-    shutil.rmtree(state, ignore_errors=True)
-    return 0
 
 
 if __name__ == "__main__":
-    command = sys.argv[1] if len(sys.argv) > 1 else ""
-    if command == "start":
-        sys.exit(start())
-    if command == "stop":
-        sys.exit(stop())
-    print(__doc__, file=sys.stderr)
-    sys.exit(2)
+    sys.exit(main(sys.argv[1:]))

@@ -1,12 +1,13 @@
-// Downloads through Wine's WinInet from real servers on 127.0.0.1, started for
-// these tests by tests/servers/loopback_servers.py (a test fixture), which
-// writes their ports to C:\lumora-net-servers\ports.txt. The location
+// Downloads through Wine's WinInet from real servers on 127.0.0.1. The
+// program runs under tests/servers/loopback_servers.py, which starts them and
+// passes their ports in LUMORA_NET_HTTP_PORT and LUMORA_NET_FTP_PORT. The location
 // connects to the service's own port; the tests wrap only InternetConnect to
 // reach the servers' ports instead.
 #include "kit/cmp_TNetInstallLocation.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,15 +24,10 @@ HINTERNET WINAPI ConnectToTestPort(HINTERNET Session, LPCSTR Host, INTERNET_PORT
     return SystemConnect(Session, Host, ServerPort, User, Password, Service, Flags, Context);
 }
 
-INTERNET_PORT ReadPort(const std::string& Service)
+INTERNET_PORT ReadPort(const char* Variable)
 {
-    std::ifstream in("C:\\lumora-net-servers\\ports.txt");
-    std::string name;
-    int port = 0;
-    while (in >> name >> port)
-        if (name == Service)
-            return static_cast<INTERNET_PORT>(port);
-    return 0;
+    const char* text = std::getenv(Variable);
+    return static_cast<INTERNET_PORT>(text ? std::atoi(text) : 0);
 }
 
 std::string Pattern(std::size_t Size, int Step, bool Shifted)
@@ -70,7 +66,7 @@ protected:
 
     kit::TNetInstallLocation& Location(kit::TInternetProtocol Protocol, const char* Directory)
     {
-        ServerPort = ReadPort(Protocol == kit::ipFTP ? "ftp" : "http");
+        ServerPort = ReadPort(Protocol == kit::ipFTP ? "LUMORA_NET_FTP_PORT" : "LUMORA_NET_HTTP_PORT");
         EXPECT_NE(ServerPort, 0) << "no loopback server";
         location = std::make_unique<kit::TNetInstallLocation>(nullptr);
         location->SetName("WebLocation");
