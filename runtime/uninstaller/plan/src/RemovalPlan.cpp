@@ -180,7 +180,7 @@ private:
 
     void Delete(const std::string& path)
     {
-        actions_.push_back({ActionKind::DeleteFile, path, 0});
+        actions_.push_back({ActionKind::RemoveFile, path, 0});
         removed_.push_back(path);
     }
 
@@ -232,7 +232,9 @@ private:
                 return true;
             if (!bareName && SamePath(value, path))
                 return true;
-            if (systemAlias && rtl::EndsText(".scr", path)) {
+            // The setup engine names a saver it put into the system folder
+            // by an alias of its own making.
+            if (systemAlias && rtl::EndsText(".scr", path) && rtl::SameText(FolderOf(path), facts_.SystemDir)) {
                 std::string name = FileNameOf(path);
                 name.resize(name.size() - 4);
                 if (rtl::SameText(value, facts_.SystemDir + "\\" + SaverAlias(name)))
@@ -274,7 +276,7 @@ std::string Describe(const Action& action)
         return "unregister library " + action.Path;
     case ActionKind::UnregisterProgram:
         return "unregister program " + action.Path;
-    case ActionKind::DeleteFile:
+    case ActionKind::RemoveFile:
         return "delete " + action.Path;
     case ActionKind::WriteSharedCounter:
         return "shared count " + action.Path + " = " + rtl::IntToStr(action.Count);

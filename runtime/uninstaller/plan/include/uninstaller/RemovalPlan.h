@@ -18,7 +18,10 @@
 //   - a file that another product's UninstallString names is kept;
 //   - a folder that held a removed shortcut is removed only when empty and
 //     never when it is one of the shell's own folders;
-//   - the screensaver settings are cleared only when they name a removed file;
+//   - the screensaver settings are cleared only when they name a removed file
+//     (WIN.INI by its bare name, SYSTEM.INI by its path, its 8.3 path or, for
+//     a saver in the system folder, the setup engine's alias; the Desktop
+//     value by its path or 8.3 path), compared without regard to case;
 //   - the uninstall key goes last.
 #pragma once
 
@@ -67,7 +70,7 @@ struct MachineFacts {
 enum class ActionKind {
     UnregisterLibrary,    // call DllUnregisterServer of Path
     UnregisterProgram,    // run Path with /UNREGSERVER
-    DeleteFile,           // a missing file is skipped
+    RemoveFile,           // a missing file is skipped
     WriteSharedCounter,   // Path names the SharedDLLs value, Count its new count
     DeleteSharedCounter,  // Path names the SharedDLLs value
     RemoveEmptyFolder,    // only when empty
