@@ -12,6 +12,16 @@ namespace {
 
 constexpr const char* kSys = "C:\\windows\\system32";
 
+// A test name made of the letters and digits of `title`.
+std::string TestName(std::string_view title)
+{
+    std::string name;
+    for (char c : title)
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            name += c;
+    return name;
+}
+
 std::vector<std::string> Lines(const std::vector<Action>& actions)
 {
     std::vector<std::string> lines;
@@ -66,6 +76,15 @@ TEST(RemovalPlan, SettingsNamingAnotherSaverStay)
     auto lines = Lines(PlanRemoval(SaverKey(), facts));
     for (const auto& line : lines)
         EXPECT_EQ(line.find("clear"), std::string::npos) << line;
+}
+
+TEST(RemovalPlan, SystemIniAliasCountsOnlyForASaverInTheSystemFolder)
+{
+    RecordedKey key{"", {{"Files", {{"File1", "C:\\Elsewhere\\Sunset Screen Saver.scr"}}}}};
+    MachineFacts facts = SaverFacts();
+    facts.SystemIniSaver = "C:\\windows\\system32\\Sunset~1.scr";
+    EXPECT_EQ(Lines(PlanRemoval(key, facts)),
+              (std::vector<std::string>{"delete C:\\Elsewhere\\Sunset Screen Saver.scr", "delete uninstall key"}));
 }
 
 TEST(RemovalPlan, UninstallerNamedByAnotherProductIsKept)
@@ -129,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
         SharedCase{"counter already at zero",
                    {{"C:\\App\\Shared Lib.dll", 0}},
                    1,
-                   {"delete shared count C:\\App\\Shared Lib.dll", "delete C:\\App\\Shared Lib.dll"}}));
+                   {"delete shared count C:\\App\\Shared Lib.dll", "delete C:\\App\\Shared Lib.dll"}}),
+    [](const testing::TestParamInfo<SharedCase>& info) { return TestName(info.param.Title); });
 
 TEST(RemovalPlan, ServersAreUnregisteredBeforeDeletionUnlessStillShared)
 {
@@ -223,7 +243,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ArgumentCase{"uninstall.exe --list", Mode::List, false, ""},
                     ArgumentCase{"uninstall.exe", Mode::Usage, false, ""},
                     ArgumentCase{"uninstall.exe /quiet ", Mode::Usage, true, ""},
-                    ArgumentCase{"uninstall.exe Product\\Files", Mode::Usage, false, "Product\\Files"}));
+                    ArgumentCase{"uninstall.exe Product\\Files", Mode::Usage, false, "Product\\Files"}),
+    [](const testing::TestParamInfo<ArgumentCase>& info) { return "Line" + std::to_string(info.index); });
 
 }  // namespace
 }  // namespace uninstaller
