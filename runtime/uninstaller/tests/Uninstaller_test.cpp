@@ -3,6 +3,7 @@
 // screensaver settings and a second product sharing the uninstaller.
 #include <kit/routines_API.h>
 #include <kit/routines_Registry.h>
+#include <rtl/StrUtils.h>
 #include <rtl/Unicode.h>
 #include <vcl/IniFiles.h>
 #include <vcl/Registry.h>
@@ -40,6 +41,26 @@ bool KeyExists(const std::string& key)
     vcl::TRegistry reg(KEY_READ);
     reg.SetRootKey(HKEY_LOCAL_MACHINE);
     return reg.KeyExists(key);
+}
+
+// Whether Windows is to delete a file named `tail` (in any case) when it
+// next starts.
+bool RemovalPending(std::string tail)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
+        return false;
+    DWORD size = 0;
+    std::wstring data;
+    if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
+        data.resize(size / sizeof(wchar_t) + 1);
+        RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()),
+                         &size);
+    }
+    RegCloseKey(key);
+    std::string text = rtl::LowerCase(rtl::WideToUtf8(data));
+    return text.find(rtl::LowerCase(tail)) != std::string::npos;
 }
 
 // The program's standard output, with its exit code.
@@ -178,6 +199,7 @@ TEST_F(UninstallerRun, RemovesRecordedFilesKeepsSharedAndTheSharedUninstaller)
     EXPECT_EQ(kit::RegReadInteger(kMachine, kSharedDlls, lastUser, -1), -1);
     EXPECT_TRUE(Exists(unlisted));
     EXPECT_TRUE(Exists(uninstaller_));
+    EXPECT_FALSE(RemovalPending(fs::path(root_).filename().string() + "\\uninstall.exe"));
     EXPECT_FALSE(KeyExists(Key(product_)));
     EXPECT_TRUE(KeyExists(Key(other_)));
 }
@@ -265,6 +287,8 @@ TEST_F(UninstallerRun, ListShowsTheProductBeforeAndNotAfter)
     EXPECT_EQ(before.ExitCode, 0u);
     EXPECT_NE(before.Output.find(product_ + "\r\n"), std::string::npos) << before.Output;
     EXPECT_EQ(RunQuiet(product_), 0u);
+    EXPECT_TRUE(RemovalPending(fs::path(root_).filename().string() + "\\uninstall.exe"))
+        << "the uninstaller no other product names goes once it has ended";
     RunResult after = RunWithOutput(program, L"--list");
     EXPECT_EQ(after.Output.find(product_ + "\r\n"), std::string::npos) << after.Output;
 }
