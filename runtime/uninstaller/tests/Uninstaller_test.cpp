@@ -3,6 +3,7 @@
 // screensaver settings and a second product sharing the uninstaller.
 #include <kit/routines_API.h>
 #include <kit/routines_Registry.h>
+#include <rtl/ScopeExit.h>
 #include <rtl/StrUtils.h>
 #include <rtl/Unicode.h>
 #include <vcl/IniFiles.h>
@@ -291,6 +292,35 @@ TEST_F(UninstallerRun, ListShowsTheProductBeforeAndNotAfter)
         << "the uninstaller no other product names goes once it has ended";
     RunResult after = RunWithOutput(program, L"--list");
     EXPECT_EQ(after.Output.find(product_ + "\r\n"), std::string::npos) << after.Output;
+}
+
+TEST_F(UninstallerRun, AnsweredYesReportsAFileItCouldNotRemove)
+{
+    const std::string media = InstallFile("Test Saver.smf");
+    const std::string held = InstallFile("Held Open.dat");
+    HANDLE open = CreateFileW(rtl::Utf8ToWide(held).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(open, INVALID_HANDLE_VALUE);
+    rtl::ScopeExit close([&] { CloseHandle(open); });
+
+    testsupport::ChildProcess run(rtl::Utf8ToWide(uninstaller_), rtl::Utf8ToWide(product_));
+    HWND question = testsupport::FindWindowWait(run.Id(), L"#32770");
+    ASSERT_NE(question, nullptr);
+    testsupport::PressDialogButton(question, IDYES);
+    HWND report = nullptr;
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        report = testsupport::FindTopLevel(run.Id(), L"#32770");
+        return report && report != question && IsWindow(report) &&
+               testsupport::MessageBoxText(report).find(L"could not be") != std::wstring::npos;
+    }));
+    const std::wstring text = testsupport::MessageBoxText(report);
+    EXPECT_NE(text.find(rtl::Utf8ToWide("The file " + held + " could not be removed")), std::wstring::npos)
+        << rtl::WideToUtf8(text);
+    EXPECT_EQ(text.find(L"Test Saver.smf"), std::wstring::npos) << rtl::WideToUtf8(text);
+    testsupport::PressDialogButton(report, IDOK);
+    EXPECT_EQ(run.Wait(30s).value_or(0xFFFFFFFF), 1u);
+    EXPECT_FALSE(Exists(media));
+    EXPECT_TRUE(Exists(held));
 }
 
 }  // namespace
