@@ -1,7 +1,8 @@
 // The uninstaller: started through a product's UninstallString, it removes
 // what the installation recorded under the product's uninstall key. The
 // command line is described in uninstaller/Arguments.h. Exit codes:
-//   0  removed (or --list)          2  refused: no product named, or no such key
+//   0  removed (or --list)          2  refused: no product named, no such key, or
+//                                      a key whose UninstallString names another program
 //   1  removed, some items left     3  the user answered No
 #include "MachineRecords.h"
 #include "PlanApplier.h"
@@ -48,12 +49,19 @@ int Remove(const Arguments& args)
                             vcl::mtError, vcl::mbOK);
         return kRefused;
     }
+    const MachineFacts facts = GatherFacts(args.ProductName, *key);
+    if (!NamesThisUninstaller(*key, facts)) {
+        if (!args.Quiet)
+            vcl::MessageDlg("\"" + args.ProductName + "\" is removed by another program: " + key->UninstallString,
+                            vcl::mtError, vcl::mbOK);
+        return kRefused;
+    }
     if (!args.Quiet &&
         vcl::MessageDlg("Are you sure you want to remove \"" + args.ProductName + "\" and all of its components?",
                         vcl::mtConfirmation, vcl::mbYesNo) != vcl::mrYes)
         return kDeclined;
 
-    const std::vector<Action> plan = PlanRemoval(*key, GatherFacts(args.ProductName, *key));
+    const std::vector<Action> plan = PlanRemoval(*key, facts);
     const std::vector<std::string> notRemoved = ApplyPlan(plan, args.ProductName);
     if (!args.Quiet) {
         if (notRemoved.empty()) {

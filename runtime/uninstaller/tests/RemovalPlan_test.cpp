@@ -97,12 +97,29 @@ TEST(RemovalPlan, UninstallerNamedByAnotherProductIsKept)
                                                "delete uninstall key"}));
 }
 
-TEST(RemovalPlan, UninstallerOtherThanTheRunningOneIsDeletedAsAFile)
+TEST(RemovalPlan, KeyNamingAnotherUninstallerIsNotThisOnes)
 {
     MachineFacts facts = SaverFacts();
+    EXPECT_TRUE(NamesThisUninstaller(SaverKey(), facts));
     facts.OwnPath = "C:\\temp\\copy.exe";
+    EXPECT_FALSE(NamesThisUninstaller(SaverKey(), facts));
+    EXPECT_FALSE(NamesThisUninstaller({"MsiExec.exe /X{1234}", {}}, facts));
+    facts.ShortPaths = {{"C:\\Program Files\\u.exe", "C:\\PROGRA~1\\U.EXE"}, {facts.OwnPath, "C:\\PROGRA~1\\U.EXE"}};
+    EXPECT_TRUE(NamesThisUninstaller({"\"C:\\Program Files\\u.exe\" X", {}}, facts));
     auto lines = Lines(PlanRemoval(SaverKey(), facts));
-    EXPECT_EQ(lines.at(2), "delete C:\\windows\\system32\\uninstall.exe");
+    EXPECT_EQ(lines.size(), 3u) << "the uninstaller the key names is not the running one: it stays";
+}
+
+TEST(RemovalPlan, RelativePathsAreNeverDeleted)
+{
+    RecordedKey key{"",
+                    {{"Files",
+                      {{"File1", "readme.txt"},
+                       {"File2", "\\readme.txt"},
+                       {"File3", "C:readme.txt"},
+                       {"File4", "\\\\server\\share\\readme.txt"}}}}};
+    EXPECT_EQ(Lines(PlanRemoval(key, {})),
+              (std::vector<std::string>{"delete \\\\server\\share\\readme.txt", "delete uninstall key"}));
 }
 
 struct SharedCase {

@@ -267,6 +267,15 @@ TEST_F(UninstallerRun, UnknownProductIsRefusedAndNothingIsTouched)
     EXPECT_EQ(run.Wait(30s).value_or(0xFFFFFFFF), 2u);
 }
 
+TEST_F(UninstallerRun, KeyOfAnotherUninstallerIsRefused)
+{
+    const std::string saver = InstallFile("Test Saver.scr");
+    kit::RegWriteString(kMachine, Key(product_), "UninstallString", "MsiExec.exe /X{00000000-0000-0000-0000-1}");
+    EXPECT_EQ(RunQuiet(product_), 2u);
+    EXPECT_TRUE(Exists(saver));
+    EXPECT_TRUE(KeyExists(Key(product_)));
+}
+
 TEST_F(UninstallerRun, AsksFirstAndAnswerNoRemovesNothing)
 {
     const std::string saver = InstallFile("Test Saver.scr");

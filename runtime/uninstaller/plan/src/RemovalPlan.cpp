@@ -40,6 +40,14 @@ std::vector<std::string> FileValues(const RecordedSubkey& subkey)
     return texts;
 }
 
+// A drive path ("C:\\...") or a network path ("\\\\server\\...").
+bool IsFullPath(std::string_view path)
+{
+    const bool drive = path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+                       path[1] == ':' && path[2] == '\\';
+    return drive || (path.size() > 2 && path[0] == '\\' && path[1] == '\\');
+}
+
 std::string WithoutTrailingBackslash(std::string_view path)
 {
     while (!path.empty() && path.back() == '\\')
@@ -110,6 +118,8 @@ private:
     void AddListed(std::string path, bool server, bool programServer)
     {
         path = rtl::Trim(path);
+        if (!IsFullPath(path))
+            return;  // a relative path would name whatever lies in the current folder
         for (auto& file : listed_) {
             if (SamePath(file.Path, path)) {
                 ++file.Times;
@@ -192,8 +202,6 @@ private:
         if (!facts_.OwnPath.empty() && SamePath(named, facts_.OwnPath)) {
             actions_.push_back({ActionKind::DeleteOwnFileAfterExit, facts_.OwnPath, 0});
             removed_.push_back(facts_.OwnPath);
-        } else if (std::none_of(removed_.begin(), removed_.end(), [&](auto& p) { return SamePath(p, named); })) {
-            Delete(named);
         }
     }
 
@@ -263,6 +271,17 @@ private:
 };
 
 }  // namespace
+
+bool NamesThisUninstaller(const RecordedKey& key, const MachineFacts& facts)
+{
+    const std::string named = UninstallerPathOf(key.UninstallString);
+    auto shortOf = [&](const std::string& path) {
+        auto found = facts.ShortPaths.find(path);
+        return found == facts.ShortPaths.end() ? path : found->second;
+    };
+    return !named.empty() && !facts.OwnPath.empty() &&
+           (rtl::SameText(named, facts.OwnPath) || rtl::SameText(shortOf(named), shortOf(facts.OwnPath)));
+}
 
 std::vector<Action> PlanRemoval(const RecordedKey& key, const MachineFacts& facts)
 {

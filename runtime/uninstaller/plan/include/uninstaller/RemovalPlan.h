@@ -10,8 +10,8 @@
 //   Describe        one action as a line of text (reports and tests)
 //
 // Rules the plan keeps:
-//   - only paths listed under "ActiveX", "Files", "Files1", ... and the
-//     uninstaller named by "UninstallString" are ever deleted;
+//   - only full paths listed under "ActiveX", "Files", "Files1", ... and the
+//     running uninstaller, when "UninstallString" names it, are ever deleted;
 //   - a file with a SharedDLLs counter (under its long or its short name) is
 //     deleted only when the counter, lowered once per time the file is
 //     listed, reaches zero; otherwise the lowered counter is written back;
@@ -87,6 +87,10 @@ struct Action {
     int Count = 0;
     bool operator==(const Action&) const = default;
 };
+
+// Whether the key's UninstallString names the running uninstaller: a key
+// that names another program belongs to another uninstaller and is left alone.
+bool NamesThisUninstaller(const RecordedKey& key, const MachineFacts& facts);
 
 std::vector<Action> PlanRemoval(const RecordedKey& key, const MachineFacts& facts);
 
