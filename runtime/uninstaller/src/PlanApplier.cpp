@@ -28,8 +28,8 @@ std::string ErrorText(DWORD code) { return " (error " + rtl::IntToStr(code) + ")
 template <typename Work>
 bool InFolderOf(const std::wstring& path, Work work)
 {
-    std::wstring previous(MAX_PATH, L'\0');
-    previous.resize(GetCurrentDirectoryW(MAX_PATH, previous.data()));
+    std::wstring previous(GetCurrentDirectoryW(0, nullptr), L'\0');
+    previous.resize(GetCurrentDirectoryW(static_cast<DWORD>(previous.size()), previous.data()));
     rtl::ScopeExit restore([&] { SetCurrentDirectoryW(previous.c_str()); });
     auto slash = path.find_last_of(L'\\');
     if (slash != std::wstring::npos)
