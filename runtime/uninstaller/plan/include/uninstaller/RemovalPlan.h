@@ -1,0 +1,108 @@
+// The uninstaller's removal plan, portable (no <windows.h>): from what a
+// product's uninstall key holds and a few facts about the machine, the list
+// of actions that removes exactly what the installation recorded.
+//
+//   RecordedKey     the product's uninstall key as read: its UninstallString
+//                   and every subkey with its string values
+//   MachineFacts    what the plan needs to know beyond the key
+//   Action          one step (delete a file, lower a shared-file counter ...)
+//   PlanRemoval     the ordered actions
+//   Describe        one action as a line of text (reports and tests)
+//
+// Rules the plan keeps:
+//   - only full paths listed under "ActiveX", "Files", "Files1", ... and the
+//     running uninstaller, when "UninstallString" names it, are ever deleted;
+//   - a file with a SharedDLLs counter (under its long or its short name) is
+//     deleted only when the counter, lowered once per time the file is
+//     listed, reaches zero; otherwise the lowered counter is written back;
+//   - a file that another product's UninstallString names is kept;
+//   - a folder that held a removed shortcut is removed only when empty and
+//     never when it is one of the shell's own folders;
+//   - the screensaver settings are cleared only when they name a removed file
+//     (WIN.INI by its bare name, SYSTEM.INI by its path, its 8.3 path or, for
+//     a saver in the system folder, the setup engine's alias; the Desktop
+//     value by its path or 8.3 path), compared without regard to case;
+//   - the uninstall key goes last.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace uninstaller {
+
+struct RecordedSubkey {
+    std::string Name;
+    std::vector<std::pair<std::string, std::string>> Values;  // name, text
+};
+
+struct RecordedKey {
+    std::string UninstallString;
+    std::vector<RecordedSubkey> Subkeys;
+};
+
+struct SharedCounter {
+    std::string Name;  // the value name: a full path, long or 8.3
+    int Count = 0;
+};
+
+struct MachineFacts {
+    // The running uninstaller's full path.
+    std::string OwnPath;
+    // The UninstallString of every other product's key.
+    std::vector<std::string> OtherUninstallStrings;
+    // The integer values of the SharedDLLs key.
+    std::vector<SharedCounter> SharedCounters;
+    // The short (8.3) form of paths that have one (missing: no short form).
+    std::map<std::string, std::string> ShortPaths;
+    // The Windows system folder, without a trailing backslash.
+    std::string SystemDir;
+    // The screensaver as the system knows it now: WIN.INI [boot], SYSTEM.INI
+    // [boot] and the Desktop registry value "SCRNSAVE.EXE" (empty when unset).
+    std::string WinIniSaver;
+    std::string SystemIniSaver;
+    std::string DesktopSaver;
+    // Folders never removed (Desktop, Start Menu, Programs, Startup ...).
+    std::vector<std::string> ProtectedFolders;
+};
+
+enum class ActionKind {
+    UnregisterLibrary,    // call DllUnregisterServer of Path
+    UnregisterProgram,    // run Path with /UNREGSERVER
+    RemoveFile,           // a missing file is skipped
+    WriteSharedCounter,   // Path names the SharedDLLs value, Count its new count
+    DeleteSharedCounter,  // Path names the SharedDLLs value
+    RemoveEmptyFolder,    // only when empty
+    ClearWinIniSaver,
+    ClearSystemIniSaver,
+    ClearDesktopSaver,
+    DeleteOwnFileAfterExit,  // the running uninstaller, removed once it has ended
+    DeleteUninstallKey,
+};
+
+struct Action {
+    ActionKind Kind;
+    std::string Path;
+    int Count = 0;
+    bool operator==(const Action&) const = default;
+};
+
+// Whether the key's UninstallString names the running uninstaller: a key
+// that names another program belongs to another uninstaller and is left alone.
+bool NamesThisUninstaller(const RecordedKey& key, const MachineFacts& facts);
+
+std::vector<Action> PlanRemoval(const RecordedKey& key, const MachineFacts& facts);
+
+std::string Describe(const Action& action);
+
+// The program path of an UninstallString: the text in the leading quotes, or
+// up to the first blank when it does not start with a quote.
+std::string UninstallerPathOf(std::string_view uninstallString);
+
+// The setup engine's 8.3 alias of a saver called `name`: its first six
+// characters above the blank followed by "~1" (all of them, without "~1",
+// when fewer), then ".scr", at most 12 characters.
+std::string SaverAlias(std::string_view name);
+
+}  // namespace uninstaller

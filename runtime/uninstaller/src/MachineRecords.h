@@ -1,0 +1,32 @@
+// What the uninstaller reads from the machine: the products under the
+// system's Uninstall key, one product's recorded key, and the facts its
+// removal plan needs (SharedDLLs counters, short names, the screensaver
+// settings, the shell's own folders).
+#pragma once
+
+#include "uninstaller/RemovalPlan.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace uninstaller {
+
+// Under HKEY_LOCAL_MACHINE.
+inline constexpr const char* kUninstallRoot = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+inline constexpr const char* kSharedDllsKey = "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+// Under HKEY_CURRENT_USER.
+inline constexpr const char* kDesktopKey = "\\Control Panel\\Desktop";
+inline constexpr const char* kSaverValue = "SCRNSAVE.EXE";
+
+std::string ProductKeyPath(const std::string& productName);
+
+// The names of the keys under Uninstall.
+std::vector<std::string> InstalledProducts();
+
+// The product's key, or nothing when there is no key of that name.
+std::optional<RecordedKey> ReadProductKey(const std::string& productName);
+
+MachineFacts GatherFacts(const std::string& productName, const RecordedKey& key);
+
+}  // namespace uninstaller

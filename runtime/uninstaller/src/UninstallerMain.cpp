@@ -1,0 +1,103 @@
+// The uninstaller: started through a product's UninstallString, it removes
+// what the installation recorded under the product's uninstall key. The
+// command line is described in uninstaller/Arguments.h. Exit codes:
+//   0  removed (or --list)          2  refused: no product named, no such key, or
+//                                      a key whose UninstallString names another program
+//   1  removed, some items left     3  the user answered No
+#include "MachineRecords.h"
+#include "PlanApplier.h"
+#include "uninstaller/Arguments.h"
+#include "uninstaller/RemovalPlan.h"
+
+#include <rtl/Unicode.h>
+#include <vcl/MessageDialog.h>
+
+#include <windows.h>
+
+namespace {
+
+using namespace uninstaller;
+
+constexpr int kRemoved = 0;
+constexpr int kItemsLeft = 1;
+constexpr int kRefused = 2;
+constexpr int kDeclined = 3;
+
+// One product name a line on standard output, or in a message when there is
+// no standard output (started from the desktop).
+int ListProducts()
+{
+    std::string text;
+    for (const auto& product : InstalledProducts())
+        text += product + "\r\n";
+    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD written = 0;
+    if (output && output != INVALID_HANDLE_VALUE &&
+        WriteFile(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr))
+        return kRemoved;
+    vcl::ShowMessage(text);
+    return kRemoved;
+}
+
+int Remove(const Arguments& args)
+{
+    const std::optional<RecordedKey> key = ReadProductKey(args.ProductName);
+    if (!key) {
+        if (!args.Quiet)
+            vcl::MessageDlg("\"" + args.ProductName +
+                                "\" is not installed on this computer: there is no uninstall information for it.",
+                            vcl::mtError, vcl::mbOK);
+        return kRefused;
+    }
+    const MachineFacts facts = GatherFacts(args.ProductName, *key);
+    if (!NamesThisUninstaller(*key, facts)) {
+        if (!args.Quiet)
+            vcl::MessageDlg("\"" + args.ProductName + "\" is removed by another program: " + key->UninstallString,
+                            vcl::mtError, vcl::mbOK);
+        return kRefused;
+    }
+    if (!args.Quiet &&
+        vcl::MessageDlg("Are you sure you want to remove \"" + args.ProductName + "\" and all of its components?",
+                        vcl::mtConfirmation, vcl::mbYesNo) != vcl::mrYes)
+        return kDeclined;
+
+    const std::vector<Action> plan = PlanRemoval(*key, facts);
+    const std::vector<std::string> notRemoved = ApplyPlan(plan, args.ProductName);
+    if (!args.Quiet) {
+        if (notRemoved.empty()) {
+            vcl::MessageDlg("\"" + args.ProductName + "\" was removed from this computer.", vcl::mtInformation,
+                            vcl::mbOK);
+        } else {
+            std::string text = "\"" + args.ProductName + "\" was removed, but these items could not be:";
+            for (const auto& line : notRemoved)
+                text += "\n" + line;
+            vcl::MessageDlg(text, vcl::mtWarning, vcl::mbOK);
+        }
+    }
+    return notRemoved.empty() ? kRemoved : kItemsLeft;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
+{
+    const Arguments args = ParseArguments(rtl::WideToUtf8(GetCommandLineW()));
+    try {
+        switch (args.RunMode) {
+        case Mode::List:
+            return ListProducts();
+        case Mode::Remove:
+            return Remove(args);
+        case Mode::Usage:
+            break;
+        }
+        if (!args.Quiet)
+            vcl::MessageDlg("Name the product to remove: uninstall.exe [/quiet] Product Name, or uninstall.exe --list "
+                            "to see the installed products.",
+                            vcl::mtInformation, vcl::mbOK);
+    } catch (const std::exception& error) {
+        if (!args.Quiet)
+            vcl::MessageDlg(error.what(), vcl::mtError, vcl::mbOK);
+    }
+    return kRefused;
+}

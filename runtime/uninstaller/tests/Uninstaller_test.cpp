@@ -1,0 +1,347 @@
+// The uninstaller run under Wine on uninstall keys written in the layout the
+// installation writes: files, shortcuts, shared files, server entries, the
+// screensaver settings and a second product sharing the uninstaller.
+#include <kit/routines_API.h>
+#include <kit/routines_Registry.h>
+#include <rtl/ScopeExit.h>
+#include <rtl/StrUtils.h>
+#include <rtl/Unicode.h>
+#include <vcl/IniFiles.h>
+#include <vcl/Registry.h>
+#include <testsupport/Process.h>
+#include <testsupport/Wait.h>
+#include <testsupport/Window.h>
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kUninstallRoot = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+constexpr const char* kSharedDlls = "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+constexpr int kMachine = 4;  // HKEY_LOCAL_MACHINE in the kit's root index
+
+bool Exists(const std::string& path) { return fs::exists(rtl::Utf8Path(path)); }
+
+void Touch(const std::string& path)
+{
+    fs::create_directories(rtl::Utf8Path(path).parent_path());
+    std::ofstream(rtl::Utf8Path(path)) << "content";
+}
+
+bool KeyExists(const std::string& key)
+{
+    vcl::TRegistry reg(KEY_READ);
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    return reg.KeyExists(key);
+}
+
+// Whether Windows is to delete a file named `tail` (in any case) when it
+// next starts.
+bool RemovalPending(std::string tail)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
+        return false;
+    DWORD size = 0;
+    std::wstring data;
+    if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
+        data.resize(size / sizeof(wchar_t) + 1);
+        RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()),
+                         &size);
+    }
+    RegCloseKey(key);
+    std::string text = rtl::LowerCase(rtl::WideToUtf8(data));
+    return text.find(rtl::LowerCase(tail)) != std::string::npos;
+}
+
+// The program's standard output, with its exit code.
+struct RunResult {
+    DWORD ExitCode = 0xFFFFFFFF;
+    std::string Output;
+};
+
+RunResult RunWithOutput(const std::wstring& program, const std::wstring& args)
+{
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+        return {};
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    std::wstring commandLine = L"\"" + program + L"\" " + args;
+    PROCESS_INFORMATION process{};
+    RunResult result;
+    if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                       &process)) {
+        CloseHandle(writeEnd);
+        writeEnd = nullptr;
+        char buffer[4096];
+        DWORD read = 0;
+        while (ReadFile(readEnd, buffer, sizeof(buffer), &read, nullptr) && read > 0)
+            result.Output.append(buffer, read);
+        WaitForSingleObject(process.hProcess, 60000);
+        GetExitCodeProcess(process.hProcess, &result.ExitCode);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    if (writeEnd)
+        CloseHandle(writeEnd);
+    CloseHandle(readEnd);
+    return result;
+}
+
+// A product installed into a folder of its own, with the uninstaller copied
+// in as "uninstall.exe" and its key written as the installation writes it.
+class UninstallerRun : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        product_ = "Lumora Test " + name;
+        other_ = "Lumora Other " + name;
+        root_ = rtl::PathToUtf8(fs::temp_directory_path() / rtl::Utf8Path("uninst-" + name));
+        fs::remove_all(rtl::Utf8Path(root_));
+        fs::create_directories(rtl::Utf8Path(root_));
+        uninstaller_ = root_ + "\\uninstall.exe";
+        fs::copy_file(testsupport::BuiltProgram(L"UnInstall.exe"), rtl::Utf8Path(uninstaller_));
+        CleanRegistry();
+        kit::RegWriteString(kMachine, Key(product_), "DisplayName", product_);
+        kit::RegWriteString(kMachine, Key(product_), "UninstallString", "\"" + uninstaller_ + "\" " + product_);
+    }
+
+    void TearDown() override
+    {
+        CleanRegistry();
+        std::error_code ignored;
+        fs::remove_all(rtl::Utf8Path(root_), ignored);
+    }
+
+    void CleanRegistry()
+    {
+        kit::RegDeleteKeyTree(kMachine, Key(product_));
+        kit::RegDeleteKeyTree(kMachine, Key(other_));
+        vcl::TRegistry reg;
+        reg.SetRootKey(HKEY_LOCAL_MACHINE);
+        if (reg.OpenKey(kSharedDlls, false))
+            for (const auto& name : reg.GetValueNames())
+                if (name.find(root_) == 0 || name.find(kit::GetShortPath(root_)) == 0)
+                    reg.DeleteValue(name);
+    }
+
+    static std::string Key(const std::string& product) { return kUninstallRoot + product; }
+
+    // Lists `text` as the next "File" value of `subkey` ("Files", "Files1", "ActiveX").
+    void Record(const std::string& subkey, const std::string& text)
+    {
+        const std::string key = Key(product_) + "\\" + subkey;
+        const int entries = std::stoi(kit::RegReadString(kMachine, key, "Entries", "0")) + 1;
+        kit::RegWriteString(kMachine, key, "File" + std::to_string(entries), text);
+        kit::RegWriteString(kMachine, key, "Entries", std::to_string(entries));
+    }
+
+    std::string InstallFile(const std::string& relative, const std::string& subkey = "Files")
+    {
+        const std::string path = root_ + "\\" + relative;
+        Touch(path);
+        Record(subkey, path);
+        return path;
+    }
+
+    DWORD RunQuiet(const std::string& product)
+    {
+        testsupport::ChildProcess run(rtl::Utf8ToWide(uninstaller_), rtl::Utf8ToWide("/quiet " + product));
+        return run.Wait(60s).value_or(0xFFFFFFFF);
+    }
+
+    std::string product_, other_, root_, uninstaller_;
+};
+
+TEST_F(UninstallerRun, RemovesRecordedFilesKeepsSharedAndTheSharedUninstaller)
+{
+    const std::string saver = InstallFile("Test Saver.scr");
+    const std::string media = InstallFile("Test Saver.smf");
+    const std::string link = InstallFile("Menu\\Test Group\\Test Saver.lnk");
+    const std::string gone = root_ + "\\Already Gone.txt";
+    Record("Files", gone);
+    const std::string shared = InstallFile("shared.dll", "Files1");
+    const std::string lastUser = InstallFile("last user.dll", "Files1");
+    const std::string unlisted = root_ + "\\unlisted.txt";
+    Touch(unlisted);
+    kit::RegWriteInteger(kMachine, kSharedDlls, shared, 2);
+    kit::RegWriteInteger(kMachine, kSharedDlls, lastUser, 1);
+    // A second product installed the same uninstaller.
+    kit::RegWriteString(kMachine, Key(other_), "UninstallString", "\"" + uninstaller_ + "\" " + other_);
+
+    EXPECT_EQ(RunQuiet(product_), 0u);
+
+    EXPECT_FALSE(Exists(saver));
+    EXPECT_FALSE(Exists(media));
+    EXPECT_FALSE(Exists(link));
+    EXPECT_FALSE(Exists(root_ + "\\Menu\\Test Group")) << "an emptied shortcut folder is removed";
+    EXPECT_TRUE(Exists(root_ + "\\Menu")) << "only the folder that held the shortcut";
+    EXPECT_TRUE(Exists(shared));
+    EXPECT_EQ(kit::RegReadInteger(kMachine, kSharedDlls, shared, -1), 1);
+    EXPECT_FALSE(Exists(lastUser));
+    EXPECT_EQ(kit::RegReadInteger(kMachine, kSharedDlls, lastUser, -1), -1);
+    EXPECT_TRUE(Exists(unlisted));
+    EXPECT_TRUE(Exists(uninstaller_));
+    EXPECT_FALSE(RemovalPending(fs::path(root_).filename().string() + "\\uninstall.exe"));
+    EXPECT_FALSE(KeyExists(Key(product_)));
+    EXPECT_TRUE(KeyExists(Key(other_)));
+}
+
+TEST_F(UninstallerRun, ClearsScreensaverSettingsOnlyWhenTheyNameTheRemovedSaver)
+{
+    const std::string saver = InstallFile("Test Saver.scr");
+    const std::string shortSaver = kit::GetShortPath(saver);
+    vcl::WriteIniEntry("", "boot", "SCRNSAVE.EXE", "TEST SAVER.SCR");
+    vcl::WriteIniEntry("system.ini", "boot", "SCRNSAVE.EXE", shortSaver);
+    {
+        vcl::TRegistry user;
+        ASSERT_TRUE(user.OpenKey("\\Control Panel\\Desktop", true));
+        user.WriteString("SCRNSAVE.EXE", saver);
+    }
+    EXPECT_EQ(RunQuiet(product_), 0u);
+    EXPECT_EQ(vcl::ReadIniEntry("", "boot", "SCRNSAVE.EXE", "<none>"), "<none>");
+    EXPECT_EQ(vcl::ReadIniEntry("system.ini", "boot", "SCRNSAVE.EXE", "<none>"), "<none>");
+    vcl::TRegistry user(KEY_READ);
+    ASSERT_TRUE(user.OpenKeyReadOnly("\\Control Panel\\Desktop"));
+    EXPECT_FALSE(user.ValueExists("SCRNSAVE.EXE"));
+}
+
+TEST_F(UninstallerRun, KeepsScreensaverSettingsNamingAnotherSaver)
+{
+    InstallFile("Test Saver.scr");
+    const std::string otherSaver = root_ + "\\Another Saver.scr";
+    vcl::WriteIniEntry("", "boot", "SCRNSAVE.EXE", "Another Saver.scr");
+    vcl::WriteIniEntry("system.ini", "boot", "SCRNSAVE.EXE", otherSaver);
+    {
+        vcl::TRegistry user;
+        ASSERT_TRUE(user.OpenKey("\\Control Panel\\Desktop", true));
+        user.WriteString("SCRNSAVE.EXE", otherSaver);
+    }
+    EXPECT_EQ(RunQuiet(product_), 0u);
+    EXPECT_EQ(vcl::ReadIniEntry("", "boot", "SCRNSAVE.EXE", ""), "Another Saver.scr");
+    EXPECT_EQ(vcl::ReadIniEntry("system.ini", "boot", "SCRNSAVE.EXE", ""), otherSaver);
+    vcl::TRegistry user(KEY_READ);
+    ASSERT_TRUE(user.OpenKeyReadOnly("\\Control Panel\\Desktop"));
+    EXPECT_EQ(user.ReadString("SCRNSAVE.EXE"), otherSaver);
+}
+
+TEST_F(UninstallerRun, ServerEntryOfAFileAlreadyGoneIsSkipped)
+{
+    Record("ActiveX", root_ + "\\Missing Viewer.ocx;0");
+    const std::string media = InstallFile("Test Saver.smf");
+    EXPECT_EQ(RunQuiet(product_), 0u);
+    EXPECT_FALSE(Exists(media));
+    EXPECT_FALSE(KeyExists(Key(product_)));
+}
+
+TEST_F(UninstallerRun, LibraryServerIsUnregisteredInItsFolderThenDeleted)
+{
+    const std::string server = root_ + "\\Server\\Viewer.ocx";
+    fs::create_directories(rtl::Utf8Path(root_ + "\\Server"));
+    fs::copy_file(rtl::Utf8Path(testsupport::BuiltFolder() + "\\uninstaller_fixture_server.dll"),
+                  rtl::Utf8Path(server));
+    Record("ActiveX", server + ";0");
+    EXPECT_EQ(RunQuiet(product_), 0u);
+    EXPECT_TRUE(Exists(root_ + "\\Server\\unregistered.txt"));
+    EXPECT_FALSE(Exists(server));
+}
+
+TEST_F(UninstallerRun, UnknownProductIsRefusedAndNothingIsTouched)
+{
+    const std::string saver = InstallFile("Test Saver.scr");
+    EXPECT_EQ(RunQuiet(product_ + " Not Installed"), 2u);
+    EXPECT_TRUE(Exists(saver));
+    EXPECT_TRUE(KeyExists(Key(product_)));
+
+    testsupport::ChildProcess run(rtl::Utf8ToWide(uninstaller_), rtl::Utf8ToWide("No Such Product"));
+    HWND box = testsupport::FindWindowWait(run.Id(), L"#32770");
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(testsupport::MessageBoxText(box).find(L"\"No Such Product\" is not installed"), std::wstring::npos);
+    testsupport::PressDialogButton(box, IDOK);
+    EXPECT_EQ(run.Wait(30s).value_or(0xFFFFFFFF), 2u);
+}
+
+TEST_F(UninstallerRun, KeyOfAnotherUninstallerIsRefused)
+{
+    const std::string saver = InstallFile("Test Saver.scr");
+    kit::RegWriteString(kMachine, Key(product_), "UninstallString", "MsiExec.exe /X{00000000-0000-0000-0000-1}");
+    EXPECT_EQ(RunQuiet(product_), 2u);
+    EXPECT_TRUE(Exists(saver));
+    EXPECT_TRUE(KeyExists(Key(product_)));
+}
+
+TEST_F(UninstallerRun, AsksFirstAndAnswerNoRemovesNothing)
+{
+    const std::string saver = InstallFile("Test Saver.scr");
+    testsupport::ChildProcess run(rtl::Utf8ToWide(uninstaller_), rtl::Utf8ToWide(product_));
+    HWND box = testsupport::FindWindowWait(run.Id(), L"#32770");
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(testsupport::MessageBoxText(box).find(L"Are you sure you want to remove"), std::wstring::npos);
+    testsupport::PressDialogButton(box, IDNO);
+    EXPECT_EQ(run.Wait(30s).value_or(0xFFFFFFFF), 3u);
+    EXPECT_TRUE(Exists(saver));
+    EXPECT_TRUE(KeyExists(Key(product_)));
+}
+
+TEST_F(UninstallerRun, ListShowsTheProductBeforeAndNotAfter)
+{
+    InstallFile("Test Saver.scr");
+    const std::wstring program = rtl::Utf8ToWide(uninstaller_);
+    RunResult before = RunWithOutput(program, L"--list");
+    EXPECT_EQ(before.ExitCode, 0u);
+    EXPECT_NE(before.Output.find(product_ + "\r\n"), std::string::npos) << before.Output;
+    EXPECT_EQ(RunQuiet(product_), 0u);
+    EXPECT_TRUE(RemovalPending(fs::path(root_).filename().string() + "\\uninstall.exe"))
+        << "the uninstaller no other product names goes once it has ended";
+    RunResult after = RunWithOutput(program, L"--list");
+    EXPECT_EQ(after.Output.find(product_ + "\r\n"), std::string::npos) << after.Output;
+}
+
+TEST_F(UninstallerRun, AnsweredYesReportsAFileItCouldNotRemove)
+{
+    const std::string media = InstallFile("Test Saver.smf");
+    const std::string held = InstallFile("Held Open.dat");
+    HANDLE open = CreateFileW(rtl::Utf8ToWide(held).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(open, INVALID_HANDLE_VALUE);
+    rtl::ScopeExit close([&] { CloseHandle(open); });
+
+    testsupport::ChildProcess run(rtl::Utf8ToWide(uninstaller_), rtl::Utf8ToWide(product_));
+    HWND question = testsupport::FindWindowWait(run.Id(), L"#32770");
+    ASSERT_NE(question, nullptr);
+    testsupport::PressDialogButton(question, IDYES);
+    HWND report = nullptr;
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        report = testsupport::FindTopLevel(run.Id(), L"#32770");
+        return report && report != question && IsWindow(report) &&
+               testsupport::MessageBoxText(report).find(L"could not be") != std::wstring::npos;
+    }));
+    const std::wstring text = testsupport::MessageBoxText(report);
+    EXPECT_NE(text.find(rtl::Utf8ToWide("The file " + held + " could not be removed")), std::wstring::npos)
+        << rtl::WideToUtf8(text);
+    EXPECT_EQ(text.find(L"Test Saver.smf"), std::wstring::npos) << rtl::WideToUtf8(text);
+    testsupport::PressDialogButton(report, IDOK);
+    EXPECT_EQ(run.Wait(30s).value_or(0xFFFFFFFF), 1u);
+    EXPECT_FALSE(Exists(media));
+    EXPECT_TRUE(Exists(held));
+}
+
+}  // namespace
