@@ -8,6 +8,7 @@
 
 #include "rtl/Exception.h"
 #include "rtl/Unicode.h"
+#include "vcl/FileHandle.h"
 
 namespace kit {
 namespace {
@@ -38,23 +39,6 @@ std::optional<std::string> QueryString(const std::vector<BYTE>& block, const std
         text = text.substr(0, end);
     return rtl::WideToUtf8(text);
 }
-
-// An open file that closes itself.
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    ~FileHandle()
-    {
-        if (handle_ != INVALID_HANDLE_VALUE)
-            CloseHandle(handle_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    HANDLE Get() const noexcept { return handle_; }
-
-private:
-    HANDLE handle_;
-};
 
 // The file facts of the decisions, read from disk through VersionReader.
 class DiskFacts : public TOverwriteFacts {
@@ -203,9 +187,9 @@ std::optional<rtl::TDateTime> FileDateStamp(const std::string& FileName)
     } catch (const rtl::EConvertError&) {
         return std::nullopt;
     }
-    const FileHandle file(CreateFileW(name.c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    const vcl::TFileHandle file(CreateFileW(name.c_str(), GENERIC_READ,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.Get() == INVALID_HANDLE_VALUE)
         return std::nullopt;
     FILETIME written{}, local{};

@@ -9,29 +9,13 @@
 #include "rtl/Exception.h"
 #include "rtl/Unicode.h"
 #include "vcl/Application.h"
+#include "vcl/FileHandle.h"
 
 #include <windows.h>
 
 namespace kit {
 
 namespace {
-
-// Owns one file handle.
-class TFileHandle {
-public:
-    explicit TFileHandle(HANDLE handle) : handle_(handle) {}
-    ~TFileHandle()
-    {
-        if (handle_ != INVALID_HANDLE_VALUE)
-            CloseHandle(handle_);
-    }
-    TFileHandle(const TFileHandle&) = delete;
-    TFileHandle& operator=(const TFileHandle&) = delete;
-    HANDLE Get() const noexcept { return handle_; }
-
-private:
-    HANDLE handle_;
-};
 
 class TWinFileStream : public rtl::TStream {
 public:
@@ -113,7 +97,7 @@ private:
         return handle;
     }
 
-    TFileHandle file_;
+    vcl::TFileHandle file_;
 };
 
 class TWinCompressHost : public TCompressHost {
@@ -138,9 +122,9 @@ public:
         local.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
         if (!LocalFileTimeToFileTime(&local, &utc))
             return false;
-        const TFileHandle file(CreateFileW(rtl::Utf8ToWide(path).c_str(), FILE_WRITE_ATTRIBUTES,
-                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+        const vcl::TFileHandle file(CreateFileW(rtl::Utf8ToWide(path).c_str(), FILE_WRITE_ATTRIBUTES,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                                FILE_ATTRIBUTE_NORMAL, nullptr));
         return file.Get() != INVALID_HANDLE_VALUE && SetFileTime(file.Get(), nullptr, nullptr, &utc);
     }
 
