@@ -113,12 +113,24 @@ public:
     std::string SourceDir() const override { return sourceDir; }
     std::optional<std::string> SelfExtractName() const override { return selfExtractName; }
     std::string ProductName() const override { return productName; }
+    std::string ArchivePath() const override { return archivePath; }
+    bool Reboot() const override { return reboot; }
+    void SetReboot(bool Value) override { reboot = Value; }
+    void AddUnfinished(const std::string& Text, int Kind) override
+    {
+        unfinished.push_back(Text + ";" + std::to_string(Kind));
+    }
+    bool DoUserAbort() override { return abortOnCancel; }
 
     kit::TDistributeType distributeType = kit::dtTraditional;
     bool running = false;
     std::string sourceDir = "C:\\Src";
     std::optional<std::string> selfExtractName;
     std::string productName = "Lumora";
+    std::string archivePath = "C:\\Src\\files.1";
+    bool reboot = false;
+    std::vector<std::string> unfinished;  // "Text;Kind" in the order added
+    bool abortOnCancel = true;
 };
 
 // The names of Container's children in order, with their Order: "G1:0 F1:0 F2:1".

@@ -2,6 +2,7 @@
 //
 //   TDistributeType         dtTraditional, dtWeb, dtTraditionalNet
 //   TInstallDriver          the driver's face towards the objects of its script
+//                           and the dialogs that show its run
 //   CurrentInstall          the program's one driver, nullptr when it has none
 //   CurrentDistributeType   the driver's distribution, dtTraditionalNet without one
 //   IsInstallRunning        an install run or resume is in progress
@@ -43,6 +44,18 @@ public:
     virtual std::optional<std::string> SelfExtractName() const = 0;
     // The product's name: it names the uninstall key.
     virtual std::string ProductName() const = 0;
+    // The path of the driver's own archive (files.1, or the setup program
+    // itself when the archive rides inside it).
+    virtual std::string ArchivePath() const = 0;
+    // Windows must restart before the installation is complete: a file in
+    // use waits for the restart to be replaced.
+    virtual bool Reboot() const = 0;
+    virtual void SetReboot(bool Value) = 0;
+    // Records work that the resume after the restart finishes: kind 0 names
+    // an install object whose resume step runs, kind 1 a move batch.
+    virtual void AddUnfinished(const std::string& Text, int Kind) = 0;
+    // The user asked to cancel: true when the installation is to stop.
+    virtual bool DoUserAbort() = 0;
 
 protected:
     ~TInstallDriver() = default;

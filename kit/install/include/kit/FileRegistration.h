@@ -1,0 +1,38 @@
+// Telling the system about a file the installation has written (or kept):
+//
+//   RegisterHelpFile       the help index learns the file's folder
+//   UpdateSharedDLLCount   the shared-library usage count goes up by one
+//   RegisterActiveX        a COM server registers itself: a program through
+//                          "/REGSERVER", a library through DllRegisterServer
+//   RegisterDLLServer, RegisterEXEServer   the two ways on their own
+//   IsOLESelfRegister      the version block marks a file self-registering
+//
+// Paths are the file's final place: the folder it was installed to and the
+// name it has there. ComponentName names the install file in messages.
+// Windows only.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kit {
+
+// HKLM\SOFTWARE\Microsoft\Windows\Help: DestName in upper case = DestFolder
+// without its trailing backslash. Raises EIRCannotWriteValue on failure.
+void RegisterHelpFile(std::string_view DestName, std::string_view DestFolder);
+
+// Raises the count of FullDestPath under HKLM\...\SharedDLLs; true when the
+// count was written. Raises IECustomInstallFile when the key cannot be opened.
+bool UpdateSharedDLLCount(const std::string& FullDestPath, std::string_view ComponentName);
+
+// FileName's extension decides: ".EXE" is a program server, anything else a
+// library server.
+void RegisterActiveX(std::string_view DestFolder, std::string_view DestName, std::string_view FileName,
+                     std::string_view ComponentName);
+void RegisterDLLServer(std::string_view DestFolder, std::string_view DestName, std::string_view ComponentName);
+void RegisterEXEServer(std::string_view DestFolder, std::string_view DestName, std::string_view ComponentName);
+
+// False for a file without a version block or one that cannot be read.
+bool IsOLESelfRegister(const std::string& SourcePath);
+
+}  // namespace kit
