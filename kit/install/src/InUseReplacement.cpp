@@ -1,12 +1,114 @@
 #include "kit/InUseReplacement.h"
 
-#include <stdexcept>
+#include <windows.h>
+
+#include "MoveBatch.h"
+#include "kit/InstallDriver.h"
+#include "kit/exceptions_Tarvel.h"
+#include "kit/routines_API.h"
+#include "rtl/FileUtils.h"
+#include "rtl/Unicode.h"
 
 namespace kit {
 
-TInUseOutcome ReplaceInUseFile(const std::string&, const std::string&, std::string_view)
+TRestartMove RestartMove = &SystemRestartMove;
+
+bool SystemRestartMove(const std::string& Existing, const std::string& New)
 {
-    throw std::logic_error("in-use replacement is not available in this build");
+    // Without the replace flag the move at the next start would find the old
+    // file still there and leave it.
+    return MoveFileExW(rtl::Utf8ToWide(Existing).c_str(), rtl::Utf8ToWide(New).c_str(),
+                       MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+namespace {
+
+constexpr int kWindows95Family = 1;
+
+bool NameTaken(const std::string& Path)
+{
+    return GetFileAttributesW(rtl::Utf8ToWide(Path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The first of Base with the extension ".1", ".2", ... that names nothing in
+// Folder (a folder with a trailing backslash).
+std::string FreeTemporaryName(const std::string& Folder, const std::string& Base)
+{
+    for (unsigned long n = 1;; ++n) {
+        std::string extension(1, '.');
+        extension += std::to_string(n);
+        std::string candidate = rtl::ChangeFileExt(Base, extension);
+        if (!NameTaken(Folder + candidate))
+            return candidate;
+    }
+}
+
+[[noreturn]] void RaiseCannotReplace(std::string_view ComponentName)
+{
+    throw IECustomInstallFile(fmt, "%s cannot have the file in use replaced when the computer restarts",
+                              {std::string(ComponentName)});
+}
+
+[[noreturn]] void RaiseCannotRegisterBatch(std::string_view ComponentName)
+{
+    throw IECustomInstallFile(
+        fmt, "%s cannot register a routine in the register to move the files after the computer is reboot",
+        {std::string(ComponentName)});
+}
+
+// A [Rename] line of WININIT.INI, which the Windows 95 family works through
+// at its next start: the file named by the key is replaced by the one named
+// by the value.
+void AddWininitRename(const std::string& ShortFull, const std::string& ShortTemp, std::string_view ComponentName)
+{
+    if (!WritePrivateProfileStringW(L"Rename", rtl::Utf8ToWide(ShortFull).c_str(), rtl::Utf8ToWide(ShortTemp).c_str(),
+                                    L"WININIT.INI"))
+        RaiseCannotReplace(ComponentName);
+}
+
+}  // namespace
+
+TInUseOutcome ReplaceInUseFile(const std::string& DestFolder, const std::string& DestName,
+                               std::string_view ComponentName)
+{
+    const std::string folder = rtl::IncludeTrailingPathDelimiter(DestFolder);
+    const std::string full = folder + DestName;
+    if (!rtl::FileExists(full) || DeleteFileW(rtl::Utf8ToWide(full).c_str()))
+        return {};
+
+    TInstallDriver* const driver = CurrentInstall;
+    if (GetWindowsPlatform() == kWindows95Family) {
+        // WININIT.INI is worked through before long names exist: the new
+        // copy's name is made from the old file's short name, so that both
+        // names of the line are 8.3 names.
+        const std::string shortFull = GetShortPath(full);
+        TInUseOutcome outcome{true, FreeTemporaryName(folder, rtl::ExtractFileName(shortFull))};
+        AddWininitRename(shortFull, rtl::ExtractFilePath(shortFull) + outcome.TempName, ComponentName);
+        if (driver)
+            driver->SetReboot(true);
+        return outcome;
+    }
+
+    TInUseOutcome outcome{true, FreeTemporaryName(folder, DestName)};
+    const std::string temp = folder + outcome.TempName;
+    if (driver)
+        driver->SetReboot(true);
+    if (RestartMove && RestartMove(temp, full))
+        return outcome;
+    // Nothing would ever put the new copy in place: the installation must
+    // not go on as if it would.
+    if (!driver)
+        RaiseCannotReplace(ComponentName);
+
+    const auto batch = WriteMoveBatch(full, temp);
+    if (!batch)
+        RaiseCannotRegisterBatch(ComponentName);
+    if (!RegisterMoveBatch(*batch)) {
+        DeleteFileW(rtl::Utf8ToWide(*batch).c_str());
+        RaiseCannotRegisterBatch(ComponentName);
+    }
+    driver->AddUnfinished(*batch, 1);
+    return outcome;
 }
 
 }  // namespace kit

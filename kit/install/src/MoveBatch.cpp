@@ -1,0 +1,154 @@
+#include "MoveBatch.h"
+
+#include <windows.h>
+// <windows.h> first: sddl.h needs its types.
+#include <sddl.h>
+
+#include <memory>
+#include <vcl/FileHandle.h>
+#include <vcl/Registry.h>
+
+#include "kit/routines_API.h"
+#include "kit/routines_Registry.h"
+#include "rtl/Exception.h"
+#include "rtl/FileUtils.h"
+#include "rtl/Unicode.h"
+
+namespace kit {
+
+namespace {
+
+// Full control for the system and for administrators, reading and running
+// for users; inherited by everything in the folder, and nothing inherited
+// from the Windows folder.
+constexpr const wchar_t* kFolderAccess = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;GRGX;;;BU)";
+
+struct TLocalFree {
+    void operator()(void* Memory) const noexcept { LocalFree(Memory); }
+};
+
+// Path with every "%" doubled: the command interpreter reads "%%" in a batch
+// as one "%" and would take a single one as the start of a variable.
+std::string ForBatch(std::string_view Path)
+{
+    std::string r;
+    for (const char c : Path) {
+        r.push_back(c);
+        if (c == '%')
+            r.push_back('%');
+    }
+    return r;
+}
+
+// Text in the OEM code page, which the command interpreter reads batches in;
+// nothing when a character has no exact counterpart there.
+std::optional<std::string> ToOemText(std::string_view Text)
+{
+    const std::wstring wide = rtl::Utf8ToWide(Text);
+    if (wide.empty())
+        return std::string();
+    BOOL lossy = FALSE;
+    const int n = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                                      nullptr, 0, nullptr, &lossy);
+    if (n <= 0 || lossy)
+        return std::nullopt;
+    std::string oem(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), oem.data(), n,
+                        nullptr, &lossy);
+    return oem;
+}
+
+// A new, empty file "bat….bat" in Folder, opened for writing; its path in Path.
+HANDLE CreateBatchFile(const std::string& Folder, std::string& Path)
+{
+    const std::wstring wideFolder = rtl::Utf8ToWide(Folder);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        wchar_t reserved[MAX_PATH + 1];
+        if (GetTempFileNameW(wideFolder.c_str(), L"bat", 0, reserved) == 0)
+            return INVALID_HANDLE_VALUE;
+        DeleteFileW(reserved);
+        Path = rtl::ChangeFileExt(rtl::WideToUtf8(reserved), ".bat");
+        const HANDLE file = CreateFileW(rtl::Utf8ToWide(Path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
+            return file;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+std::optional<std::string> MoveBatchFolder()
+{
+    const std::string folder = rtl::IncludeTrailingPathDelimiter(GetWindowsDir()) + MoveBatchFolderName;
+    const std::wstring wide = rtl::Utf8ToWide(folder);
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kFolderAccess, SDDL_REVISION_1, &descriptor, nullptr))
+        return std::nullopt;
+    const std::unique_ptr<void, TLocalFree> ownDescriptor(descriptor);
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+    if (CreateDirectoryW(wide.c_str(), &attributes) || rtl::DirectoryExists(folder))
+        return folder;
+    return std::nullopt;
+}
+
+std::string MoveBatchText(std::string_view Full, std::string_view Temp, std::string_view BatchPath)
+{
+    const std::string full = '"' + ForBatch(Full) + '"';
+    const std::string temp = '"' + ForBatch(Temp) + '"';
+    return "@echo off\r\n"
+           "if exist " +
+           temp + " erase " + full +
+           "\r\n"
+           "if exist " +
+           temp + " move /y " + temp + " " + full +
+           "\r\n"
+           "erase \"" +
+           ForBatch(BatchPath) + "\"\r\n";
+}
+
+std::optional<std::string> WriteMoveBatch(std::string_view Full, std::string_view Temp)
+{
+    const auto folder = MoveBatchFolder();
+    if (!folder)
+        return std::nullopt;
+    std::string path;
+    bool written = false;
+    {
+        const vcl::TFileHandle file(CreateBatchFile(*folder, path));
+        if (file.Get() == INVALID_HANDLE_VALUE)
+            return std::nullopt;
+        if (const auto text = ToOemText(MoveBatchText(Full, Temp, path))) {
+            DWORD done = 0;
+            written = WriteFile(file.Get(), text->data(), static_cast<DWORD>(text->size()), &done, nullptr) &&
+                      done == text->size();
+        }
+    }
+    if (!written) {
+        DeleteFileW(rtl::Utf8ToWide(path).c_str());
+        return std::nullopt;
+    }
+    return path;
+}
+
+bool RegisterMoveBatch(const std::string& BatchPath)
+try {
+    std::optional<std::string> freeName;
+    {
+        vcl::TRegistry registry(KEY_READ);
+        registry.SetRootKey(HKEY_LOCAL_MACHINE);
+        const bool keyThere = registry.OpenKeyReadOnly(RunOnceKey);
+        for (int n = 0; n < MoveBatchValueNames && !freeName; ++n) {
+            std::string name = MoveBatchValueName;
+            if (n > 0)
+                name += std::to_string(n);
+            if (!keyThere || !registry.ValueExists(name))
+                freeName = std::move(name);
+        }
+    }
+    return freeName && AddRunOnceValue(*freeName, '"' + BatchPath + '"', false);
+} catch (const rtl::Exception&) {
+    return false;
+}
+
+}  // namespace kit

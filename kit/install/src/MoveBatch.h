@@ -1,0 +1,53 @@
+// The move batch: a command file that Windows runs once at its next start
+// to put a new copy of a file in place of the old one that was in use.
+//
+//   MoveBatchFolder      "<Windows folder>\TarvelMove", writable by administrators only
+//   MoveBatchText        the batch's lines
+//   WriteMoveBatch       a new batch in MoveBatchFolder
+//   RegisterMoveBatch    the batch as a RunOnce value "TarvelBatFile", "TarvelBatFile1", ...
+//
+// The batch replaces the old file only when the new copy exists, so a batch
+// run twice or run after the new copy was lost leaves the old file alone, and
+// it deletes itself as its last line, so nobody else has to.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kit {
+
+inline constexpr const char* MoveBatchFolderName = "TarvelMove";
+inline constexpr const char* MoveBatchValueName = "TarvelBatFile";
+// How many RunOnce value names are tried: "TarvelBatFile" and then
+// "TarvelBatFile1" up to "TarvelBatFile99".
+inline constexpr int MoveBatchValueNames = 100;
+
+// The folder the batches go to, made when it is missing. Machine-wide RunOnce
+// commands run for whoever logs on next, often an administrator, so the
+// batch must lie where no other user can change or replace it: a new folder
+// under the Windows folder (where only administrators can create one) with
+// an access list of its own that gives write access to the system and to
+// administrators only. Nothing when the folder cannot be made.
+std::optional<std::string> MoveBatchFolder();
+
+// The lines, each ending in CR LF: the old file Full is erased and the new
+// copy Temp moved in its place only when the new copy exists; then the batch
+// erases itself (BatchPath). Every path is a full long path in quotes (a
+// move to the short name of a file just erased would give the new copy that
+// short name as its only name), and a "%" in a path is doubled so the
+// command interpreter keeps it.
+std::string MoveBatchText(std::string_view Full, std::string_view Temp, std::string_view BatchPath);
+
+// Writes a batch under a new name "bat….bat" in MoveBatchFolder, in the code
+// page the command interpreter reads. Nothing when it cannot be written, and
+// when a path has a character that code page cannot hold (the batch would
+// name some other file).
+std::optional<std::string> WriteMoveBatch(std::string_view Full, std::string_view Temp);
+
+// Registers BatchPath (quoted) under the first free name of the RunOnce key
+// among the MoveBatchValueNames names; false when none is free or the value
+// cannot be written.
+bool RegisterMoveBatch(const std::string& BatchPath);
+
+}  // namespace kit

@@ -1,0 +1,457 @@
+// Replacing a file in use, under Wine: the file is held open the way a
+// running program holds its libraries, and the test checks what Windows will
+// do at its next start (the delayed move, WININIT.INI, the move batch under
+// RunOnce) and then lets it happen (wineboot -r, or the batch run by cmd).
+#include "kit/InUseReplacement.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "InstallTestObjects.h"
+#include "RegistryScratch.h"
+#include "kit/exceptions_Tarvel.h"
+#include "kit/routines_API.h"
+#include "rtl/DataModule.h"
+#include "rtl/FileUtils.h"
+#include "rtl/Unicode.h"
+#include "testsupport/Process.h"
+#include "vcl/FileHandle.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kittest::TStandInDriver;
+
+// The delayed moves, WININIT.INI and wineboot -r belong to the whole Wine
+// prefix: the tests that touch them take turns across test processes.
+class TRestartLock {
+public:
+    TRestartLock() : mutex_(CreateMutexW(nullptr, FALSE, L"LumoraKitInUseRestartWork"))
+    {
+        WaitForSingleObject(mutex_, INFINITE);
+    }
+    ~TRestartLock()
+    {
+        ReleaseMutex(mutex_);
+        CloseHandle(mutex_);
+    }
+    TRestartLock(const TRestartLock&) = delete;
+    TRestartLock& operator=(const TRestartLock&) = delete;
+
+private:
+    HANDLE mutex_;
+};
+
+void WriteText(const std::string& Path, const std::string& Text)
+{
+    std::ofstream(rtl::Utf8Path(Path), std::ios::binary) << Text;
+}
+
+std::optional<std::string> ReadText(const std::string& Path)
+{
+    std::ifstream in(rtl::Utf8Path(Path), std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Path as a batch names it: in quotes, with every "%" written "%%".
+std::string ForBatch(const std::string& Path)
+{
+    std::string r(1, '"');
+    for (const char c : Path)
+        r += c == '%' ? std::string("%%") : std::string(1, c);
+    r += '"';
+    return r;
+}
+
+bool Exists(const std::string& Path)
+{
+    return GetFileAttributesW(rtl::Utf8ToWide(Path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The file opened the way a running program holds it: others may read and
+// write, but not delete (DeleteFile then fails with error 32).
+class THolder {
+public:
+    explicit THolder(const std::string& Path)
+        : handle_(std::in_place, CreateFileW(rtl::Utf8ToWide(Path).c_str(), GENERIC_READ,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr))
+    {
+        EXPECT_NE(handle_->Get(), INVALID_HANDLE_VALUE) << Path;
+    }
+    void Release() { handle_.reset(); }
+
+private:
+    std::optional<vcl::TFileHandle> handle_;
+};
+
+std::string ShortPathOf(const std::string& Path)
+{
+    wchar_t buffer[MAX_PATH + 1];
+    const DWORD n = GetShortPathNameW(rtl::Utf8ToWide(Path).c_str(), buffer, MAX_PATH + 1);
+    EXPECT_GT(n, 0u) << Path;
+    return rtl::WideToUtf8(std::wstring_view(buffer, n));
+}
+
+// Runs a program of the system folder and waits for it to end.
+void RunSystemProgram(const std::wstring& Program, const std::wstring& Arguments)
+{
+    wchar_t system[MAX_PATH + 1];
+    GetSystemDirectoryW(system, MAX_PATH + 1);
+    testsupport::ChildProcess child(std::wstring(system) + L"\\" + Program, Arguments);
+    const auto code = child.Wait(std::chrono::seconds(120));
+    ASSERT_TRUE(code.has_value()) << "still running: " << rtl::WideToUtf8(Program);
+}
+
+constexpr const wchar_t* kSessionManager = L"System\\CurrentControlSet\\Control\\Session Manager";
+constexpr const wchar_t* kPendingRenames = L"PendingFileRenameOperations";
+
+std::vector<std::wstring> PendingRenames()
+{
+    DWORD size = 0;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManager, kPendingRenames, RRF_RT_REG_MULTI_SZ, nullptr, nullptr,
+                     &size) != ERROR_SUCCESS)
+        return {};
+    std::vector<wchar_t> data(size / sizeof(wchar_t) + 1);
+    RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManager, kPendingRenames, RRF_RT_REG_MULTI_SZ, nullptr, data.data(),
+                 &size);
+    std::vector<std::wstring> entries;
+    // Entries of a pair may be empty (a deletion), so the list ends only at
+    // the end of the data.
+    const wchar_t* end = data.data() + size / sizeof(wchar_t);
+    for (const wchar_t* p = data.data(); p < end && !(p + 1 >= end && *p == 0);) {
+        entries.emplace_back(p);
+        p += entries.back().size() + 1;
+    }
+    return entries;
+}
+
+// Takes the pair Source, Target out of the system's delayed moves.
+void ForgetPendingRename(const std::wstring& Source, const std::wstring& Target)
+{
+    auto entries = PendingRenames();
+    for (std::size_t i = 0; i + 1 < entries.size(); i += 2)
+        if (entries[i] == Source && entries[i + 1] == Target) {
+            entries.erase(entries.begin() + static_cast<long>(i), entries.begin() + static_cast<long>(i) + 2);
+            break;
+        }
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+    if (entries.empty()) {
+        RegDeleteValueW(key, kPendingRenames);
+    } else {
+        std::wstring data;
+        for (const auto& e : entries)
+            data += e + L'\0';
+        data += L'\0';
+        RegSetValueExW(key, kPendingRenames, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(data.data()),
+                       static_cast<DWORD>(data.size() * sizeof(wchar_t)));
+    }
+    RegCloseKey(key);
+}
+
+kit::TWindowsVersion gVersion;
+bool ScriptedVersion(kit::TWindowsVersion& Version)
+{
+    Version = gVersion;
+    return true;
+}
+
+std::vector<std::string> gRestartMoves;
+bool RefusedRestartMove(const std::string& Existing, const std::string& New)
+{
+    gRestartMoves.push_back(Existing + ">" + New);
+    return false;
+}
+
+// A folder of the test's own with a blank and a "%" in its name, removed
+// afterwards, and the seams put back.
+class KitInUseReplacement : public ::testing::Test {
+protected:
+    KitInUseReplacement()
+    {
+        std::random_device random;
+        wchar_t temp[MAX_PATH + 1];
+        GetTempPathW(MAX_PATH + 1, temp);
+        folder_ = rtl::WideToUtf8(temp) + "in use 100% " + std::to_string(random());
+        fs::create_directories(rtl::Utf8Path(folder_));
+        gRestartMoves.clear();
+    }
+    ~KitInUseReplacement() override
+    {
+        kit::RestartMove = &kit::SystemRestartMove;
+        kit::WindowsVersionQuery = &kit::QuerySystemVersion;
+        std::error_code ignored;
+        fs::remove_all(rtl::Utf8Path(folder_), ignored);
+    }
+
+    std::string File(const std::string& Name) const { return folder_ + "\\" + Name; }
+    std::string folder_;
+    rtl::TDataModule module_;
+};
+
+TEST_F(KitInUseReplacement, MissingOrFreeFileIsNotDeferred)
+{
+    TStandInDriver driver(&module_, "D");
+    for (const bool present : {false, true}) {
+        SCOPED_TRACE(present ? "a free file" : "no file");
+        if (present)
+            WriteText(File("Name.dll"), "old");
+        const auto outcome = kit::ReplaceInUseFile(folder_, "Name.dll", "InstallFile1");
+        EXPECT_FALSE(outcome.Deferred);
+        EXPECT_EQ(outcome.TempName, "");
+        EXPECT_FALSE(Exists(File("Name.dll")));
+        EXPECT_FALSE(driver.reboot);
+        EXPECT_TRUE(driver.unfinished.empty());
+    }
+}
+
+// The file in use gets the first free temporary name, and Windows is asked
+// to move it over the old one at its next start.
+TEST_F(KitInUseReplacement, HeldFileIsMovedAtTheNextStart)
+{
+    const TRestartLock lock;
+    WriteText(File("Name.dll"), "old");
+    THolder holder(File("Name.dll"));
+    ASSERT_FALSE(DeleteFileW(rtl::Utf8ToWide(File("Name.dll")).c_str()));
+    ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+
+    for (const std::string expected : {"Name.1", "Name.2"}) {
+        SCOPED_TRACE(expected);
+        TStandInDriver driver(&module_, "D");
+        const auto outcome = kit::ReplaceInUseFile(folder_ + "\\", "Name.dll", "InstallFile1");
+        EXPECT_TRUE(outcome.Deferred);
+        EXPECT_EQ(outcome.TempName, expected);
+        EXPECT_TRUE(driver.reboot);
+        EXPECT_TRUE(driver.unfinished.empty());
+        EXPECT_EQ(ReadText(File("Name.dll")), "old");
+
+        const std::wstring source = L"\\??\\" + rtl::Utf8ToWide(File(expected));
+        const std::wstring target = L"!\\??\\" + rtl::Utf8ToWide(File("Name.dll"));
+        const auto pending = PendingRenames();
+        bool found = false;
+        for (std::size_t i = 0; i + 1 < pending.size(); i += 2)
+            found = found || (pending[i] == source && pending[i + 1] == target);
+        EXPECT_TRUE(found) << "no delayed move of " << rtl::WideToUtf8(source);
+        ForgetPendingRename(source, target);
+        // The next run finds Name.1 taken.
+        WriteText(File(expected), "new");
+    }
+}
+
+// The whole cycle: the new copy is written under the temporary name, the
+// program lets go of the old file, Windows restarts.
+TEST_F(KitInUseReplacement, RestartPutsTheNewCopyInPlace)
+{
+    const TRestartLock lock;
+    WriteText(File("My Library.dll"), "old");
+    THolder holder(File("My Library.dll"));
+    TStandInDriver driver(&module_, "D");
+    const auto outcome = kit::ReplaceInUseFile(folder_, "My Library.dll", "InstallFile1");
+    ASSERT_TRUE(outcome.Deferred);
+    ASSERT_EQ(outcome.TempName, "My Library.1");
+    WriteText(File(outcome.TempName), "new");
+    holder.Release();
+
+    RunSystemProgram(L"wineboot.exe", L"-r");
+
+    EXPECT_EQ(ReadText(File("My Library.dll")), "new");
+    EXPECT_FALSE(Exists(File("My Library.1")));
+}
+
+// The Windows 95 family: a [Rename] line of 8.3 names in WININIT.INI, and
+// no delayed move.
+TEST_F(KitInUseReplacement, Windows95FamilyWritesWininitLine)
+{
+    const TRestartLock lock;
+    gVersion = {1, 4, 10};
+    kit::WindowsVersionQuery = &ScriptedVersion;
+    kit::RestartMove = &RefusedRestartMove;
+    wchar_t windows[MAX_PATH + 1];
+    GetWindowsDirectoryW(windows, MAX_PATH + 1);
+    const std::string wininit = rtl::WideToUtf8(windows) + "\\WININIT.INI";
+    ASSERT_FALSE(Exists(wininit)) << "left over by another program";
+
+    for (const std::string name : {"Name.dll", "My Long Library.dll"}) {
+        SCOPED_TRACE(name);
+        WriteText(File(name), "old");
+        THolder holder(File(name));
+        TStandInDriver driver(&module_, "D");
+        const auto outcome = kit::ReplaceInUseFile(folder_, name, "InstallFile1");
+
+        const std::string shortFull = ShortPathOf(File(name));
+        const std::string shortName = rtl::ExtractFileName(shortFull);
+        EXPECT_EQ(shortFull.find(' '), std::string::npos);
+        EXPECT_LE(shortName.find('.'), 8u);
+        EXPECT_TRUE(outcome.Deferred);
+        EXPECT_EQ(outcome.TempName, rtl::ChangeFileExt(shortName, ".1"));
+        if (name == "Name.dll") {
+            EXPECT_EQ(outcome.TempName, "Name.1");
+        }
+        EXPECT_EQ(ReadText(wininit),
+                  "[Rename]\r\n" + shortFull + "=" + rtl::ExtractFilePath(shortFull) + outcome.TempName + "\r\n");
+        EXPECT_TRUE(driver.reboot);
+        EXPECT_TRUE(driver.unfinished.empty());
+        DeleteFileW(rtl::Utf8ToWide(wininit).c_str());
+    }
+    EXPECT_TRUE(gRestartMoves.empty());
+}
+
+// When Windows refuses the delayed move, the move batch does the work.
+class KitInUseMoveBatch : public KitInUseReplacement {
+protected:
+    KitInUseMoveBatch() { kit::RestartMove = &RefusedRestartMove; }
+
+    static std::string BatchFolder()
+    {
+        wchar_t windows[MAX_PATH + 1];
+        GetWindowsDirectoryW(windows, MAX_PATH + 1);
+        return rtl::WideToUtf8(windows) + "\\TarvelMove";
+    }
+    static std::set<std::string> Batches()
+    {
+        std::set<std::string> names;
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(rtl::Utf8Path(BatchFolder()), ignored))
+            names.insert(rtl::PathToUtf8(entry.path().filename()));
+        return names;
+    }
+    static void WriteRunOnce(const std::string& Name)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", 0,
+                                  nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        const std::wstring command = L"cmd /c rem";
+        RegSetValueExW(key, rtl::Utf8ToWide(Name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                       static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+    }
+    static std::optional<std::string> ReadRunOnce(const std::string& Name)
+    {
+        wchar_t value[1024];
+        DWORD size = sizeof value;
+        if (RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
+                         rtl::Utf8ToWide(Name).c_str(), RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+            return std::nullopt;
+        return rtl::WideToUtf8(value);
+    }
+};
+
+// The batch quotes its paths, replaces the old file only when the new copy
+// is there, and deletes itself; it takes the first free RunOnce name.
+TEST_F(KitInUseMoveBatch, BatchReplacesOnlyWithTheNewCopyAndDeletesItself)
+{
+    const TRestartLock lock;
+    const std::string name = "My 100% Library.dll";
+    for (const bool newCopyWritten : {true, false}) {
+        SCOPED_TRACE(newCopyWritten ? "new copy written" : "no new copy");
+        const kittest::TRegistryScratch registry;
+        WriteRunOnce("TarvelBatFile");
+        WriteText(File(name), "old");
+        THolder holder(File(name));
+        TStandInDriver driver(&module_, "D");
+
+        const auto outcome = kit::ReplaceInUseFile(folder_, name, "InstallFile1");
+        ASSERT_TRUE(outcome.Deferred);
+        EXPECT_EQ(outcome.TempName, "My 100% Library.1");
+        EXPECT_EQ(gRestartMoves.back(), File(outcome.TempName) + ">" + File(name));
+        EXPECT_TRUE(driver.reboot);
+        ASSERT_EQ(driver.unfinished.size(), 1u);
+        const std::string batch = driver.unfinished[0].substr(0, driver.unfinished[0].size() - 2);
+        EXPECT_EQ(driver.unfinished[0].substr(batch.size()), ";1");
+        EXPECT_EQ(rtl::ExtractFileDir(batch), BatchFolder());
+        EXPECT_EQ(rtl::ExtractFileName(batch).substr(0, 3), "bat");
+        EXPECT_EQ(rtl::ExtractFileExt(batch), ".bat");
+        EXPECT_EQ(ReadRunOnce("TarvelBatFile1"), "\"" + batch + "\"");
+        EXPECT_EQ(ReadRunOnce("TarvelBatFile"), "cmd /c rem");
+
+        const std::string full = ForBatch(File(name));
+        const std::string temp = ForBatch(File(outcome.TempName));
+        const auto text = ReadText(batch).value_or("");
+        EXPECT_EQ(text, "@echo off\r\n"
+                        "if exist " +
+                            temp + " erase " + full +
+                            "\r\n"
+                            "if exist " +
+                            temp + " move /y " + temp + " " + full +
+                            "\r\n"
+                            "erase \"" +
+                            batch + "\"\r\n");
+
+        if (newCopyWritten)
+            WriteText(File(outcome.TempName), "new");
+        holder.Release();
+        RunSystemProgram(L"cmd.exe", L"/c \"" + rtl::Utf8ToWide(batch) + L"\"");
+
+        EXPECT_EQ(ReadText(File(name)), newCopyWritten ? "new" : "old") << text;
+        EXPECT_FALSE(Exists(File(outcome.TempName)));
+        EXPECT_FALSE(Exists(batch));
+        DeleteFileW(rtl::Utf8ToWide(File(name)).c_str());
+    }
+}
+
+// Every free RunOnce name taken: the installation is told, and no batch is
+// left behind.
+TEST_F(KitInUseMoveBatch, NoFreeRunOnceNameRaises)
+{
+    const TRestartLock lock;
+    const kittest::TRegistryScratch registry;
+    WriteRunOnce("TarvelBatFile");
+    for (int n = 1; n < 100; ++n)
+        WriteRunOnce("TarvelBatFile" + std::to_string(n));
+    WriteText(File("Name.dll"), "old");
+    THolder holder(File("Name.dll"));
+    TStandInDriver driver(&module_, "D");
+    const auto before = Batches();
+
+    try {
+        kit::ReplaceInUseFile(folder_, "Name.dll", "InstallFile1");
+        ADD_FAILURE() << "no exception";
+    } catch (const kit::IECustomInstallFile& e) {
+        EXPECT_EQ(e.Message(),
+                  "InstallFile1 cannot register a routine in the register to move the files after the computer is "
+                  "reboot");
+    }
+    EXPECT_FALSE(ReadRunOnce("TarvelBatFile100").has_value());
+    EXPECT_TRUE(driver.unfinished.empty());
+    EXPECT_EQ(Batches(), before);
+}
+
+// Without an install driver nobody writes a batch: a refused delayed move
+// is an error, not a replacement that never happens.
+TEST_F(KitInUseMoveBatch, RefusedMoveWithoutDriverRaises)
+{
+    const TRestartLock lock;
+    const kittest::TRegistryScratch registry;
+    WriteText(File("Name.dll"), "old");
+    THolder holder(File("Name.dll"));
+    const auto before = Batches();
+
+    try {
+        kit::ReplaceInUseFile(folder_, "Name.dll", "InstallFile1");
+        ADD_FAILURE() << "no exception";
+    } catch (const kit::IECustomInstallFile& e) {
+        EXPECT_EQ(e.Message(), "InstallFile1 cannot have the file in use replaced when the computer restarts");
+    }
+    EXPECT_EQ(gRestartMoves.size(), 1u);
+    EXPECT_FALSE(ReadRunOnce("TarvelBatFile").has_value());
+    EXPECT_EQ(Batches(), before);
+    EXPECT_EQ(ReadText(File("Name.dll")), "old");
+}
+
+}  // namespace
