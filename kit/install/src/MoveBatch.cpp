@@ -5,14 +5,14 @@
 #include <sddl.h>
 
 #include <memory>
-#include <vcl/FileHandle.h>
-#include <vcl/Registry.h>
 
 #include "kit/routines_API.h"
 #include "kit/routines_Registry.h"
 #include "rtl/Exception.h"
 #include "rtl/FileUtils.h"
 #include "rtl/Unicode.h"
+#include "vcl/FileHandle.h"
+#include "vcl/Registry.h"
 
 namespace kit {
 

@@ -107,6 +107,13 @@ std::string ShortPathOf(const std::string& Path)
     return rtl::WideToUtf8(std::wstring_view(buffer, n));
 }
 
+std::string WindowsFolder()
+{
+    wchar_t windows[MAX_PATH + 1];
+    const UINT n = GetWindowsDirectoryW(windows, MAX_PATH + 1);
+    return rtl::WideToUtf8(std::wstring_view(windows, n));
+}
+
 // Runs a program of the system folder and waits for it to end.
 void RunSystemProgram(const std::wstring& Program, const std::wstring& Arguments)
 {
@@ -281,10 +288,8 @@ TEST_F(KitInUseReplacement, Windows95FamilyWritesWininitLine)
     gVersion = {1, 4, 10};
     kit::WindowsVersionQuery = &ScriptedVersion;
     kit::RestartMove = &RefusedRestartMove;
-    wchar_t windows[MAX_PATH + 1];
-    GetWindowsDirectoryW(windows, MAX_PATH + 1);
-    const std::string wininit = rtl::WideToUtf8(windows) + "\\WININIT.INI";
-    ASSERT_FALSE(Exists(wininit)) << "left over by another program";
+    const std::string wininit = WindowsFolder() + "\\WININIT.INI";
+    DeleteFileW(rtl::Utf8ToWide(wininit).c_str());
 
     for (const std::string name : {"Name.dll", "My Long Library.dll"}) {
         SCOPED_TRACE(name);
@@ -316,12 +321,7 @@ class KitInUseMoveBatch : public KitInUseReplacement {
 protected:
     KitInUseMoveBatch() { kit::RestartMove = &RefusedRestartMove; }
 
-    static std::string BatchFolder()
-    {
-        wchar_t windows[MAX_PATH + 1];
-        GetWindowsDirectoryW(windows, MAX_PATH + 1);
-        return rtl::WideToUtf8(windows) + "\\TarvelMove";
-    }
+    static std::string BatchFolder() { return WindowsFolder() + "\\TarvelMove"; }
     static std::set<std::string> Batches()
     {
         std::set<std::string> names;
@@ -403,6 +403,28 @@ TEST_F(KitInUseMoveBatch, BatchReplacesOnlyWithTheNewCopyAndDeletesItself)
         EXPECT_FALSE(Exists(batch));
         DeleteFileW(rtl::Utf8ToWide(File(name)).c_str());
     }
+}
+
+// The whole cycle with the batch: Windows runs it from the RunOnce key at
+// its next start, and afterwards neither the batch nor its value is left.
+TEST_F(KitInUseMoveBatch, RestartRunsTheBatch)
+{
+    const TRestartLock lock;
+    WriteText(File("My Library.dll"), "old");
+    THolder holder(File("My Library.dll"));
+    TStandInDriver driver(&module_, "D");
+    const auto outcome = kit::ReplaceInUseFile(folder_, "My Library.dll", "InstallFile1");
+    ASSERT_EQ(driver.unfinished.size(), 1u);
+    const std::string batch = driver.unfinished[0].substr(0, driver.unfinished[0].size() - 2);
+    WriteText(File(outcome.TempName), "new");
+    holder.Release();
+
+    RunSystemProgram(L"wineboot.exe", L"-r");
+
+    EXPECT_EQ(ReadText(File("My Library.dll")), "new");
+    EXPECT_FALSE(Exists(File(outcome.TempName)));
+    EXPECT_FALSE(Exists(batch));
+    EXPECT_FALSE(ReadRunOnce("TarvelBatFile").has_value());
 }
 
 // Every free RunOnce name taken: the installation is told, and no batch is
