@@ -427,31 +427,41 @@ TEST_F(KitInUseMoveBatch, RestartRunsTheBatch)
     EXPECT_FALSE(ReadRunOnce("TarvelBatFile").has_value());
 }
 
-// Every free RunOnce name taken: the installation is told, and no batch is
-// left behind.
-TEST_F(KitInUseMoveBatch, NoFreeRunOnceNameRaises)
+// No batch that can do its work: every RunOnce name taken (the names tried
+// are bounded), or a file name that the command interpreter's code page
+// cannot hold (the batch would name another file). The installation is told,
+// and neither a batch nor a RunOnce value is left behind.
+TEST_F(KitInUseMoveBatch, BatchThatCannotWorkRaises)
 {
     const TRestartLock lock;
-    const kittest::TRegistryScratch registry;
-    WriteRunOnce("TarvelBatFile");
-    for (int n = 1; n < 100; ++n)
-        WriteRunOnce("TarvelBatFile" + std::to_string(n));
-    WriteText(File("Name.dll"), "old");
-    THolder holder(File("Name.dll"));
-    TStandInDriver driver(&module_, "D");
-    const auto before = Batches();
+    const struct {
+        const char* name;
+        int takenRunOnceNames;
+    } cases[] = {{"Name.dll", 100}, {"\xe5\x90\x8d\xe5\x89\x8d.dll", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const kittest::TRegistryScratch registry;
+        // "TarvelBatFile", "TarvelBatFile1", ...
+        const auto valueName = [](int n) { return "TarvelBatFile" + (n == 0 ? std::string() : std::to_string(n)); };
+        for (int n = 0; n < c.takenRunOnceNames; ++n)
+            WriteRunOnce(valueName(n));
+        WriteText(File(c.name), "old");
+        THolder holder(File(c.name));
+        TStandInDriver driver(&module_, "D");
+        const auto before = Batches();
 
-    try {
-        kit::ReplaceInUseFile(folder_, "Name.dll", "InstallFile1");
-        ADD_FAILURE() << "no exception";
-    } catch (const kit::IECustomInstallFile& e) {
-        EXPECT_EQ(e.Message(),
-                  "InstallFile1 cannot register a routine in the register to move the files after the computer is "
-                  "reboot");
+        try {
+            kit::ReplaceInUseFile(folder_, c.name, "InstallFile1");
+            ADD_FAILURE() << "no exception";
+        } catch (const kit::IECustomInstallFile& e) {
+            EXPECT_EQ(e.Message(),
+                      "InstallFile1 cannot register a routine in the register to move the files after the computer "
+                      "is reboot");
+        }
+        EXPECT_FALSE(ReadRunOnce(valueName(c.takenRunOnceNames)).has_value());
+        EXPECT_TRUE(driver.unfinished.empty());
+        EXPECT_EQ(Batches(), before);
     }
-    EXPECT_FALSE(ReadRunOnce("TarvelBatFile100").has_value());
-    EXPECT_TRUE(driver.unfinished.empty());
-    EXPECT_EQ(Batches(), before);
 }
 
 // Without an install driver nobody writes a batch: a refused delayed move
