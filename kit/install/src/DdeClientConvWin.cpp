@@ -77,6 +77,19 @@ bool TDdeClientConv::EnsureInstance()
 void TDdeClientConv::NoteFailure() noexcept
 {
     lastError_ = instance_ ? DdeGetLastError(instance_) : DMLERR_DLL_NOT_INITIALIZED;
+    // The server may still answer a transaction it did not answer in time;
+    // on the same conversation that answer would be taken for the next
+    // transaction's. The conversation ends instead.
+    if (lastError_ == DMLERR_EXECACKTIMEOUT || lastError_ == DMLERR_DATAACKTIMEOUT ||
+        lastError_ == DMLERR_POKEACKTIMEOUT || lastError_ == DMLERR_ADVACKTIMEOUT ||
+        lastError_ == DMLERR_UNADVACKTIMEOUT)
+        CloseLink();
+}
+
+bool TDdeClientConv::Refuse(UINT Error) noexcept
+{
+    lastError_ = Error;
+    return false;
 }
 
 bool TDdeClientConv::SetLink(std::string_view Service, std::string_view Topic)
@@ -92,6 +105,8 @@ bool TDdeClientConv::OpenLink()
     if (conversation_)
         return true;
     lastError_ = 0;
+    if (!rtl::IsAnsiRepresentable(service_) || !rtl::IsAnsiRepresentable(topic_))
+        return Refuse(DMLERR_INVALIDPARAMETER);
     if (!EnsureInstance())
         return false;
     const StringHandle service(instance_, rtl::Utf8ToAnsi(service_));
@@ -118,6 +133,10 @@ std::optional<std::string> TDdeClientConv::RequestData(std::string_view Item)
     if (!conversation_)
         return std::nullopt;
     lastError_ = 0;
+    if (!rtl::IsAnsiRepresentable(Item)) {
+        Refuse(DMLERR_INVALIDPARAMETER);
+        return std::nullopt;
+    }
     const StringHandle item(instance_, rtl::Utf8ToAnsi(Item));
     if (!item.Get()) {
         NoteFailure();
@@ -145,6 +164,8 @@ bool TDdeClientConv::ExecuteMacro(std::string_view Command)
     if (!conversation_)
         return false;
     lastError_ = 0;
+    if (!rtl::IsAnsiRepresentable(Command))
+        return Refuse(DMLERR_INVALIDPARAMETER);
     std::string ansi = rtl::Utf8ToAnsi(Command);
     DWORD result = 0;
     const HDDEDATA accepted =

@@ -74,7 +74,9 @@ TProgramManager::~TProgramManager()
 
 void TProgramManager::OpenLink()
 {
-    if (Linked)
+    // A conversation that ended (a service that did not answer in time ends
+    // it) is made again.
+    if (Linked && Conversation.Linked())
         return;
     Conversation.SetConnectMode(ddeManual);
     Conversation.SetLink(service_, Topic);

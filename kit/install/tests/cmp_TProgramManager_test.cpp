@@ -227,15 +227,26 @@ TEST(ProgramManager, AGroupWithoutLinesStillTakesItems)
     EXPECT_EQ(pm.GroupLines.Count(), 0);
 }
 
-TEST(ProgramManager, AServerThatDoesNotAnswerInTimeRefusesTheCommand)
+TEST(ProgramManager, AServerThatDoesNotAnswerInTimeRefusesTheCommandAndIsLinkedAnew)
 {
     const std::string service = ServiceName("PMSLOW");
     FakeProgramManager server(service);
-    server.Delay("[CreateGroup", 3000);
+    server.SetGroupText("Tools", ToolsText);
+    server.Delay("[CreateGroup(\"Slow", 3000);
     Client client(service);
     client.pm.SetCommandTimeout(300);
-    EXPECT_THROW(client.pm.CreateGroup("Tools"), kit::EAIPMCannotCreateGroup);
+    EXPECT_THROW(client.pm.CreateGroup("Slow"), kit::EAIPMCannotCreateGroup);
     EXPECT_EQ(client.pm.Group, "");
+    // The late answer goes to the conversation that ended, not to the next
+    // command.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return server.Log().size() >= 3; }));
+    client.pm.SetCommandTimeout(3000);
+    server.Refuse("[ShowGroup");
+    client.pm.CreateGroup("Tools");
+    EXPECT_EQ(client.pm.Group, "Tools");
+    EXPECT_THROW(client.pm.AddItem("\"C:\\a.exe\" ", "Tool", "", 0, "", ""), kit::EAIPMCannotOpenGroup);
+    EXPECT_EQ(server.Log(), (Log{"connect", "execute [CreateGroup(\"Slow\")]", "disconnect", "connect",
+                                 "execute [CreateGroup(\"Tools\")]", "request Tools", "execute [ShowGroup(Tools,8)]"}));
 }
 
 TEST(ProgramManager, WithoutAServerNoLinkIsMade)

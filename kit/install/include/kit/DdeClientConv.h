@@ -7,9 +7,11 @@
 //
 // Every transaction is synchronous and bounded by Timeout(): DDEML processes
 // the thread's messages while it waits, and a command comes back accepted,
-// refused or timed out, never "sent" with its fate unknown. A conversation
-// belongs to the thread that opens it. Texts are UTF-8 here and
-// Windows-1252 on the wire.
+// refused or timed out, never "sent" with its fate unknown. A transaction
+// that times out ends the conversation, so a late answer is never taken for
+// the next transaction's. A conversation belongs to the thread that opens
+// it. Texts are UTF-8 here and Windows-1252 on the wire; text that code page
+// cannot hold is refused (DMLERR_INVALIDPARAMETER) without being sent.
 //
 // Windows only.
 #pragma once
@@ -68,6 +70,7 @@ public:
 private:
     bool EnsureInstance();
     void NoteFailure() noexcept;
+    bool Refuse(UINT Error) noexcept;
 
     TDdeConnectMode connectMode_ = ddeAutomatic;
     DWORD timeout_ = DefaultTimeout;

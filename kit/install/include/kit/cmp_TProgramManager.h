@@ -95,7 +95,10 @@ public:
     void SetCommandTimeout(DWORD Milliseconds) noexcept { Conversation.SetTimeout(Milliseconds); }
 
     // Opens the link when it is not open (EAIPMCannotOpen when the service
-    // refuses); once open it stays open until this object is destroyed.
+    // refuses); once open it stays open until this object is destroyed,
+    // unless the service leaves a command or read unanswered past
+    // CommandTimeout(): that ends the conversation, and the next operation
+    // links again.
     virtual void OpenLink();
 
     // Reads the group's lines. When the service gives none, Group and
