@@ -98,6 +98,16 @@ void TProgramManager::ReadGroup(std::string_view GroupName)
     }
 }
 
+void TProgramManager::ReadAgain(const std::string& GroupName)
+{
+    ReadGroup(GroupName);
+    // The service accepted the command, so the group exists even when it
+    // gives no lines for it (some services never answer a group read): the
+    // next items still go into it.
+    if (Group.empty())
+        Group = GroupName;
+}
+
 void TProgramManager::CreateGroup(std::string_view GroupName)
 {
     OpenLink();
@@ -106,11 +116,7 @@ void TProgramManager::CreateGroup(std::string_view GroupName)
     const std::string name(GroupName);
     if (!IsSafeName(name) || !Send("[CreateGroup(\"" + name + "\")]"))
         throw EAIPMCannotCreateGroup(name);
-    ReadGroup(name);
-    // The service made the group even when it gives no lines for it (some
-    // never answer a group read): items still go into it.
-    if (Group.empty())
-        Group = name;
+    ReadAgain(name);
 }
 
 void TProgramManager::AddItem(std::string_view CommandLine, std::string_view ItemName, std::string_view IconPath,
@@ -130,7 +136,7 @@ void TProgramManager::AddItem(std::string_view CommandLine, std::string_view Ite
         throw EAIPMCannotOpenGroup(Group);
     if (!Send(command))
         throw EAIPMCannotAddItem(Group, ItemName, command);
-    ReadGroup(std::string(Group));
+    ReadAgain(std::string(Group));
 }
 
 void TProgramManager::ReplaceItem(std::string_view ItemName)
@@ -145,7 +151,7 @@ void TProgramManager::ReplaceItem(std::string_view ItemName)
         throw EAIPMCannotOpenGroup(Group);
     if (!Send(command))
         throw EAIPMCannotReplaceItem(Group, ItemName);
-    ReadGroup(std::string(Group));
+    ReadAgain(std::string(Group));
 }
 
 int TProgramManager::ItemCount() const { return GroupLines.Count() < 2 ? 0 : GroupLines.Count() - 1; }

@@ -217,11 +217,16 @@ TEST(ProgramManager, AGroupWithoutLinesStillTakesItems)
     EXPECT_EQ(pm.Group, "Tools");
     EXPECT_EQ(pm.GroupLines.Count(), 0);
     pm.AddItem("\"C:\\a.exe\" ", "Tool", "", 0, "", "");
+    pm.ReplaceItem("Tool");
+    pm.AddItem("\"C:\\b.exe\" ", "Tool", "", 0, "", "");
+    EXPECT_EQ(pm.Group, "Tools");
     EXPECT_EQ(server.Log(),
               (Log{"connect", "execute [CreateGroup(\"Tools\")]", "request Tools", "execute [ShowGroup(Tools,8)]",
-                   "execute [AddItem(\"C:\\a.exe\" ,Tool,,0,,,,)]", "request Tools"}));
-    EXPECT_EQ(pm.Group, "");  // read again after the item, and still no lines
+                   "execute [AddItem(\"C:\\a.exe\" ,Tool,,0,,,,)]", "request Tools", "execute [ShowGroup(Tools,8)]",
+                   "execute [ReplaceItem(\"Tool\")]", "request Tools", "execute [ShowGroup(Tools,8)]",
+                   "execute [AddItem(\"C:\\b.exe\" ,Tool,,0,,,,)]", "request Tools"}));
 
+    // A plain read that gets no lines names no group.
     pm.ReadGroup("Other");
     EXPECT_EQ(pm.Group, "");
     EXPECT_EQ(pm.GroupLines.Count(), 0);

@@ -108,13 +108,14 @@ public:
     // service accepts the group but gives no lines for it, Group still names
     // it (with no lines), so items can be added.
     void CreateGroup(std::string_view GroupName);
-    // Shows Group and adds the item to it, then reads the group again.
-    // Nothing when no group has been read or created.
+    // Shows Group and adds the item to it, then reads the group again (kept,
+    // as after CreateGroup, when no lines come). Nothing when no group has
+    // been read or created.
     void AddItem(std::string_view CommandLine, std::string_view ItemName, std::string_view IconPath, int IconIndex,
                  std::string_view DefaultDir, std::string_view HotKey);
     // Shows Group and has the service delete the item, the next added item
-    // taking its place; then reads the group again. Nothing when no group has
-    // been read or created.
+    // taking its place; then reads the group again (kept when no lines come).
+    // Nothing when no group has been read or created.
     void ReplaceItem(std::string_view ItemName);
 
     // The items of GroupLines (line 0 describes the group).
@@ -134,6 +135,9 @@ public:
     rtl::TStringList GroupLines;
 
 private:
+    // ReadGroup after an accepted command: when the service gives no lines,
+    // Group still names the group (with no lines).
+    void ReadAgain(const std::string& GroupName);
     // True when the service accepted the command in time. A command the
     // buffer cannot hold, or that Windows-1252 cannot write, is not sent.
     bool Send(const std::string& Command);
