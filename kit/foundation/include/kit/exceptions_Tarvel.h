@@ -19,6 +19,10 @@
 //   ENIL and its family                  net install location failures
 //   ENIL_WriteDestFile, ENIL_FailLoadWININET, ENIL_FailLoadDLLProc
 //
+// The Program Manager errors (EAIPMError and its children, under an EAI of
+// their own that is not this EAI) live with the Program Manager client, in
+// kit/cmp_TProgramManager.h.
+//
 // Only the IException family translates its messages, in its constructors.
 // Code that raises an EAI meta-path error translates the text itself; every
 // other message stays English.

@@ -3,11 +3,13 @@
 // file a net installation downloads with its size and SHA-256.
 //
 //   DigestListFileName   the list's name beside the setup program
+//   WriteDigestList      the build's side: the list of the files a build made
 //   VerifyNetDownload    compare a download with its entry
 //
 // Windows only (the digest comes from the system's cryptography API).
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,10 +17,19 @@ namespace kit {
 
 inline constexpr const char* DigestListFileName = "netfiles.sha";
 
+// Writes DigestListFileName in BuildFolder, listing each of FileNames (files
+// in BuildFolder) with its size and SHA-256, in the order given. The list is
+// written to a temporary file first and then put in place, so a failed build
+// never leaves half a list. A missing or unreadable file, a name the list
+// cannot hold (a path, a name twice) or a failed write raises IEInstall, and
+// an earlier list stays as it was.
+void WriteDigestList(const std::string& BuildFolder, std::span<const std::string> FileNames);
+
 // Compares the size and SHA-256 of DownloadedPath with the entry named
 // FileName (case-insensitive) in the digest list in ListFolder, the running
-// program's folder when ListFolder is empty. A missing list, a missing entry
-// or a mismatch deletes the download and raises IEFileRelated.
+// program's folder when ListFolder is empty. A missing list, a list that is
+// not well formed, a missing entry, an unreadable download or a mismatch
+// deletes the download and raises IEFileRelated naming FileName.
 void VerifyNetDownload(const std::string& DownloadedPath, std::string_view FileName,
                        const std::string& ListFolder = {});
 
