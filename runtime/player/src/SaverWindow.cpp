@@ -8,7 +8,6 @@
 #include <vcl/GdiHandles.h>
 
 #include <mmsystem.h>
-#include <windowsx.h>
 
 #include <cstdlib>
 
@@ -212,7 +211,11 @@ LRESULT SaverWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
         break;
     case WM_MOUSEMOVE:
         if (full) {
-            const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            // The cursor itself, not the message's point: the system also
+            // sends moves when windows appear or change over a still mouse.
+            POINT at{};
+            if (!GetCursorPos(&at))
+                return 0;
             if (!haveMousePoint_) {
                 mousePoint_ = at;
                 haveMousePoint_ = true;

@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace {
 
@@ -137,10 +138,14 @@ TEST_F(PlayerTest, ShowIgnoresASmallMouseTremorButEndsOnARealMove)
     auto saver = Run(L"-S");
     HWND window = testsupport::FindWindowWait(saver->Id(), kSaverClass);
     ASSERT_NE(window, nullptr);
-    PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(300, 300));
-    PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(302, 301));
-    EXPECT_FALSE(saver->Wait(1s)) << "a tremor of two pixels ended the show";
-    PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(340, 330));
+    // Where the mouse rests when the show has started.
+    std::this_thread::sleep_for(500ms);
+    POINT rest{};
+    GetCursorPos(&rest);
+    SetCursorPos(rest.x + 2, rest.y + 1);
+    const auto early = saver->Wait(1s);
+    EXPECT_FALSE(early) << "a tremor of two pixels ended the show (exit code " << early.value_or(0) << ")";
+    SetCursorPos(rest.x + 40, rest.y + 30);
     EXPECT_TRUE(saver->Wait(10s)) << "a real move did not end the show";
 }
 
@@ -149,8 +154,8 @@ class ParentWindow {
 public:
     ParentWindow()
     {
-        hwnd_ = CreateWindowExW(0, L"STATIC", L"little screen", WS_POPUP | WS_VISIBLE | SS_BLACKRECT, 100, 100, 152,
-                                112, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        hwnd_ = CreateWindowExW(0, L"STATIC", L"little screen", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | SS_BLACKRECT,
+                                100, 100, 152, 112, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     }
     ~ParentWindow() { Destroy(); }
     void Destroy()
@@ -164,7 +169,13 @@ private:
     HWND hwnd_ = nullptr;
 };
 
-TEST_F(PlayerTest, PreviewDrawsInsideTheGivenWindowAndEndsWithIt)
+// Wine draws a child window whose parent belongs to another process into a
+// surface of its own that never reaches the display, so what the little
+// screen shows cannot be read from the X display here; the same renderer is
+// read from the display in the full-screen tests above. This test checks
+// what the system sees of the window: inside the given one, covering its
+// client area, visible, and gone with it.
+TEST_F(PlayerTest, PreviewLivesInsideTheGivenWindowAndEndsWithIt)
 {
     WriteShow();
     ParentWindow parent;
@@ -174,18 +185,29 @@ TEST_F(PlayerTest, PreviewDrawsInsideTheGivenWindowAndEndsWithIt)
     HWND child = nullptr;
     ASSERT_TRUE(testsupport::PumpUntil([&] {
         child = FindWindowExW(parent.Get(), nullptr, kSaverClass, nullptr);
-        return child != nullptr;
+        return child != nullptr && IsWindowVisible(child);
     })) << "no window inside the little screen";
     RECT client{};
     GetClientRect(child, &client);
     EXPECT_EQ(client.right, 152);
     EXPECT_EQ(client.bottom, 112);
-
-    const auto shot = testsupport::WaitForXArea(testsupport::ClientArea(parent.Get()), ShowsQuadrants, 10s);
-    EXPECT_TRUE(ShowsQuadrants(shot)) << "the picture never filled the little screen";
+    RECT inParent{};
+    GetWindowRect(child, &inParent);
+    const RECT parentClient = testsupport::ClientArea(parent.Get());
+    EXPECT_TRUE(EqualRect(&inParent, &parentClient));
+    EXPECT_TRUE(GetWindowLongW(child, GWL_STYLE) & WS_CHILD);
+    EXPECT_FALSE(saver->Wait(1s)) << "the player ended while its window was there";
 
     parent.Destroy();
     EXPECT_TRUE(saver->Wait(10s)) << "the player outlived its window";
+}
+
+// Started for a window that is not there, the player ends at once.
+TEST_F(PlayerTest, PreviewForAWindowThatIsGoneEndsAtOnce)
+{
+    WriteShow();
+    auto saver = Run(L"/p 12345678");
+    EXPECT_TRUE(saver->Wait(10s));
 }
 
 TEST_F(PlayerTest, SettingsWindowTellsWhatTheShowHolds)
