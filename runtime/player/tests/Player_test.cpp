@@ -226,6 +226,46 @@ TEST_F(PlayerTest, SettingsWindowTellsWhatTheShowHolds)
     EXPECT_TRUE(saver->Wait(10s));
 }
 
+// The system may name the screensaver by a short alias (SYSTEM.INI does):
+// the media file is still found beside its long name.
+TEST_F(PlayerTest, StartedByItsShortNameFindsTheMediaFileOfItsLongName)
+{
+    WriteShow();
+    wchar_t shortPath[MAX_PATH]{};
+    ASSERT_GT(GetShortPathNameW(ScreenSaver().c_str(), shortPath, MAX_PATH), 0u);
+    ASSERT_NE(fs::path(shortPath).filename(), ScreenSaver().filename()) << "no short name to start it by";
+    testsupport::ChildProcess saver(shortPath, L"/c", folder_.wstring());
+    HWND box = testsupport::FindWindowWait(saver.Id(), L"#32770");
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(testsupport::MessageBoxText(box).find(L"2 pictures"), std::wstring::npos)
+        << rtl::WideToUtf8(testsupport::MessageBoxText(box));
+    testsupport::PressDialogButton(box, IDOK);
+    EXPECT_TRUE(saver.Wait(10s));
+}
+
+// Other sounds play through MCI from a temporary file, removed when the show ends.
+TEST_F(PlayerTest, WaveSoundPlaysFromATemporaryFileRemovedAtTheEnd)
+{
+    WriteShow(DataPath("pv_tone.wav"));
+    auto saver = Run(L"/s");
+    HWND window = testsupport::FindWindowWait(saver->Id(), kSaverClass);
+    ASSERT_NE(window, nullptr);
+    const std::wstring prefix = L"LumoraShow" + std::to_wstring(saver->Id()) + L"-";
+    auto temporaryFiles = [&] {
+        int n = 0;
+        for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+            if (entry.path().filename().wstring().rfind(prefix, 0) == 0)
+                ++n;
+        return n;
+    };
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return temporaryFiles() == 1; })) << "no temporary sound file";
+    PostMessageW(window, WM_KEYDOWN, VK_SPACE, 0);
+    const auto code = saver->Wait(10s);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, 0u);
+    EXPECT_EQ(temporaryFiles(), 0) << "the temporary sound file was left behind";
+}
+
 struct DamageCase {
     const char* name;
     std::size_t keepBytes;  // the media file is cut to this many bytes; 0: no media file at all
