@@ -195,7 +195,7 @@ LRESULT SaverWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
         }
         break;
     case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_SCREENSAVE || (full && (wParam & 0xFFF0) == SC_MONITORPOWER))
+        if ((wParam & 0xFFF0) == SC_SCREENSAVE)
             return 0;  // no second screensaver over this one
         break;
     case WM_KEYDOWN:
