@@ -3,6 +3,7 @@
 #include <preview/Placement.h>
 
 #include <rtl/Exception.h>
+#include <rtl/Streams.h>
 
 #include <vcl/Graphics.h>
 #include <vcl/Jpeg.h>
@@ -54,7 +55,22 @@ std::optional<preview::Size> GdiCanvasTarget::LoadPicture(const std::string& pat
     PictureBitmap.reset();
     try {
         auto bitmap = std::make_unique<vcl::TBitmap>();
-        if (preview::PictureFormatOf(path) == preview::PictureFormat::Jpeg) {
+        const bool isJpeg = preview::PictureFormatOf(path) == preview::PictureFormat::Jpeg;
+        if (pictureReader_) {
+            const std::optional<std::vector<std::uint8_t>> bytes = pictureReader_(path);
+            if (!bytes || bytes->empty())
+                return std::nullopt;
+            if (isJpeg) {
+                vcl::TJPEGImage image;
+                image.LoadFromBytes(*bytes);
+                bitmap->Assign(image.Bitmap());
+            } else {
+                rtl::TMemoryStream stream;
+                stream.WriteBuffer(bytes->data(), bytes->size());
+                stream.SetPosition(0);
+                bitmap->LoadFromStream(stream);
+            }
+        } else if (isJpeg) {
             vcl::TJPEGImage jpeg;
             jpeg.LoadFromFile(path);
             bitmap->Assign(jpeg.Bitmap());

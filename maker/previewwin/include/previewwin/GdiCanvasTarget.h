@@ -15,9 +15,12 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace previewwin {
 
@@ -30,6 +33,14 @@ public:
     ~GdiCanvasTarget() override;
     GdiCanvasTarget(const GdiCanvasTarget&) = delete;
     GdiCanvasTarget& operator=(const GdiCanvasTarget&) = delete;
+
+    // The bytes of the picture a name stands for, or nothing when they cannot
+    // be had. Called on the renderer's thread.
+    using PictureReader = std::function<std::optional<std::vector<std::uint8_t>>(const std::string& name)>;
+    // Pictures come from `reader` instead of files of their own (the
+    // screensaver player keeps them in its media file); the name's extension
+    // still tells JPEG from BMP. Set it before the run starts.
+    void SetPictureReader(PictureReader reader) { pictureReader_ = std::move(reader); }
 
     void BeginRun() override;
     void EndRun() override;
@@ -48,6 +59,7 @@ private:
     std::unique_ptr<vcl::TBitmap> PictureBitmap;  // the frame's decoded picture
     std::unique_ptr<vcl::TBitmap> BackBuffer;     // the frame's complete next screen
     HDC backDC_ = nullptr;                        // the back buffer's DC (owned by its canvas)
+    PictureReader pictureReader_;                 // none: pictures are files
 };
 
 // The RGB value GDI needs for a colour of the settings: system colours are

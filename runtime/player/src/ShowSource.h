@@ -1,0 +1,37 @@
+// ShowSource.h - the media file a screensaver shows.
+//   MediaPathOf  : the media file beside the running screensaver
+//   LoadedShow   : the file's plan, or the reason there is nothing to show
+//   LoadShow     : reads a media file defensively
+//   ReadBody     : one body's bytes, read afresh from the file
+#pragma once
+
+#include <player/ShowPlan.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace player {
+
+// The running program's long path with ".smf" for its extension (UTF-8).
+// The system may start the screensaver by a short alias; the media file
+// beside it is named after the long name.
+std::string MediaPathOf();
+
+struct LoadedShow {
+    std::optional<media::MediaIndex> index;  // none: the file is missing or is no media file
+    ShowPlan plan;
+    // Shown in place of the pictures when there are none to show; empty otherwise.
+    std::string problem;
+};
+
+// Reads the index and the first bytes of every body. Never throws: a missing
+// or damaged file gives a problem text instead.
+LoadedShow LoadShow(const std::string& mediaPath);
+
+// The body's bytes, or nothing when the file can no longer be read there.
+// Any thread may call it: each call opens the file anew.
+std::optional<std::vector<std::uint8_t>> ReadBody(const std::string& mediaPath, const media::MediaBody& body);
+
+}  // namespace player

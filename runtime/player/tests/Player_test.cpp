@@ -1,0 +1,400 @@
+// The screensaver player as the system runs it, under Wine: a copy of the
+// player named like a created screensaver, its media file beside it.
+//   /s       the first picture fills the screen (read from the X display);
+//            a key ends it
+//   /p       the show draws inside a window the test makes, and ends with it
+//   /c       the settings window tells what the show holds
+//   damaged  a missing or damaged media file shows the background and a
+//            short text, and the player keeps running until a key
+//   MP3      decoded with the decoder library in the system folder and,
+//            when it is not there, with the decoder built into the player
+#include <gtest/gtest.h>
+
+#include <media/MediaFile.h>
+
+#include <rtl/Unicode.h>
+
+#include <testsupport/Process.h>
+#include <testsupport/Pump.h>
+#include <testsupport/TestData.h>
+#include <testsupport/Window.h>
+#include <testsupport/XDisplay.h>
+
+#include <windows.h>
+
+#include <tlhelp32.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testsupport::DataPath;
+
+constexpr wchar_t kSaverClass[] = L"LumoraScreenSaverWindow";
+constexpr wchar_t kSaverName[] = L"Sea Screen Saver";
+
+// Colours of the quadrants of pv_quad.bmp (0x00RRGGBB).
+constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
+
+bool Near(std::uint32_t a, std::uint32_t b, int tolerance = 40)
+{
+    for (int shift : {0, 8, 16}) {
+        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (d > tolerance || d < -tolerance)
+            return false;
+    }
+    return true;
+}
+
+// The four quadrants of a capture of the whole picture, each in its colour.
+bool ShowsQuadrants(const testsupport::Picture& p)
+{
+    const int w = p.Width(), h = p.Height();
+    return w > 0 && Near(p.At(w / 4, h / 4), kRed) && Near(p.At(3 * w / 4, h / 4), kGreen) &&
+           Near(p.At(w / 4, 3 * h / 4), kBlue) && Near(p.At(3 * w / 4, 3 * h / 4), kWhite);
+}
+
+class PlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = fs::temp_directory_path() / (std::string("lumora-player-") + info->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        fs::copy_file(rtl::Utf8Path(testsupport::BuiltFolder()) / "LumoraPlayer.scr", ScreenSaver());
+    }
+    void TearDown() override
+    {
+        SetEnvironmentVariableW(L"LUMORA_PLAYER_PCM_FILE", nullptr);
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    fs::path ScreenSaver() const { return folder_ / (std::wstring(kSaverName) + L".scr"); }
+    fs::path MediaFile() const { return folder_ / (std::wstring(kSaverName) + L".smf"); }
+
+    // The show: pv_quad.bmp stretched over the area, wiped in from the left.
+    media::MediaSettings Settings() const
+    {
+        media::MediaSettings s;
+        s.saverName = "Sea Screen Saver";
+        s.originalSize = false;
+        s.intervalSeconds = 1;
+        s.inOrder = true;
+        s.transitions[14] = true;  // WipeLeft
+        s.authorUrl = "http://example.org/sea";
+        s.company = "Wave Works";
+        s.copyright = "(c) 2026 Wave Works";
+        return s;
+    }
+    void WriteShow(const std::string& sound = "")
+    {
+        media::MediaSettings s = Settings();
+        s.noSound = sound.empty();
+        media::WriteMediaFile(rtl::PathToUtf8(MediaFile()), s, {DataPath("pv_quad.bmp"), DataPath("pv_quad.jpg")},
+                              sound);
+    }
+
+    std::unique_ptr<testsupport::ChildProcess> Run(const std::wstring& args)
+    {
+        return std::make_unique<testsupport::ChildProcess>(ScreenSaver().wstring(), args, folder_.wstring());
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(PlayerTest, ShowFillsTheScreenWithTheFirstPictureAndEndsOnAKey)
+{
+    WriteShow();
+    auto saver = Run(L"/s");
+    HWND window = testsupport::FindWindowWait(saver->Id(), kSaverClass);
+    ASSERT_NE(window, nullptr);
+    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const RECT area = testsupport::WindowArea(window);
+    EXPECT_EQ(area.left, screen.left);
+    EXPECT_EQ(area.top, screen.top);
+    EXPECT_EQ(area.right, screen.right);
+    EXPECT_EQ(area.bottom, screen.bottom);
+    EXPECT_TRUE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
+
+    const auto shot = testsupport::WaitForXArea(screen, ShowsQuadrants, 10s);
+    EXPECT_TRUE(ShowsQuadrants(shot)) << "the first picture never covered the screen";
+
+    PostMessageW(window, WM_KEYDOWN, VK_SPACE, 0);
+    const auto code = saver->Wait(10s);
+    ASSERT_TRUE(code) << "a key did not end the show";
+    EXPECT_EQ(*code, 0u);
+}
+
+TEST_F(PlayerTest, ShowIgnoresASmallMouseTremorButEndsOnARealMove)
+{
+    WriteShow();
+    auto saver = Run(L"-S");
+    HWND window = testsupport::FindWindowWait(saver->Id(), kSaverClass);
+    ASSERT_NE(window, nullptr);
+    // Where the mouse rests when the show has started.
+    std::this_thread::sleep_for(500ms);
+    POINT rest{};
+    GetCursorPos(&rest);
+    SetCursorPos(rest.x + 2, rest.y + 1);
+    const auto early = saver->Wait(1s);
+    EXPECT_FALSE(early) << "a tremor of two pixels ended the show (exit code " << early.value_or(0) << ")";
+    SetCursorPos(rest.x + 40, rest.y + 30);
+    EXPECT_TRUE(saver->Wait(10s)) << "a real move did not end the show";
+}
+
+// The display settings' little screen, made by the test itself.
+class ParentWindow {
+public:
+    ParentWindow()
+    {
+        hwnd_ = CreateWindowExW(0, L"STATIC", L"little screen", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | SS_BLACKRECT,
+                                100, 100, 152, 112, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    }
+    ~ParentWindow() { Destroy(); }
+    void Destroy()
+    {
+        if (hwnd_)
+            DestroyWindow(std::exchange(hwnd_, nullptr));
+    }
+    HWND Get() const { return hwnd_; }
+
+private:
+    HWND hwnd_ = nullptr;
+};
+
+// Wine draws a child window whose parent belongs to another process into a
+// surface of its own that never reaches the display, so what the little
+// screen shows cannot be read from the X display here; the same renderer is
+// read from the display in the full-screen tests above. This test checks
+// what the system sees of the window: inside the given one, covering its
+// client area, visible, and gone with it.
+TEST_F(PlayerTest, PreviewLivesInsideTheGivenWindowAndEndsWithIt)
+{
+    WriteShow();
+    ParentWindow parent;
+    ASSERT_NE(parent.Get(), nullptr);
+    auto saver = Run(L"/p " + std::to_wstring(reinterpret_cast<std::uintptr_t>(parent.Get())));
+
+    HWND child = nullptr;
+    ASSERT_TRUE(testsupport::PumpUntil([&] {
+        child = FindWindowExW(parent.Get(), nullptr, kSaverClass, nullptr);
+        return child != nullptr && IsWindowVisible(child);
+    })) << "no window inside the little screen";
+    RECT client{};
+    GetClientRect(child, &client);
+    EXPECT_EQ(client.right, 152);
+    EXPECT_EQ(client.bottom, 112);
+    RECT inParent{};
+    GetWindowRect(child, &inParent);
+    const RECT parentClient = testsupport::ClientArea(parent.Get());
+    EXPECT_TRUE(EqualRect(&inParent, &parentClient));
+    EXPECT_TRUE(GetWindowLongW(child, GWL_STYLE) & WS_CHILD);
+    EXPECT_FALSE(saver->Wait(1s)) << "the player ended while its window was there";
+
+    parent.Destroy();
+    EXPECT_TRUE(saver->Wait(10s)) << "the player outlived its window";
+}
+
+// Started for a window that is not there, the player ends at once.
+TEST_F(PlayerTest, PreviewForAWindowThatIsGoneEndsAtOnce)
+{
+    WriteShow();
+    auto saver = Run(L"/p 12345678");
+    EXPECT_TRUE(saver->Wait(10s));
+}
+
+TEST_F(PlayerTest, SettingsWindowTellsWhatTheShowHolds)
+{
+    WriteShow();
+    auto saver = Run(L"/c");
+    HWND box = testsupport::FindWindowWait(saver->Id(), L"#32770");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(testsupport::WindowText(box), kSaverName);
+    const std::wstring text = testsupport::MessageBoxText(box);
+    for (const wchar_t* part : {L"2 pictures", L"list order", L"http://example.org/sea", L"Wave Works",
+                                L"(c) 2026 Wave Works", L"Without sound"})
+        EXPECT_NE(text.find(part), std::wstring::npos)
+            << "missing \"" << rtl::WideToUtf8(part) << "\" in " << rtl::WideToUtf8(text);
+    testsupport::PressDialogButton(box, IDOK);
+    EXPECT_TRUE(saver->Wait(10s));
+}
+
+// The system may name the screensaver by a short alias (SYSTEM.INI does):
+// the media file is still found beside its long name.
+TEST_F(PlayerTest, StartedByItsShortNameFindsTheMediaFileOfItsLongName)
+{
+    WriteShow();
+    wchar_t shortPath[MAX_PATH]{};
+    ASSERT_GT(GetShortPathNameW(ScreenSaver().c_str(), shortPath, MAX_PATH), 0u);
+    ASSERT_NE(fs::path(shortPath).filename(), ScreenSaver().filename()) << "no short name to start it by";
+    testsupport::ChildProcess saver(shortPath, L"/c", folder_.wstring());
+    HWND box = testsupport::FindWindowWait(saver.Id(), L"#32770");
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(testsupport::MessageBoxText(box).find(L"2 pictures"), std::wstring::npos)
+        << rtl::WideToUtf8(testsupport::MessageBoxText(box));
+    testsupport::PressDialogButton(box, IDOK);
+    EXPECT_TRUE(saver.Wait(10s));
+}
+
+// Other sounds play through MCI from a temporary file, removed when the show ends.
+TEST_F(PlayerTest, WaveSoundPlaysFromATemporaryFileRemovedAtTheEnd)
+{
+    WriteShow(DataPath("pv_tone.wav"));
+    auto saver = Run(L"/s");
+    HWND window = testsupport::FindWindowWait(saver->Id(), kSaverClass);
+    ASSERT_NE(window, nullptr);
+    const std::wstring prefix = L"LumoraShow" + std::to_wstring(saver->Id()) + L"-";
+    auto temporaryFiles = [&] {
+        int n = 0;
+        for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+            if (entry.path().filename().wstring().rfind(prefix, 0) == 0)
+                ++n;
+        return n;
+    };
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return temporaryFiles() == 1; })) << "no temporary sound file";
+    PostMessageW(window, WM_KEYDOWN, VK_SPACE, 0);
+    const auto code = saver->Wait(10s);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, 0u);
+    EXPECT_EQ(temporaryFiles(), 0) << "the temporary sound file was left behind";
+}
+
+struct DamageCase {
+    const char* name;
+    std::size_t keepBytes;  // the media file is cut to this many bytes; 0: no media file at all
+    const wchar_t* text;
+};
+
+class DamagedMediaTest : public PlayerTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedMediaTest, ShowsTheBackgroundAndAShortTextWithoutCrashing)
+{
+    const DamageCase& c = GetParam();
+    if (c.keepBytes > 0) {
+        WriteShow();
+        fs::resize_file(MediaFile(), c.keepBytes);
+    }
+    auto saver = Run(L"/s");
+    HWND window = testsupport::FindWindowWait(saver->Id(), kSaverClass);
+    ASSERT_NE(window, nullptr);
+    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    // The background, with some light text in the middle.
+    auto drawn = [](const testsupport::Picture& p) {
+        if (p.Empty() || !Near(p.At(5, 5), 0) || !Near(p.At(p.Width() - 5, p.Height() - 5), 0))
+            return false;
+        return !p.Part(0, p.Height() / 2 - 20, p.Width(), p.Height() / 2 + 20).IsUniform();
+    };
+    const auto shot = testsupport::WaitForXArea(screen, drawn, 10s);
+    EXPECT_TRUE(drawn(shot)) << "no text on the background";
+    EXPECT_FALSE(saver->Wait(500ms)) << "the player ended by itself";
+    PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
+    const auto code = saver->Wait(10s);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, 0u);
+
+    auto settings = Run(L"/c");
+    HWND box = testsupport::FindWindowWait(settings->Id(), L"#32770");
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(testsupport::MessageBoxText(box).find(c.text), std::wstring::npos)
+        << rtl::WideToUtf8(testsupport::MessageBoxText(box));
+    testsupport::PressDialogButton(box, IDOK);
+    EXPECT_TRUE(settings->Wait(10s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedMediaTest,
+                         ::testing::Values(DamageCase{"Missing", 0, L"cannot be found"},
+                                           DamageCase{"TooShort", 600, L"cannot be read"},
+                                           DamageCase{"BodiesCutOff", 1108 + 2 * 96 + 10, L"cannot be read"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------------- MP3 sound
+
+std::vector<std::uint8_t> Contents(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+fs::path SystemDecoder()
+{
+    wchar_t folder[MAX_PATH]{};
+    GetSystemDirectoryW(folder, MAX_PATH);
+    return fs::path(folder) / L"mpegdll.dll";
+}
+
+// True when process `pid` has a module of this file name loaded.
+bool HasModule(DWORD pid, const std::wstring& name)
+{
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid);
+    if (snap == INVALID_HANDLE_VALUE)
+        return false;
+    MODULEENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    bool found = false;
+    for (BOOL more = Module32FirstW(snap, &entry); more && !found; more = Module32NextW(snap, &entry))
+        found = _wcsicmp(entry.szModule, name.c_str()) == 0;
+    CloseHandle(snap);
+    return found;
+}
+
+class Mp3SoundTest : public PlayerTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove(SystemDecoder(), ignored);
+        PlayerTest::TearDown();
+    }
+};
+
+// mp3_tone.mp3 decodes to 33075 mono samples (tests/data/mp3_README.txt);
+// the PCM file is a WAV file of them, after its 44-byte header.
+TEST_P(Mp3SoundTest, PlaysTheSoundThroughTheDecoderThatIsThere)
+{
+    const bool libraryPresent = GetParam();
+    std::error_code ignored;
+    fs::remove(SystemDecoder(), ignored);
+    if (libraryPresent)
+        fs::copy_file(rtl::Utf8Path(testsupport::BuiltFolder()) / "mpegdll.dll", SystemDecoder());
+    const fs::path pcm = folder_ / "decoded.wav";
+    SetEnvironmentVariableW(L"LUMORA_PLAYER_PCM_FILE", pcm.wstring().c_str());
+    WriteShow(DataPath("mp3_tone.mp3"));
+
+    auto saver = Run(L"/s");
+    HWND window = testsupport::FindWindowWait(saver->Id(), kSaverClass);
+    ASSERT_NE(window, nullptr);
+    const auto reference = Contents(DataPath("mp3_tone_ref.raw"));
+    ASSERT_EQ(reference.size(), 33075u * 2);
+    const bool decoded = testsupport::WaitUntil([&] {
+        std::error_code e;
+        return fs::file_size(pcm, e) >= 44 + reference.size() && !e;
+    });
+    EXPECT_EQ(HasModule(saver->Id(), L"mpegdll.dll"), libraryPresent);
+    PostMessageW(window, WM_KEYDOWN, VK_SPACE, 0);
+    ASSERT_TRUE(saver->Wait(10s));
+    ASSERT_TRUE(decoded) << "the sound was not decoded";
+
+    const auto wav = Contents(pcm);
+    ASSERT_GE(wav.size(), 44 + reference.size());
+    EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+    int off = 0;
+    for (std::size_t i = 0; i + 1 < reference.size(); i += 2) {
+        const auto got = static_cast<std::int16_t>(wav[44 + i] | wav[44 + i + 1] << 8);
+        const auto want = static_cast<std::int16_t>(reference[i] | reference[i + 1] << 8);
+        if (std::abs(got - want) > 2)
+            ++off;
+    }
+    EXPECT_EQ(off, 0) << "samples differ from the reference decoding";
+}
+
+INSTANTIATE_TEST_SUITE_P(Decoder, Mp3SoundTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "LibraryInSystemFolder" : "BuiltIn"; });
+
+}  // namespace
