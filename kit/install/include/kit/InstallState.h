@@ -112,6 +112,9 @@ public:
     void RebootWindows();
 
     // The run started with -r: finishes the work the Unfinished list names.
+    // A driver that is also an install object has a container's
+    // ResumeAfterReboot as well: it overrides both with one function that
+    // calls this one.
     // Every entry runs in a guard of its own; an entry that succeeds leaves
     // the list, one that fails stays for the next resume, and after all
     // entries the first failure is raised again (Running stays true, so the
