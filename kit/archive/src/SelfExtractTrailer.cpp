@@ -1,11 +1,10 @@
 #include "kit/archive/SelfExtractTrailer.h"
 
 #include "kit/archive/ArchiveFormat.h"
+#include "kit/archive/SelfExtractLayout.h"
 
 #include "rtl/Endian.h"
 #include "rtl/ShortString.h"
-
-#include <cstring>
 
 namespace kit {
 
@@ -33,7 +32,7 @@ SelfExtractTrailer SelfExtractTrailer::Decode(std::span<const std::uint8_t> byte
 {
     RequireBytes(bytes, Size, "self-extracting trailer");
     SelfExtractTrailer t;
-    t.Signature = bytes[0] == 14 && std::memcmp(bytes.data() + 1, SignatureText, 14) == 0;
+    t.Signature = selfextract::SignatureMatches(bytes.data());
     t.SetupFirst = rtl::LoadLEI32(bytes, 16);
     t.SetupLast = rtl::LoadLEI32(bytes, 20);
     t.FilesFirst = rtl::LoadLEI32(bytes, 24);
@@ -44,13 +43,7 @@ SelfExtractTrailer SelfExtractTrailer::Decode(std::span<const std::uint8_t> byte
 
 bool SelfExtractTrailer::PositionsFit(std::int64_t fileSize) const
 {
-    const std::int64_t trailerStart = fileSize - static_cast<std::int64_t>(Size);
-    if (SetupFirst <= 0 || SetupLast < SetupFirst || SetupLast >= trailerStart)
-        return false;
-    if (FilesFirst == 0)
-        return FilesLast == 0;
-    return static_cast<std::int64_t>(FilesFirst) == static_cast<std::int64_t>(SetupLast) + 1 &&
-           FilesLast >= FilesFirst && FilesLast < trailerStart;
+    return selfextract::PositionsFit(SetupFirst, SetupLast, FilesFirst, FilesLast, fileSize);
 }
 
 std::string SelfExtractTrailer::TrimmedTitle() const

@@ -18,6 +18,7 @@ TCustomInstallFileList* RegistrationRetryList = nullptr;
 TTrvlCompress* ArchiveCompressor = nullptr;
 bool RaiseRegistrationErrors = true;
 std::string InstanceKeyPath;
+rtl::TDateTime RunStartTime = 0;
 
 const std::array<std::string_view, 2> ProtocolRootNames = {"FTP Root directory", "HTTP Root directory"};
 
@@ -37,6 +38,7 @@ public:
         RaiseRegistrationErrors = true;
         RegistrationRetryList = retryList_.get();
         InstanceKeyPath.clear();
+        RunStartTime = 0;
         InstallFileList = fileList_.get();
         ArchiveCompressor = compressor_.get();
         InstallContainerList = containerList_.get();

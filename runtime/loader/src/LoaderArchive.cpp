@@ -88,18 +88,11 @@ double GetFloat64(const unsigned char* p)
     return value;
 }
 
-bool Trailer::SignatureValid() const
-{
-    static const char signature[] = "\x0eSELFEXTRACTING";
-    for (int i = 0; i < 15; ++i)
-        if (bytes[i] != static_cast<unsigned char>(signature[i]))
-            return false;
-    return true;
-}
+bool Trailer::SignatureValid() const { return kit::selfextract::SignatureMatches(bytes); }
 
 const char* Trailer::Title(std::size_t& length) const
 {
-    const unsigned char* field = bytes + 53;
+    const unsigned char* field = bytes + kit::selfextract::SaverTitleOffset;
     length = field[0] > 80 ? 80 : field[0];
     while (length > 0 && field[length] <= 32)
         --length;

@@ -6,10 +6,12 @@
 //   BareFileName   the safe output name of an entry
 //   InflateEntry   one entry's zlib stream into an open output file
 // This is deliberately separate from the kit's archive library: the stub
-// stays small and carries no C++ run-time library.
+// stays small and carries no C++ run-time library. The trailer's layout and
+// its checks are the kit's own header-only ones (SelfExtractLayout.h).
 #pragma once
 
 #include "LoaderText.h"
+#include "kit/archive/SelfExtractLayout.h"
 
 #include <cstdint>
 
@@ -53,13 +55,13 @@ double GetFloat64(const unsigned char* p);
 
 // The trailer's bytes; all zero when the file is too short to hold one.
 struct Trailer {
-    static constexpr DWORD Size = 136;
+    static constexpr DWORD Size = kit::selfextract::TrailerSize;
     unsigned char bytes[Size];
 
     // Its first 15 bytes are the length 14 and "SELFEXTRACTING".
     bool SignatureValid() const;
-    std::int32_t SetupFirst() const { return GetInt32(bytes + 16); }
-    std::int32_t SetupLast() const { return GetInt32(bytes + 20); }
+    std::int32_t SetupFirst() const { return GetInt32(bytes + kit::selfextract::SetupFirstOffset); }
+    std::int32_t SetupLast() const { return GetInt32(bytes + kit::selfextract::SetupLastOffset); }
     // `SaverTitle` with its trailing characters of code 32 or below removed;
     // `length` receives its length in bytes (ANSI code page).
     const char* Title(std::size_t& length) const;

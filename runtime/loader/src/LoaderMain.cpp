@@ -222,9 +222,7 @@ bool Loader::TrailerUsable() const
 {
     if (!trailerValid_)
         return false;
-    long long first = trailer_.SetupFirst();
-    long long last = trailer_.SetupLast();
-    if (first <= 0 || last < first || last >= ownSize_ - Trailer::Size)
+    if (!kit::selfextract::SetupFits(trailer_.SetupFirst(), trailer_.SetupLast(), ownSize_))
         return false;
     if (MakerBuild) {
         std::size_t length = 0;

@@ -8,6 +8,7 @@
 //   RaiseRegistrationErrors  a failed registration raises at once (true at start)
 //   ArchiveCompressor        the one compressor every install object uses
 //   InstanceKeyPath          registry path of the current install instance key
+//   RunStartTime             when the install run started; zero until one starts
 //   ProtocolRootNames        the folder names of a net server's root, by protocol
 //
 // The unique-id table is in UniqueIDs.h, the install driver in InstallDriver.h.
@@ -23,6 +24,7 @@
 #include "kit/InstallLists.h"
 #include "kit/KitFormList.h"
 #include "kit/types_Tarvel.h"
+#include "rtl/DateTime.h"
 
 namespace kit {
 
@@ -37,6 +39,7 @@ extern TTrvlCompress* ArchiveCompressor;
 
 extern bool RaiseRegistrationErrors;
 extern std::string InstanceKeyPath;
+extern rtl::TDateTime RunStartTime;
 
 // ipFTP "FTP Root directory", ipHTTP "HTTP Root directory".
 extern const std::array<std::string_view, 2> ProtocolRootNames;

@@ -1,0 +1,123 @@
+#include "kit/CleanupBatch.h"
+
+#include <algorithm>
+
+#include "rtl/FileUtils.h"
+#include "rtl/StrUtils.h"
+
+namespace kit {
+
+namespace {
+
+std::string WithoutTrailingBackslashes(std::string_view Path)
+{
+    while (!Path.empty() && (Path.back() == '\\' || Path.back() == '/'))
+        Path.remove_suffix(1);
+    return std::string(Path);
+}
+
+// A path as a batch file must hold it: every "%" doubled.
+std::string BatchQuoted(std::string_view Path)
+{
+    std::string quoted = "\"";
+    for (char c : Path) {
+        if (c == '%')
+            quoted += '%';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+bool IsHexDigit(char c) noexcept { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+}  // namespace
+
+bool IsLoaderFolderName(std::string_view Name) noexcept
+{
+    if (Name.size() < 4 || Name.size() > 7 || !rtl::StartsText("tvl", Name))
+        return false;
+    return std::all_of(Name.begin() + 3, Name.end(), IsHexDigit);
+}
+
+TCleanupScope CleanupScopeOf(std::string_view ProgramFolder, std::string_view TempPath)
+{
+    const std::string folder = WithoutTrailingBackslashes(ProgramFolder);
+    const std::string temp = WithoutTrailingBackslashes(TempPath);
+    if (folder.empty() || temp.empty())
+        return TCleanupScope::csNothing;
+    if (rtl::SameText(folder, temp))
+        return TCleanupScope::csFiles;
+    if (rtl::SameText(rtl::ExtractFileDir(folder), temp) && IsLoaderFolderName(rtl::ExtractFileName(folder)))
+        return TCleanupScope::csFilesAndFolder;
+    return TCleanupScope::csNothing;
+}
+
+TCleanupBatch PlanCleanupBatch(std::string_view ProgramPath, std::span<const std::string> PresetupFiles,
+                               std::string_view TempPath, std::string_view BatchPath)
+{
+    TCleanupBatch batch;
+    batch.BatchPath = std::string(BatchPath);
+    const std::string folder = rtl::ExtractFileDir(ProgramPath);
+    const TCleanupScope scope = CleanupScopeOf(folder, TempPath);
+    if (scope == TCleanupScope::csNothing)
+        return batch;
+    batch.ProgramPath = std::string(ProgramPath);
+    const std::string programName = rtl::ExtractFileName(ProgramPath);
+    std::vector<std::string> names;
+    auto add = [&](std::string_view entry) {
+        std::string name = rtl::Trim(rtl::ExtractFileName(rtl::Trim(entry)));
+        if (name.empty() || name == "." || name == ".." || rtl::SameText(name, programName))
+            return;
+        if (std::any_of(names.begin(), names.end(), [&](const std::string& n) { return rtl::SameText(n, name); }))
+            return;
+        names.push_back(name);
+    };
+    for (const std::string& entry : PresetupFiles)
+        add(entry);
+    add(DigestListName);
+    const std::string prefix = rtl::IncludeTrailingPathDelimiter(folder);
+    for (const std::string& name : names)
+        batch.Files.push_back(prefix + name);
+    if (scope == TCleanupScope::csFilesAndFolder)
+        batch.Folder = WithoutTrailingBackslashes(folder);
+    return batch;
+}
+
+std::string CleanupBatchText(const TCleanupBatch& Batch)
+{
+    std::vector<std::string> lines;
+    lines.push_back("@echo off");
+    // Work from the batch's own folder: a folder that is the current one
+    // cannot be removed.
+    const std::string batchFolder = rtl::ExtractFileDir(Batch.BatchPath);
+    if (!batchFolder.empty())
+        lines.push_back("cd /d " + BatchQuoted(batchFolder));
+    if (!Batch.ProgramPath.empty()) {
+        const std::string program = BatchQuoted(Batch.ProgramPath);
+        lines.push_back("set tries=0");
+        lines.push_back(":eraseprogram");
+        lines.push_back("if not exist " + program + " goto programgone");
+        lines.push_back("erase /f " + program + " > nul 2>&1");
+        lines.push_back("if not exist " + program + " goto programgone");
+        lines.push_back("set /a tries=tries+1");
+        lines.push_back("if %tries% geq " + std::to_string(CleanupEraseTries) + " goto programgone");
+        // About one second: the program is still running.
+        lines.push_back("ping -n 2 127.0.0.1 > nul");
+        lines.push_back("goto eraseprogram");
+        lines.push_back(":programgone");
+    }
+    for (const std::string& file : Batch.Files) {
+        const std::string quoted = BatchQuoted(file);
+        lines.push_back("if exist " + quoted + " erase /f " + quoted + " > nul 2>&1");
+    }
+    if (!Batch.Folder.empty())
+        lines.push_back("rmdir " + BatchQuoted(Batch.Folder) + " > nul 2>&1");
+    lines.push_back("erase " + BatchQuoted(Batch.BatchPath) + " > nul 2>&1");
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+}  // namespace kit

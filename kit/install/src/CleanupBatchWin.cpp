@@ -1,0 +1,95 @@
+#include "kit/CleanupBatchWin.h"
+
+#include <windows.h>
+
+#include <fstream>
+
+#include "kit/routines_API.h"
+#include "rtl/FileUtils.h"
+#include "rtl/Unicode.h"
+
+namespace kit {
+
+namespace {
+
+// Text in the OEM code page; nothing when a character has no exact form there.
+std::optional<std::string> ToOemText(std::string_view Utf8)
+{
+    const std::wstring wide = rtl::Utf8ToWide(Utf8);
+    if (wide.empty())
+        return std::string();
+    BOOL usedDefault = FALSE;
+    const int length = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                                           nullptr, 0, nullptr, &usedDefault);
+    if (length <= 0 || usedDefault)
+        return std::nullopt;
+    std::string oem(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), oem.data(), length,
+                        nullptr, &usedDefault);
+    if (usedDefault)
+        return std::nullopt;
+    return oem;
+}
+
+}  // namespace
+
+std::string SystemTempPath()
+{
+    wchar_t buffer[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
+    if (length == 0 || length > MAX_PATH)
+        return {};
+    return rtl::WideToUtf8(std::wstring_view(buffer, length));
+}
+
+bool WriteCleanupBatchFile(const TCleanupBatch& Batch)
+{
+    const std::optional<std::string> text = ToOemText(CleanupBatchText(Batch));
+    if (!text)
+        return false;
+    std::ofstream file(rtl::Utf8Path(Batch.BatchPath), std::ios::binary | std::ios::trunc);
+    file.write(text->data(), static_cast<std::streamsize>(text->size()));
+    file.close();
+    if (!file) {
+        rtl::DeleteFile(Batch.BatchPath);
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> WriteCleanupBatch(std::string_view ProgramPath, std::span<const std::string> PresetupFiles)
+{
+    const std::string tempPath = SystemTempPath();
+    if (CleanupScopeOf(rtl::ExtractFileDir(ProgramPath), tempPath) == TCleanupScope::csNothing)
+        return std::nullopt;
+    const std::string batchPath = rtl::ChangeFileExt(CreateTempFileName(false), ".bat");
+    const TCleanupBatch batch = PlanCleanupBatch(ProgramPath, PresetupFiles, tempPath, batchPath);
+    if (!WriteCleanupBatchFile(batch))
+        return std::nullopt;
+    return batchPath;
+}
+
+bool StartCleanupBatch(std::string_view BatchPath)
+{
+    wchar_t system[MAX_PATH + 1] = {};
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH + 1);
+    if (length == 0 || length > MAX_PATH)
+        return false;
+    // The interpreter by its full path: never one that lies in the current folder.
+    const std::wstring interpreter = std::wstring(system, length) + L"\\cmd.exe";
+    std::wstring commandLine = L"cmd.exe /c \"\"" + rtl::Utf8ToWide(BatchPath) + L"\"\"";
+    const std::wstring folder = rtl::Utf8ToWide(rtl::ExtractFileDir(BatchPath));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(interpreter.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+}  // namespace kit

@@ -1,0 +1,87 @@
+// The cleanup batch's plan and text: which folders it may touch at all, and
+// that it names exactly the unpacked files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kit/CleanupBatch.h"
+
+namespace {
+
+using kit::TCleanupScope;
+
+struct TScopeCase {
+    const char* programFolder;
+    TCleanupScope expected;
+};
+
+class CleanupScope : public ::testing::TestWithParam<TScopeCase> {};
+
+TEST_P(CleanupScope, TouchesOnlyTheLoadersFolders)
+{
+    EXPECT_EQ(kit::CleanupScopeOf(GetParam().programFolder, R"(C:\Users\A\Temp\)"), GetParam().expected)
+        << GetParam().programFolder;
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, CleanupScope,
+                         ::testing::Values(TScopeCase{R"(C:\Users\A\Temp\tvl1A)", TCleanupScope::csFilesAndFolder},
+                                           TScopeCase{R"(c:\users\a\temp\TVLffff\)", TCleanupScope::csFilesAndFolder},
+                                           TScopeCase{R"(C:\Users\A\Temp)", TCleanupScope::csFiles},
+                                           TScopeCase{R"(C:\Users\A\Temp\)", TCleanupScope::csFiles},
+                                           TScopeCase{R"(C:\Users\A\Desktop)", TCleanupScope::csNothing},
+                                           TScopeCase{R"(C:\Users\A\Temp\tvl12345)", TCleanupScope::csNothing},
+                                           TScopeCase{R"(C:\Users\A\Temp\tvl)", TCleanupScope::csNothing},
+                                           TScopeCase{R"(C:\Users\A\Temp\tvl1G)", TCleanupScope::csNothing},
+                                           TScopeCase{R"(C:\Users\A\Temp\tvl1A.tmp)", TCleanupScope::csNothing},
+                                           TScopeCase{R"(C:\Users\A\Temp\x\tvl1A)", TCleanupScope::csNothing},
+                                           TScopeCase{R"(C:\Users\A)", TCleanupScope::csNothing},
+                                           TScopeCase{"", TCleanupScope::csNothing}));
+
+TEST(CleanupBatch, TextErasesTheProgramUntilItHasExitedThenTheUnpackedFilesAndTheEmptyFolder)
+{
+    const std::vector<std::string> presetup = {"Welcome.bmp", "  ", R"(sub\Lib 1%.dll)", "WELCOME.BMP", "setup.exe"};
+    const kit::TCleanupBatch batch =
+        kit::PlanCleanupBatch(R"(C:\T\tvl1A\setup.exe)", presetup, R"(C:\T\)", R"(C:\T\bat2.bat)");
+    EXPECT_EQ(kit::CleanupBatchText(batch), "@echo off\r\n"
+                                            "cd /d \"C:\\T\"\r\n"
+                                            "set tries=0\r\n"
+                                            ":eraseprogram\r\n"
+                                            "if not exist \"C:\\T\\tvl1A\\setup.exe\" goto programgone\r\n"
+                                            "erase /f \"C:\\T\\tvl1A\\setup.exe\" > nul 2>&1\r\n"
+                                            "if not exist \"C:\\T\\tvl1A\\setup.exe\" goto programgone\r\n"
+                                            "set /a tries=tries+1\r\n"
+                                            "if %tries% geq 30 goto programgone\r\n"
+                                            "ping -n 2 127.0.0.1 > nul\r\n"
+                                            "goto eraseprogram\r\n"
+                                            ":programgone\r\n"
+                                            "if exist \"C:\\T\\tvl1A\\Welcome.bmp\" erase /f "
+                                            "\"C:\\T\\tvl1A\\Welcome.bmp\" > nul 2>&1\r\n"
+                                            "if exist \"C:\\T\\tvl1A\\Lib 1%%.dll\" erase /f "
+                                            "\"C:\\T\\tvl1A\\Lib 1%%.dll\" > nul 2>&1\r\n"
+                                            "if exist \"C:\\T\\tvl1A\\netfiles.sha\" erase /f "
+                                            "\"C:\\T\\tvl1A\\netfiles.sha\" > nul 2>&1\r\n"
+                                            "rmdir \"C:\\T\\tvl1A\" > nul 2>&1\r\n"
+                                            "erase \"C:\\T\\bat2.bat\" > nul 2>&1\r\n");
+}
+
+TEST(CleanupBatch, OutsideTheLoadersFoldersTheBatchDeletesOnlyItself)
+{
+    const std::vector<std::string> presetup = {"Welcome.bmp"};
+    const kit::TCleanupBatch batch =
+        kit::PlanCleanupBatch(R"(C:\Users\A\Desktop\setup.exe)", presetup, R"(C:\T)", R"(C:\T\bat2.bat)");
+    EXPECT_TRUE(batch.ProgramPath.empty());
+    EXPECT_TRUE(batch.Files.empty());
+    EXPECT_TRUE(batch.Folder.empty());
+    EXPECT_EQ(kit::CleanupBatchText(batch), "@echo off\r\ncd /d \"C:\\T\"\r\nerase \"C:\\T\\bat2.bat\" > nul 2>&1\r\n");
+}
+
+TEST(CleanupBatch, InTheTemporaryFolderItselfTheFilesGoButTheFolderStays)
+{
+    const kit::TCleanupBatch batch = kit::PlanCleanupBatch(R"(C:\T\setup.exe)", {}, R"(C:\T)", R"(C:\T\bat2.bat)");
+    EXPECT_EQ(batch.ProgramPath, R"(C:\T\setup.exe)");
+    EXPECT_EQ(batch.Files, std::vector<std::string>{R"(C:\T\netfiles.sha)"});
+    EXPECT_TRUE(batch.Folder.empty());
+}
+
+}  // namespace
