@@ -54,9 +54,10 @@ void TBaseFormContainer::CreateComponents()
 void TBaseFormContainer::FormCreate()
 {
     Font().SetCharset(ANSI_CHARSET);
-    if (resizeGuard_) {
+    // The window exists from here on, so the sizes set now are kept.
+    HandleNeeded();
+    if (resizeGuard_)
         SetBounds(Left(), Top(), 478, 395);
-    }
     resizeGuard_ = false;
     finished_ = false;
 }

@@ -57,6 +57,9 @@ TDialogBounds CalcDialogBounds(const TCustomBaseInstallDlg& Dialog, int ScreenHe
 void PlaceDialogForm(TCustomBaseInstallDlg& Dialog)
 {
     if (vcl::TForm* form = Dialog.Form()) {
+        // The window first: until it exists the form keeps its designed
+        // client size and would take it again when the window is made.
+        form->HandleNeeded();
         const TDialogBounds b = CalcDialogBounds(Dialog, vcl::Screen->Height(), vcl::Screen->Width());
         form->SetBounds(b.Left, b.Top, b.Width, b.Height);
     }

@@ -54,7 +54,6 @@ void NewSpacer(rtl::TComponent* Owner, vcl::TWinControl* Parent, vcl::TAlign Ali
 void TCopyFileForm::CreateComponents()
 {
     TBaseDuringCopyForm::CreateComponents();
-    SetName("CopyFileForm");
     SetBorderStyle(vcl::bsDialog);
     SetBorderIcons(0);
     SetCaption("Copying installation files");

@@ -8,7 +8,6 @@ namespace wizard {
 void TInstallStatusForm::CreateComponents()
 {
     vcl::TForm::CreateComponents();
-    SetName("InstallStatusForm");
     SetBorderStyle(vcl::bsNone);
     SetBorderIcons(0);
     SetClientSize(428, 58);

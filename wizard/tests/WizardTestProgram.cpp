@@ -166,8 +166,12 @@ void TTestPage::PrepareForm()
     if (IsLastPage())
         line += " last";
     RunLog().push_back(line);
-    if (auto* dialog = dynamic_cast<TTestPageDlg*>(DC); dialog && dialog->FailOnPrepare)
-        throw rtl::Exception(std::string("The page cannot be prepared"));
+    if (auto* dialog = dynamic_cast<TTestPageDlg*>(DC)) {
+        if (dialog->FailOnPrepare)
+            throw rtl::Exception(std::string("The page cannot be prepared"));
+        if (dialog->OnPrepare)
+            dialog->OnPrepare(*this);
+    }
     BackBtn->SetVisible(!IsFirstPage() && OwnerContainer());
     NextBtn->SetCaption(IsLastPage() || !OwnerContainer() ? "Finish" : "Next >");
     if (NameEdit->CanFocus())
@@ -293,11 +297,13 @@ TWatchdog::TWatchdog()
 {
     timer_.SetInterval(15000);
     timer_.OnTimer = [this](rtl::TObject*) {
-        if (auto* form = dynamic_cast<vcl::TForm*>(vcl::TWinControl::FromHandle(GetActiveWindow()));
-            form && form->Modal()) {
-            fired_ = true;
-            form->SetModalResult(vcl::mrAbort);
-        }
+        vcl::ForEachThreadWindow(GetCurrentThreadId(), [this](HWND Window) {
+            if (auto* form = dynamic_cast<vcl::TForm*>(vcl::TWinControl::FromHandle(Window)); form && form->Modal()) {
+                fired_ = true;
+                form->SetModalResult(vcl::mrAbort);
+            }
+            return true;
+        });
         PostMessageW(nullptr, WM_NULL, 0, 0);
     };
     timer_.SetEnabled(true);

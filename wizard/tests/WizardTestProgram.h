@@ -93,6 +93,8 @@ public:
     bool Showable = true;        // CanShow's answer
     bool FailOnPrepare = false;  // PrepareForm raises "The page cannot be prepared"
     kit::TNotificationCode ShowOn = kit::nmWelcome;
+    // Runs each time the page prepares itself (it is the wizard's active page then).
+    std::function<void(TTestPage&)> OnPrepare;
 
     wizard::TDialogFormClass FormClass() const override;
     bool CanShow() const override { return Showable; }

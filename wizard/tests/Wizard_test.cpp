@@ -51,6 +51,8 @@ protected:
 
 TEST_F(WizardRun, AGoodRunShowsThePagesByOrderAndMovesBothWays)
 {
+    RECT placed{};
+    pageC->OnPrepare = [&](TTestPage& Page) { GetWindowRect(GetAncestor(Page.Handle(), GA_ROOT), &placed); };
     const TLog log =
         RunWith({{"C", "Next"}, {"B", "Back"}, {"C", "Next"}, {"B", "Next"}, {"A", "Next"}, {"Done", "Next"}});
     EXPECT_EQ(log, (TLog{"prepare C first", "prepare B", "prepare C first", "prepare B", "prepare A last",
@@ -58,6 +60,11 @@ TEST_F(WizardRun, AGoodRunShowsThePagesByOrderAndMovesBothWays)
     EXPECT_EQ(driver->AbortQuestions, 0);
     EXPECT_TRUE(TTestPage::Live().empty());
     EXPECT_EQ(pageA->Form(), nullptr);  // the dialogs forget their pages with the wizard
+    // 478 x 395 in the middle of the 800 x 600 screen: 102.5 goes to 102.
+    EXPECT_EQ(placed.left, 161);
+    EXPECT_EQ(placed.top, 102);
+    EXPECT_EQ(placed.right - placed.left, 478);
+    EXPECT_EQ(placed.bottom - placed.top, 395);
 }
 
 TEST_F(WizardRun, TheWizardTakesThePlaceAndSizeOfItsManager)
@@ -68,15 +75,8 @@ TEST_F(WizardRun, TheWizardTakesThePlaceAndSizeOfItsManager)
     before->RelativeLeftOffset = 10;
     before->RelativeTopOffset = 20;
     RECT seen{};
+    pageC->OnPrepare = [&](TTestPage& Page) { GetWindowRect(GetAncestor(Page.Handle(), GA_ROOT), &seen); };
     TClickScript script({{"C", "Next"}, {"B", "Next"}, {"A", "Next"}, {"Done", "Next"}});
-    vcl::TTimer probe(nullptr);
-    probe.SetInterval(20);
-    probe.OnTimer = [&](rtl::TObject*) {
-        for (TTestPage* page : TTestPage::Live())
-            if (page->Caption() == "C" && page->WindowHandle() && IsWindowVisible(page->WindowHandle()))
-                GetWindowRect(GetAncestor(page->WindowHandle(), GA_ROOT), &seen);
-    };
-    probe.SetEnabled(true);
     driver->Run();
     EXPECT_EQ(seen.left, 10);
     EXPECT_EQ(seen.top, 20);
@@ -246,10 +246,6 @@ TEST_F(WizardRun, AStandAlonePageKeepsItsBorderAndAWizardPageIsAPlainChildWindow
             if (page->Caption() == "Solo") {
                 soloStyle = GetWindowLongW(page->WindowHandle(), GWL_STYLE);
                 PostMessageW(page->NextBtn->Handle(), BM_CLICK, 0, 0);
-            } else if (page->Caption() == "C" && !pageStyle) {
-                pageStyle = GetWindowLongW(page->WindowHandle(), GWL_STYLE);
-                pageParent = GetParent(page->WindowHandle());
-                displayPanel = page->OwnerContainer()->DisplayPanel->Handle();
             }
         }
     };
@@ -259,6 +255,11 @@ TEST_F(WizardRun, AStandAlonePageKeepsItsBorderAndAWizardPageIsAPlainChildWindow
     EXPECT_FALSE(soloStyle & WS_CHILD);
     EXPECT_EQ(solo->Form(), nullptr);
 
+    pageC->OnPrepare = [&](TTestPage& Page) {
+        pageStyle = GetWindowLongW(Page.Handle(), GWL_STYLE);
+        pageParent = GetParent(Page.Handle());
+        displayPanel = Page.OwnerContainer()->DisplayPanel->Handle();
+    };
     TClickScript script({{"C", "Next"}, {"B", "Next"}, {"A", "Next"}, {"Done", "Next"}});
     driver->Run();
     EXPECT_EQ(pageStyle & ~WS_VISIBLE, WS_CHILD | WS_CLIPSIBLINGS);
