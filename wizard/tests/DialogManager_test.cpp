@@ -85,6 +85,30 @@ TEST_F(DialogManagers, ThePageRegistryNamesItsFailures)
     EXPECT_EQ(wizard::InstallFormCount(), count);
 }
 
+TEST_F(DialogManagers, ThemePicturesComeFromTheDialogOrElseFromTheInstall)
+{
+    wizard::TDialogManager* before = NewManager(wizard::dmBeforeInstall, "BeforeManager");
+    TTestPageDlg* page = NewPage("A", before);
+    vcl::TPicture installTheme;
+    installTheme.Bitmap().SetSize(5, 7);
+    driver->dialogThemeBitmap = &installTheme;
+    vcl::TPicture target;
+    page->ApplyThemeBitmap(&target);
+    EXPECT_EQ(target.Width(), 5);
+
+    vcl::TPicture own;
+    own.Bitmap().SetSize(9, 3);
+    page->SetThemeBitmap(own);
+    page->ApplyThemeBitmap(&target);
+    EXPECT_EQ(target.Width(), 9);
+    page->ApplyThemeBitmap(nullptr);  // nothing to fill: nothing happens
+
+    vcl::TPicture fromInstall;
+    wizard::TBaseInstallForm::LoadDefaultTheme(&fromInstall);
+    EXPECT_EQ(fromInstall.Height(), 7);
+    driver->dialogThemeBitmap = nullptr;
+}
+
 TEST(DialogRegistries, WithoutTheProgramsUnitsThereIsNoRegistry)
 {
     EXPECT_EQ(wizard::BIFList, nullptr);
