@@ -41,6 +41,8 @@ void TRunDriver::Run()
         if (!PassFiles.empty())
             CopyPass();
         BroadcastMessage(this, kit::nmAfterGoodInstall, nullptr);
+        if (Reboot())
+            BroadcastMessage(this, kit::nmReboot, nullptr);
         Ending = "good";
     } catch (const kit::EAIUserAbort&) {
         Ending = "bad";

@@ -37,8 +37,9 @@ public:
 
     // One installation: nmBeforeInstall, the status "Reading file
     // information..." around nothing, the copy pass (when PassFiles is not
-    // empty), then nmAfterGoodInstall; a kit::EAIUserAbort on the way takes
-    // the bad-install ending (nmAfterBadInstall). Ending tells which.
+    // empty), then nmAfterGoodInstall and, when Reboot is set, nmReboot; a
+    // kit::EAIUserAbort on the way takes the bad-install ending
+    // (nmAfterBadInstall). Ending tells which.
     void Run();
 
     std::vector<std::string> PassFiles;  // packed by the pass, in order

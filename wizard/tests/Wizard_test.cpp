@@ -7,6 +7,7 @@
 #include "WizardFixture.h"
 #include "kit/exceptions_Tarvel.h"
 #include "wizard/dlgcmp_TBaseContainer.h"
+#include "wizard/dlgcmp_TInstallStatusDlg.h"
 
 namespace wizardtest {
 namespace {
@@ -30,6 +31,8 @@ protected:
         pageC = NewPage("C", before, 5);
         NewPage("Done", good);
         NewPage("Incomplete", bad);
+        NewPage("Restart", NewManager(wizard::dmReboot, "RebootManager"));
+        status = NewDialog<wizard::TInstallStatusDlg>("InstallStatusDlg");
     }
 
     // Runs the installation while Steps click the pages; the run log.
@@ -47,6 +50,7 @@ protected:
     TTestPageDlg* pageA = nullptr;
     TTestPageDlg* pageB = nullptr;
     TTestPageDlg* pageC = nullptr;
+    wizard::TInstallStatusDlg* status = nullptr;  // shows "Reading file information..." during the run
 };
 
 TEST_F(WizardRun, AGoodRunShowsThePagesByOrderAndMovesBothWays)
@@ -59,12 +63,23 @@ TEST_F(WizardRun, AGoodRunShowsThePagesByOrderAndMovesBothWays)
                          "prepare Done first last", "ending good"}));
     EXPECT_EQ(driver->AbortQuestions, 0);
     EXPECT_TRUE(TTestPage::Live().empty());
+    // The status window lives on, hidden, for the next text.
+    ASSERT_NE(status->StatusForm(), nullptr);
+    EXPECT_FALSE(IsWindowVisible(status->StatusForm()->Handle()));
     EXPECT_EQ(pageA->Form(), nullptr);  // the dialogs forget their pages with the wizard
     // 478 x 395 in the middle of the 800 x 600 screen: 102.5 goes to 102.
     EXPECT_EQ(placed.left, 161);
     EXPECT_EQ(placed.top, 102);
     EXPECT_EQ(placed.right - placed.left, 478);
     EXPECT_EQ(placed.bottom - placed.top, 395);
+}
+
+TEST_F(WizardRun, ARunThatNeedsARestartShowsTheRebootWizardLast)
+{
+    driver->reboot = true;
+    EXPECT_EQ(RunWith({{"C", "Next"}, {"B", "Next"}, {"A", "Next"}, {"Done", "Next"}, {"Restart", "Next"}}),
+              (TLog{"prepare C first", "prepare B", "prepare A last", "prepare Done first last",
+                    "prepare Restart first last", "ending good"}));
 }
 
 TEST_F(WizardRun, TheWizardTakesThePlaceAndSizeOfItsManager)
@@ -287,7 +302,7 @@ TEST_F(DefaultPages, ADefaultPageGoesToTheFirstManagerOfItsKindOnly)
 
 TEST_F(WizardRun, TheDialogUnitTakesTheDefaultPageOut)
 {
-    EXPECT_EQ(wizard::InstallFormCount(), 5);  // the five dialogs' own entries only
+    EXPECT_EQ(wizard::InstallFormCount(), 6);  // the six page dialogs' own entries only
     for (int i = 0; i < wizard::InstallFormCount(); ++i)
         EXPECT_NE(wizard::GetInstallForm(i).Dialog, nullptr);
 }
