@@ -121,6 +121,7 @@ public:
         unfinished.push_back(Text + ";" + std::to_string(Kind));
     }
     bool DoUserAbort() override { return abortOnCancel; }
+    const vcl::TPicture* DialogThemeBitmap() const override { return dialogThemeBitmap; }
 
     kit::TDistributeType distributeType = kit::dtTraditional;
     bool running = false;
@@ -131,6 +132,7 @@ public:
     bool reboot = false;
     std::vector<std::string> unfinished;  // "Text;Kind" in the order added
     bool abortOnCancel = true;
+    const vcl::TPicture* dialogThemeBitmap = nullptr;  // not owned
 };
 
 // The names of Container's children in order, with their Order: "G1:0 F1:0 F2:1".

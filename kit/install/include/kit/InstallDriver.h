@@ -19,6 +19,10 @@
 #include <string>
 #include <string_view>
 
+namespace vcl {
+class TPicture;
+}
+
 namespace kit {
 
 class TInstallObject;
@@ -56,6 +60,9 @@ public:
     virtual void AddUnfinished(const std::string& Text, int Kind) = 0;
     // The user asked to cancel: true when the installation is to stop.
     virtual bool DoUserAbort() = 0;
+    // The picture the wizard pages show in their left panel when their
+    // dialog names none; nullptr when the driver has none.
+    virtual const vcl::TPicture* DialogThemeBitmap() const { return nullptr; }
 
 protected:
     ~TInstallDriver() = default;

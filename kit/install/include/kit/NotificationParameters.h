@@ -7,10 +7,13 @@
 //   TFileStatusParameter       nmFileStatus, icInstallStatus, icCompressStatus, icCopyStatus
 //   TDownloadStatusParameter   nmDownloadStatus, icDownloadStatus
 //   TDiskParameter             nmChangeDisk, icChangeDisk
+//   TParameterList             a code that carries several objects
+//                              (nmChangeDisk: [install file, TDiskParameter])
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "rtl/Object.h"
 
@@ -45,6 +48,13 @@ class TDiskParameter : public rtl::TObject {
 public:
     std::int32_t NewDisk = 0;  // number of the disk needed
     std::string Path;          // folder where its file is expected; a handler may change it
+};
+
+// Several objects for one notification, in the order the code lists them;
+// the list does not own them.
+class TParameterList : public rtl::TObject {
+public:
+    std::vector<rtl::TObject*> Items;
 };
 
 }  // namespace kit
