@@ -160,7 +160,6 @@ bool TOpenFolderDialog::ExecuteOnce(bool& reopen)
         std::rethrow_exception(std::exchange(keptError_, nullptr));
     if (!item)
         return false;
-    bool chosen = true;
     if (ShowPathEdit) {
         ForceFolder(currentPath_);
         Directory = currentPath_;
@@ -168,7 +167,7 @@ bool TOpenFolderDialog::ExecuteOnce(bool& reopen)
         Directory = ItemPath(item.get());
     }
     reopen = reopen_;
-    return chosen;
+    return true;
 }
 
 int CALLBACK TOpenFolderDialog::BrowseCallback(HWND window, UINT message, LPARAM value, LPARAM data)

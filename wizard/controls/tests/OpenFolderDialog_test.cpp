@@ -79,6 +79,17 @@ std::wstring SelectedTreeItem(HWND browse)
     return text;
 }
 
+// Selects the parent of the tree's selected item, as a click on it would.
+void SelectParentInTree(HWND browse)
+{
+    const auto trees = Children(browse, L"SysTreeView32");
+    if (trees.empty())
+        return;
+    const auto item = SendMessageW(trees.front(), TVM_GETNEXTITEM, TVGN_CARET, 0);
+    const auto parent = SendMessageW(trees.front(), TVM_GETNEXTITEM, TVGN_PARENT, item);
+    SendMessageW(trees.front(), TVM_SELECTITEM, TVGN_CARET, parent);
+}
+
 // The user's side of a test, on its own thread. A step that fails is noted
 // and ends the user's part; whatever window is still open is then closed, so
 // Execute always returns.
@@ -271,6 +282,9 @@ TEST_F(OpenFolderDialogTest, TypedPathIsReturnedAndCreated)
         HWND edit = u.PathEdit(browse, Base);
         u.Check(testsupport::FindChild(browse, L"Button", L"New Folder") != nullptr, "no \"New Folder\" button");
         u.Check(testsupport::FindChild(browse, L"Static", L"Choose a folder:") != nullptr, "no title line");
+        // A folder chosen in the tree shows in the edit.
+        SelectParentInTree(browse);
+        u.PathEdit(browse, Utf8(base_.parent_path()));
         u.Type(edit, typed);
         u.Press(browse, IDOK);
     });
@@ -281,7 +295,7 @@ TEST_F(OpenFolderDialogTest, TypedPathIsReturnedAndCreated)
     EXPECT_TRUE(FolderExists(typed));
 }
 
-TEST_F(OpenFolderDialogTest, WithoutExtrasTheNearestExistingFolderIsSelectedAndReturned)
+TEST_F(OpenFolderDialogTest, WithoutExtrasTheNearestExistingFolderIsSelectedFirstAndTheChosenOneReturned)
 {
     std::filesystem::create_directories(base_ / "Data");
     TOpenFolderDialog dialog;
@@ -296,12 +310,16 @@ TEST_F(OpenFolderDialogTest, WithoutExtrasTheNearestExistingFolderIsSelectedAndR
         // The tree shows the nearest folder that exists selected.
         u.Check(testsupport::WaitUntil([&] { return SelectedTreeItem(browse) == L"Data"; }),
                 "the tree selects \"" + Narrow(SelectedTreeItem(browse)) + "\", not \"Data\"");
+        // The user picks the folder above it.
+        SelectParentInTree(browse);
+        u.Check(testsupport::WaitUntil([&] { return SelectedTreeItem(browse) == base_.filename().wstring(); }),
+                "the folder above is not selected");
         u.Press(browse, IDOK);
     });
     const bool chosen = dialog.Execute();
     EXPECT_EQ(user.Finish(), "");
     EXPECT_TRUE(chosen);
-    EXPECT_EQ(dialog.Directory, Base + "\\Data");
+    EXPECT_EQ(dialog.Directory, Base);
     EXPECT_FALSE(FolderExists(Base + "\\Data\\Missing"));
 }
 
