@@ -79,6 +79,13 @@ std::wstring SelectedTreeItem(HWND browse)
     return text;
 }
 
+RECT ScreenRect(HWND window)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+}
+
 // Selects the parent of the tree's selected item, as a click on it would.
 void SelectParentInTree(HWND browse)
 {
@@ -282,6 +289,19 @@ TEST_F(OpenFolderDialogTest, TypedPathIsReturnedAndCreated)
         HWND edit = u.PathEdit(browse, Base);
         u.Check(testsupport::FindChild(browse, L"Button", L"New Folder") != nullptr, "no \"New Folder\" button");
         u.Check(testsupport::FindChild(browse, L"Static", L"Choose a folder:") != nullptr, "no title line");
+        // The button one row above OK and Cancel, from the tree's left edge to
+        // where OK would be one button further left; the edit below the
+        // shortened tree, as wide as the tree.
+        const RECT tree = ScreenRect(Children(browse, L"SysTreeView32").at(0));
+        const RECT ok = ScreenRect(testsupport::FindChild(browse, L"Button", L"OK"));
+        const RECT cancel = ScreenRect(testsupport::FindChild(browse, L"Button", L"Cancel"));
+        const RECT button = ScreenRect(testsupport::FindChild(browse, L"Button", L"New Folder"));
+        const RECT field = ScreenRect(edit);
+        const RECT expectedButton{tree.left, ok.top - 22, ok.right - (cancel.left - ok.left), ok.bottom - 22};
+        u.Check(EqualRect(&button, &expectedButton) != FALSE, "the button is not where it belongs");
+        u.Check(field.left == tree.left && field.right == tree.right && field.top == tree.bottom + 15,
+                "the edit is not below the tree");
+        u.Check(field.bottom <= button.top, "the edit overlaps the button");
         // A folder chosen in the tree shows in the edit.
         SelectParentInTree(browse);
         u.PathEdit(browse, Utf8(base_.parent_path()));
