@@ -124,7 +124,7 @@ void RegisterEXEServer(std::string_view DestFolder, std::string_view DestName, s
         CloseHandle(process.hProcess);
     });
 
-    const auto waitMs = static_cast<DWORD>(std::min<std::int64_t>(Timeout.count(), INFINITE - 1));
+    const auto waitMs = static_cast<DWORD>(std::clamp<std::int64_t>(Timeout.count(), 0, INFINITE - 1));
     if (WaitForSingleObject(process.hProcess, waitMs) != WAIT_OBJECT_0)
         throw IECustomInstallFile(fmt,
                                   "Could not register the ActiveX component, %s, because the program was still "
