@@ -164,6 +164,7 @@ TEST_F(FileRegistration, SharedLibraryCountGoesOnUnderTheNameItHas)
         {"the short name wins over the long one", "4", "9", "5", "9"},
         {"a text under the short name is no count", "'x'", "", "'x'", "1"},
         {"a text under the long name counts as 0", "", "'7'", "", "1"},
+        {"a count at its largest stays there", "", "2147483647", "", "2147483647"},
     };
     const std::string full = Folder("Long Folder Name") + "Shared Library.dll";
     Place("library", Folder("Long Folder Name"), "Shared Library.dll");
@@ -190,7 +191,8 @@ TEST_F(FileRegistration, SharedLibraryCountsOfTwoRunsAddUp)
     Place("library", Folder("App"), "Shared.dll");
     EXPECT_TRUE(kit::UpdateSharedDLLCount(full, kComponent));
     EXPECT_TRUE(kit::UpdateSharedDLLCount(full, kComponent));
-    EXPECT_EQ(MachineValue(kSharedDllsKey, kit::GetShortPath(full)) + MachineValue(kSharedDllsKey, full), "2");
+    EXPECT_EQ(MachineValue(kSharedDllsKey, full), "2");
+    EXPECT_EQ(MachineValue(kSharedDllsKey, kit::GetShortPath(full)), "");
 }
 
 // Makes HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows a key that lives only
