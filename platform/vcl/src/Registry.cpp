@@ -59,8 +59,12 @@ bool TRegistry::OpenWith(std::string_view key, bool canCreate, REGSAM access)
                              nullptr);
     else
         rc = RegOpenKeyExW(base, Wide(path).c_str(), 0, access, &opened);
-    if (rc != ERROR_SUCCESS)
+    if (rc != ERROR_SUCCESS) {
+        // The registry functions answer with their error instead of keeping
+        // it as the thread's last error: keep it there for the caller.
+        SetLastError(static_cast<DWORD>(rc));
         return false;
+    }
     std::string newPath;
     if (base == current_ && !currentPath_.empty())
         newPath = path.empty() ? currentPath_ : currentPath_ + "\\" + path;

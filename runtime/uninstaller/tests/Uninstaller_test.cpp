@@ -256,8 +256,7 @@ TEST_F(UninstallerRun, LibraryServerIsUnregisteredInItsFolderThenDeleted)
 {
     const std::string server = root_ + "\\Server\\Viewer.ocx";
     fs::create_directories(rtl::Utf8Path(root_ + "\\Server"));
-    fs::copy_file(rtl::Utf8Path(testsupport::BuiltFolder() + "\\uninstaller_fixture_server.dll"),
-                  rtl::Utf8Path(server));
+    fs::copy_file(rtl::Utf8Path(testsupport::BuiltFolder() + "\\fixture_com_server.dll"), rtl::Utf8Path(server));
     Record("ActiveX", server + ";0");
     EXPECT_EQ(RunQuiet(product_), 0u);
     EXPECT_TRUE(Exists(root_ + "\\Server\\unregistered.txt"));

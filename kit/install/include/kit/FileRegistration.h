@@ -12,6 +12,7 @@
 // Windows only.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -26,11 +27,27 @@ void RegisterHelpFile(std::string_view DestName, std::string_view DestFolder);
 bool UpdateSharedDLLCount(const std::string& FullDestPath, std::string_view ComponentName);
 
 // FileName's extension decides: ".EXE" is a program server, anything else a
-// library server.
+// library server. Every failure raises IECustomInstallFile.
+//
+// Both kinds run with the destination folder as the current directory, so a
+// server finds the libraries beside it. Whatever happens, the process's
+// current directory and its OLE state are as they were before the call.
 void RegisterActiveX(std::string_view DestFolder, std::string_view DestName, std::string_view FileName,
                      std::string_view ComponentName);
+// Loads the library and calls its DllRegisterServer; a result other than 0
+// is a failure.
 void RegisterDLLServer(std::string_view DestFolder, std::string_view DestName, std::string_view ComponentName);
+
+// How long a program server is given to register itself.
+inline constexpr std::chrono::milliseconds EXEServerTimeout{30000};
+
+// Starts the program hidden with "/REGSERVER" and waits for it: an exit code
+// other than 0, or a program still running after Timeout, is a failure (the
+// program is left to finish on its own: stopping it half way could leave its
+// registration broken).
 void RegisterEXEServer(std::string_view DestFolder, std::string_view DestName, std::string_view ComponentName);
+void RegisterEXEServer(std::string_view DestFolder, std::string_view DestName, std::string_view ComponentName,
+                       std::chrono::milliseconds Timeout);
 
 // False for a file without a version block or one that cannot be read.
 bool IsOLESelfRegister(const std::string& SourcePath);

@@ -56,8 +56,8 @@ public:
 
     // --- keys ----------------------------------------------------------------
     // Opens `key` (creating it and its missing parents when `canCreate`);
-    // false when it does not exist or cannot be opened. The key becomes the
-    // current key; the previous one is closed.
+    // false when it does not exist or cannot be opened (GetLastError then
+    // tells why). The key becomes the current key; the previous one is closed.
     bool OpenKey(std::string_view key, bool canCreate);
     bool OpenKeyReadOnly(std::string_view key);
     void CloseKey();
