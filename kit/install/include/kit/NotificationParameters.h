@@ -7,11 +7,16 @@
 //   TFileStatusParameter       nmFileStatus, icInstallStatus, icCompressStatus, icCopyStatus
 //   TDownloadStatusParameter   nmDownloadStatus, icDownloadStatus
 //   TDiskParameter             nmChangeDisk, icChangeDisk
+//   TParameterList             the two-item parameter of the status and disk
+//                              codes: the install file, then its parameter
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "kit/archive/FileHeaders.h"
 #include "rtl/Object.h"
 
 namespace kit {
@@ -30,6 +35,7 @@ public:
     std::string FileName;         // the install file's FileName
     std::int32_t TotalBytes = 0;  // bytes of the whole pass
     std::int32_t TotalPercentDone = 0;
+    TlzhFileStats FileStats;  // the compressor's record of the file, copied
 };
 
 class TDownloadStatusParameter : public rtl::TObject {
@@ -45,6 +51,14 @@ class TDiskParameter : public rtl::TObject {
 public:
     std::int32_t NewDisk = 0;  // number of the disk needed
     std::string Path;          // folder where its file is expected; a handler may change it
+};
+
+// The objects of one notification, in order; not owned (the sender frees them).
+class TParameterList : public rtl::TObject {
+public:
+    TParameterList() = default;
+    TParameterList(std::initializer_list<rtl::TObject*> Objects) : Items(Objects) {}
+    std::vector<rtl::TObject*> Items;
 };
 
 }  // namespace kit
