@@ -329,6 +329,12 @@ void TCustomInstallFile::FinishInstall()
     }
 }
 
+void TCustomInstallFile::ResumeAfterReboot()
+{
+    if (activeX_)
+        RegisterActiveX();
+}
+
 // --- registration: the final place of the file -------------------------------------------------
 
 void TCustomInstallFile::RegisterHelp() { RegisterHelpFile(destName_, GetDestPath()); }

@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "FileTestObjects.h"
+#include "RegistryScratch.h"
 #include "kit/KitState.h"
+#include "kit/routines_Registry.h"
 #include "kit/NotificationParameters.h"
 #include "kit/cmp_TPathSpecifier.h"
 #include "kit/exceptions_Tarvel.h"
@@ -435,6 +437,61 @@ TEST(KitFileContainer, NetArchiveDirMirrorsTheServer)
     // A file without a location of its own uses its group's.
     TLoggingFile* f = tree.File("F", tree.g);
     EXPECT_EQ(kit::FindNetLocation(f), &location);
+}
+
+// A net distribution: the build puts a net file into its group's net
+// archive; the install finds that archive as the group's recorded download
+// and takes the file's data and information from it.
+TEST(KitFileContainer, NetFileTravelsInItsGroupsNetArchive)
+{
+    TRegistryScratch registry;
+    TScratchFolder scratch;
+    TTree tree;
+    kit::TNetInstallLocation location(&tree.module);
+    location.LoginInformation().Hostname = "www.example.com";
+    kit::DefaultNetLocation = &location;
+    tree.d->SetArchiveFile(scratch.Text("build\\files.1"));
+    tree.d->SetDestDir(scratch.Text("dest"));
+    auto* f = kit::TCustomInstallFile::CreateInContainer<TLoggingFile>(
+        &tree.module, scratch.Write("src\\net.txt", "from the server"), tree.g);
+    f->SetNet(true);
+    EXPECT_FALSE(tree.g->NeedsNetLocation());  // a traditional distribution needs none
+
+    tree.d->Compress(32 + 4 + 2);
+    const std::string netArchive = scratch.Text("build\\www.example.com\\HTTP Root directory\\G.1");
+    ASSERT_TRUE(rtl::FileExists(netArchive));
+    EXPECT_EQ(tree.g->LocalArchive(), netArchive);
+
+    tree.d->distributeType = kit::dtTraditionalNet;
+    EXPECT_TRUE(tree.g->NeedsNetLocation());
+    kit::InstanceKeyPath = "\\Software\\Lumora\\Instance";
+    kit::RegWriteString(4, kit::InstanceKeyPath + "\\G", "LocalFile", netArchive);
+    tree.g->SetLocalArchive("");
+    f->SetFileSize(0);
+    kit::DefaultNetLocation = nullptr;  // nothing may be downloaded
+    tree.d->Process();
+
+    EXPECT_EQ(ReadFile(scratch.Text("dest\\net.txt")), "from the server");
+    EXPECT_EQ(f->FileSize(), 15);
+    EXPECT_TRUE(tree.g->ArchiveInfoRead());
+    kit::InstanceKeyPath.clear();
+}
+
+TEST(KitFileContainer, MissingSourceFilesLeaveTheGroup)
+{
+    TScratchFolder scratch;
+    rtl::TDataModule module;
+    kit::TInstallFileGroup group(&module);
+    group.SetName("G");
+    kit::TCustomInstallFile::CreateInContainer<TLoggingFile>(&module, scratch.Write("a.txt", "a"), &group);
+    kit::TCustomInstallFile::CreateInContainer<TLoggingFile>(&module, scratch.Text("gone.txt"), &group);
+    kit::TCustomInstallFile::CreateInContainer<TLoggingFile>(&module, scratch.Write("c.txt", "c"), &group);
+    group.RemoveMissingFiles();
+    ASSERT_EQ(group.FileChildCount(), 2);
+    EXPECT_EQ(group.FileChild(0)->FileName(), "a.txt");
+    EXPECT_EQ(group.FileChild(1)->FileName(), "c.txt");
+    EXPECT_EQ(group.FindFileBySource(scratch.Text("C.TXT")), group.FileChild(1));
+    EXPECT_EQ(group.FindFileBySource(scratch.Text("gone.txt")), nullptr);
 }
 
 TEST(KitFileContainer, NewGroupIsUnnamed)

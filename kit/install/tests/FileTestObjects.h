@@ -87,6 +87,7 @@ public:
 
     void Compress() override;
     void ReadInfoFromFile() override;
+    using kit::TCustomInstallFile::CompressorNewDisk;
 
 protected:
     kit::TInUseOutcome MakeRoomForFile(const std::string& DestFolder, const std::string& Name) override;

@@ -14,6 +14,7 @@
 #include "kit/routines_Registry.h"
 #include "rtl/DataModule.h"
 #include "rtl/FileUtils.h"
+#include "vcl/MessageDialog.h"
 
 namespace {
 
@@ -350,6 +351,64 @@ TEST_F(InstallStep, CopyPassCopiesTheSourceUncompressed)
     driver->CopyFiles();
     EXPECT_EQ(ReadFile(Dest()), "new content");
     EXPECT_EQ(Collapsed(reports), (TFileLog{"icBeforeCopy", "icCopyStatus", "icAfterCopy"}));
+}
+
+// The next disk of a disk set: without anyone to answer, the file asks the
+// user itself; Cancel stops the compressor, OK lets it go on.
+TEST(KitInstallFile, NextDiskPromptAndItsAnswers)
+{
+    rtl::TDataModule module;
+    TFileDriver driver(&module, "D");
+    driver.SetArchiveFile("A:\\files.1");
+    auto* file = new TLoggingFile(&module, "F", nullptr);
+    file->SetFileName("app.txt");
+    file->SetContainer(&driver);
+    kit::TTrvlCompress compressor(nullptr);
+
+    vcl::TMessageDialogScript dialogs;
+    dialogs.Answer(vcl::mrCancel);
+    dialogs.Answer(vcl::mrOk);
+    std::string path;
+    file->CompressorNewDisk(compressor, 2, path);
+    EXPECT_TRUE(compressor.Abort());
+    EXPECT_EQ(path, "A:");
+    file->CompressorNewDisk(compressor, 3, path);
+    EXPECT_FALSE(compressor.Abort());
+    ASSERT_EQ(dialogs.Shown().size(), 2u);
+    EXPECT_EQ(dialogs.Shown()[0].Text, "Please insert disk #2");
+    EXPECT_EQ(dialogs.Shown()[0].Kind, vcl::mtInformation);
+    EXPECT_EQ(dialogs.Shown()[0].Buttons, vcl::mbOKCancel);
+    EXPECT_EQ(dialogs.Shown()[1].Text, "Please insert disk #3");
+
+    // The file's own handler answers: no prompt, its folder without the backslash.
+    file->OnNewDisk = [](kit::TCustomInstallFile*, int, std::string& Path) { Path = "B:\\disks\\"; };
+    file->CompressorNewDisk(compressor, 4, path);
+    EXPECT_EQ(path, "B:\\disks");
+    file->OnNewDisk.Clear();
+
+    // The container's handler answers while it runs a pass.
+    driver.SetOperation(kit::ifsInstall);
+    driver.OnNewDisk = [](kit::TCustomInstallFile*, int, std::string& Path) { Path = "C:\\set"; };
+    file->CompressorNewDisk(compressor, 5, path);
+    EXPECT_EQ(path, "C:\\set");
+    EXPECT_EQ(dialogs.Shown().size(), 2u);
+    EXPECT_EQ(file->Tag(), 0);
+}
+
+TEST(KitInstallFile, MissingSourceIsReported)
+{
+    rtl::TDataModule module;
+    TLoggingFile file(&module, "F", nullptr);
+    file.SetIncludeFromDir("C:\\NoSuchFolder");
+    file.SetFileName("gone.dll");
+    try {
+        file.ReadInfoFromFile();
+        ADD_FAILURE() << "no error";
+    } catch (const kit::IECustomInstallFile& e) {
+        EXPECT_EQ(e.Message(),
+                  "Could not open or find the following file when trying to read the Size, Date, and Version "
+                  ":C:\\NoSuchFolder\\gone.dll");
+    }
 }
 
 // --- uninstall entries ----------------------------------------------------------------------------

@@ -140,6 +140,9 @@ public:
     // Registrations after the file was written or kept.
     virtual void FinishInstall();
     void RecordUninstall(const std::string& Key) override;
+    // After the restart that put a deferred file in place: its COM server
+    // registers itself.
+    void ResumeAfterReboot() override;
     [[noreturn]] virtual void RaiseUserAbort();
 
     // --- registration with the system (thin calls with the final place) --------------
