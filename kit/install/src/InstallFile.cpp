@@ -253,6 +253,16 @@ std::string TCustomInstallFile::GetArchivePath() const
     return TFileRelated::GetArchivePath();
 }
 
+FileListRecord FileListRecordOf(const TCustomInstallFile& File)
+{
+    FileListRecord record;
+    record.FileSize = File.FileSize();
+    record.FileDate = File.FileDate();
+    record.Name = File.Name();
+    record.FileVersion = File.FileVersion();
+    return record;
+}
+
 // --- TUninstallEXE --------------------------------------------------------------------------------
 
 TUninstallEXE::TUninstallEXE(rtl::TComponent* Owner) : TCustomInstallFile(Owner) { SetNet(true); }

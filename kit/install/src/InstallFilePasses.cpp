@@ -200,7 +200,21 @@ void TCustomInstallFile::DoInstall()
     const TOverwriteDecision decision =
         TVersionResource::CompareForOverwrite(fileVersion_, fullDest, overwriteMode_, fileDate_);
     willInstall_ = decision == odFailed || decision == odReplace;
+
+    // A file to be written from a net archive: the archive is fetched before
+    // the old file is made room for, so a failed download leaves it in place.
+    std::unique_ptr<TTrvlCompress> privateCompressor;
+    const TDistributeType distribution = CurrentDistributeType();
+    const bool fromNet = distribution != dtTraditional && (Net() || distribution == dtWeb);
     if (willInstall_) {
+        if (std::string recorded; FindLocalFile(recorded))
+            SetLocalArchive(recorded);
+        if (fromNet && NeedsOwnArchive()) {
+            DownloadArchive();
+        } else if (auto* container = dynamic_cast<TFileContainer*>(Container());
+                   fromNet && container && !container->HasLocalArchive()) {
+            container->DownloadArchive();
+        }
         try {
             ReplaceInUseFile();
         } catch (const rtl::EAbort&) {
@@ -216,18 +230,8 @@ void TCustomInstallFile::DoInstall()
         return;
     }
 
-    if (std::string recorded; FindLocalFile(recorded))
-        SetLocalArchive(recorded);
-    const TDistributeType distribution = CurrentDistributeType();
-    std::unique_ptr<TTrvlCompress> privateCompressor;
     TTrvlCompress* compressor = nullptr;
-    if (distribution != dtTraditional && (Net() || distribution == dtWeb)) {
-        if (NeedsOwnArchive()) {
-            DownloadArchive();
-        } else if (auto* container = dynamic_cast<TFileContainer*>(Container());
-                   container && !container->HasLocalArchive()) {
-            container->DownloadArchive();
-        }
+    if (fromNet) {
         privateCompressor = std::make_unique<TTrvlCompress>(nullptr);
         compressor = privateCompressor.get();
     } else {

@@ -209,6 +209,25 @@ TEST(KitInstallFile, LoadedFilesRebuildTheIdTable)
     EXPECT_EQ(kit::InstallFileList->IndexOf(a), -1);
 }
 
+// The record the build's file list carries for a file; a component name the
+// record cannot hold is refused when the list is written.
+TEST(KitInstallFile, FileListRecordOfAFile)
+{
+    rtl::TDataModule module;
+    TLoggingFile file(&module, "InstallFile2", nullptr);
+    file.SetFileSize(1234);
+    file.SetFileDate(45000.5);
+    file.SetFileVersion("1.2.3.4567890123456789");
+    const kit::FileListRecord record = kit::FileListRecordOf(file);
+    const kit::FileListRecord back = kit::FileListRecord::Decode(record.Encode());
+    EXPECT_EQ(back.Name, "InstallFile2");
+    EXPECT_EQ(back.FileSize, 1234);
+    EXPECT_EQ(back.FileDate, 45000.5);
+    EXPECT_EQ(back.FileVersion, "1.2.3.45678901234567");
+    file.SetName(std::string(41, 'N'));
+    EXPECT_THROW(kit::FileListRecordOf(file).Encode(), kit::IEInstall);
+}
+
 // --- the install step ----------------------------------------------------------------------------
 
 // A driver with one file F (source "app.txt") compressed into a real

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "kit/FileListRecord.h"
 #include "kit/InUseReplacement.h"
 #include "kit/UniqueIDs.h"
 #include "kit/cmp_TFileContainer.h"
@@ -206,6 +207,10 @@ public:
     // a blank, the product name) under Key; no Files entry of its own.
     void RecordUninstall(const std::string& Key) override;
 };
+
+// The file's record for filelist.lst: size, date, component name and
+// version. Encoding it refuses a name longer than the record holds.
+FileListRecord FileListRecordOf(const TCustomInstallFile& File);
 
 // --- templates -------------------------------------------------------------------------------
 
