@@ -89,10 +89,26 @@ protected:
     int blocks = 0;
 };
 
+// The progress of the download reaches the driver's dialogs while the
+// driver runs its install pass.
 TEST_F(NetArchiveLoopback, DownloadIsCheckedAndRecorded)
 {
+    TFileLog log;
+    auto* driver = new TFileDriver(&module, "D");
+    (new TStatusDialog(&module, "DD", &log))->SetContainer(driver);
     TCheckedGroup& group = Group("big");
+    group.SetContainer(driver);
+    driver->SetOperation(kit::ifsInstall);
+    int driverBlocks = 0;
+    driver->OnDataReceived = [&](rtl::TObject* Sender, const std::string& FileName, int, int, int, const void*) {
+        EXPECT_EQ(Sender, driver);
+        EXPECT_EQ(FileName, "big.1");
+        ++driverBlocks;
+    };
     group.DownloadArchive();
+    EXPECT_EQ(driverBlocks, blocks);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "DD <- nmDownloadStatus from D");
     const std::string archive = group.LocalArchive();
     EXPECT_EQ(rtl::ExtractFileExt(archive), ".1");
     EXPECT_EQ(rtl::FileSize(archive), 20480);
