@@ -276,7 +276,12 @@ protected:
 
 TEST_F(InstallStep, NewFileIsExtractedAndRecorded)
 {
+    std::vector<std::string> ends;
+    driver->OnAfterInstallObjects = [&](kit::TFileContainer* Container, bool WasAborted) {
+        ends.push_back(Container->Name() + (WasAborted ? " aborted" : " done"));
+    };
     driver->Process();
+    EXPECT_EQ(ends, (std::vector<std::string>{"D done"}));
     EXPECT_EQ(ReadFile(Dest()), "new content");
     EXPECT_FALSE(file->ExistedBefore());
     EXPECT_TRUE(file->WillInstall());
@@ -310,6 +315,18 @@ TEST_F(InstallStep, KeptFileIsStillRegisteredAndRecorded)
     EXPECT_FALSE(file->WillInstall());
     EXPECT_EQ(reports, (TFileLog{"icBeforeInstall", "icInstallSkipped", "icAfterInstall"}));
     EXPECT_EQ(log, (TFileLog{"help app.txt in " + scratch.Text("dest"), "shared " + Dest()}));
+    EXPECT_EQ(Registry("\\Files", "File1"), Dest());
+}
+
+// Cancelling the replacement keeps the existing file as a kept file.
+TEST_F(InstallStep, AbortWhileReplacingKeepsTheOldFile)
+{
+    scratch.Write("dest\\app.txt", "old");
+    file->OnReplacing = [](kit::TCustomInstallFile*) { rtl::Abort(); };
+    driver->Process();
+    EXPECT_EQ(ReadFile(Dest()), "old");
+    EXPECT_FALSE(file->WillInstall());
+    EXPECT_EQ(reports, (TFileLog{"icBeforeInstall", "icInstallSkipped", "icAfterInstall"}));
     EXPECT_EQ(Registry("\\Files", "File1"), Dest());
 }
 
