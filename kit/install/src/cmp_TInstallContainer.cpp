@@ -108,6 +108,11 @@ void TInstallContainer::SetDestDirType(TCustomPathSpecifier* Value)
 {
     if (Value && !IsLoading())
         Value->Validate(this);
+    StoreDestDirType(Value);
+}
+
+void TInstallContainer::StoreDestDirType(TCustomPathSpecifier* Value)
+{
     destDirType_ = Value;
     destDirTypeComponent_ = Value;
     // The specifier may belong to another form: hear of its removal.

@@ -7,14 +7,16 @@
 //   TFileStatusParameter       nmFileStatus, icInstallStatus, icCompressStatus, icCopyStatus
 //   TDownloadStatusParameter   nmDownloadStatus, icDownloadStatus
 //   TDiskParameter             nmChangeDisk, icChangeDisk
-//   TParameterList             a code that carries several objects
-//                              (nmChangeDisk: [install file, TDiskParameter])
+//   TParameterList             the two-item parameter of the status and disk
+//                              codes: the install file, then its parameter
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "kit/archive/FileHeaders.h"
 #include "rtl/Object.h"
 
 namespace kit {
@@ -33,6 +35,7 @@ public:
     std::string FileName;         // the install file's FileName
     std::int32_t TotalBytes = 0;  // bytes of the whole pass
     std::int32_t TotalPercentDone = 0;
+    TlzhFileStats FileStats;  // the compressor's record of the file, copied
 };
 
 class TDownloadStatusParameter : public rtl::TObject {
@@ -50,10 +53,11 @@ public:
     std::string Path;          // folder where its file is expected; a handler may change it
 };
 
-// Several objects for one notification, in the order the code lists them;
-// the list does not own them.
+// The objects of one notification, in order; not owned (the sender frees them).
 class TParameterList : public rtl::TObject {
 public:
+    TParameterList() = default;
+    TParameterList(std::initializer_list<rtl::TObject*> Objects) : Items(Objects) {}
     std::vector<rtl::TObject*> Items;
 };
 

@@ -180,6 +180,9 @@ protected:
     void SetProcessable(bool Value) noexcept { processable_ = Value; }
     void SetProcessed(bool Value) noexcept { processed_ = Value; }
     bool IsLoading() const noexcept { return HasState(rtl::csLoading); }
+    // Stores Value as DestDirType without asking it to validate this object:
+    // for the standard destinations a class picks for itself.
+    void StoreDestDirType(TCustomPathSpecifier* Value);
 
     // Tells every other object of InstallContainerList, last first, that this
     // one goes. Runs once; the destructors call it, a derived destructor that

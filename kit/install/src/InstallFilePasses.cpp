@@ -1,0 +1,366 @@
+// TCustomInstallFile: the compress, copy and install passes and the
+// registrations that follow an install.
+#include <memory>
+
+#include "InstallFileShared.h"
+#include "kit/FileRegistration.h"
+#include "kit/InstallDriver.h"
+#include "kit/KitState.h"
+#include "kit/NotificationParameters.h"
+#include "kit/cmp_TInstallFile.h"
+#include "kit/cmp_TVersion.h"
+#include "kit/exceptions_Tarvel.h"
+#include "kit/routines_Strings.h"
+#include "rtl/FileUtils.h"
+#include "rtl/StrUtils.h"
+#include "rtl/Exception.h"
+
+namespace kit {
+
+namespace installfile {
+
+[[noreturn]] void RaiseBlankArchive(const std::string& FileName)
+{
+    throw IECustomInstallFile(fmt,
+                              "Cannot either compress or decompress the following file because it's archive file "
+                              "property is blank. File is :%s",
+                              {FileName});
+}
+
+[[noreturn]] void RaiseBlankDestination(const std::string& Name)
+{
+    throw IECustomInstallFile(fmt,
+                              "Cannot compress,copy, or install the following file because it's destination "
+                              "directory is blank. File is :%s",
+                              {Name});
+}
+
+TTrvlCompress& CompressorFor(const std::string& Archive, std::unique_ptr<TTrvlCompress>& Private)
+{
+    if (ArchiveCompressor && CurrentInstall && rtl::SameText(Archive, CurrentInstall->ArchivePath()))
+        return *ArchiveCompressor;
+    Private = std::make_unique<TTrvlCompress>(nullptr);
+    return *Private;
+}
+
+}  // namespace installfile
+
+using namespace installfile;
+
+namespace {
+
+// Runs Body as one pass of File: an EAbort ends it quietly; State goes back
+// to ifsNone and the end is broadcast in every case, and a failing broadcast
+// never hides the pass's own error.
+template <class Body>
+void RunFilePass(TCustomInstallFile& File, Body&& body, void (*SetNone)(TCustomInstallFile&))
+{
+    try {
+        body();
+    } catch (const rtl::EAbort&) {
+    } catch (...) {
+        SetNone(File);
+        try {
+            File.BroadcastMessage(&File, nmOperationDone, nullptr);
+        } catch (...) {}
+        throw;
+    }
+    SetNone(File);
+    File.BroadcastMessage(&File, nmOperationDone, nullptr);
+}
+
+}  // namespace
+
+void TCustomInstallFile::ReportToContainer(TNotificationCode Code)
+{
+    if (Container())
+        Container()->DoInformationEventControl(this, Code, this);
+}
+
+void TCustomInstallFile::RaiseUserAbort() { throw EAIUserAbort(); }
+
+void TCustomInstallFile::SetState(TInstallFileState Value)
+{
+    try {
+        switch (Value) {
+        case ifsCompress:
+            Compress();
+            break;
+        case ifsInstall:
+            Process();
+            break;
+        case ifsCopying:
+            Copy();
+            break;
+        case ifsNone:
+            break;
+        }
+    } catch (...) {
+        state_ = ifsNone;
+        throw;
+    }
+    state_ = ifsNone;
+}
+
+// --- compress and copy -----------------------------------------------------------------------------
+
+void TCustomInstallFile::Compress()
+{
+    state_ = ifsCompress;
+    TTrvlCompress* compressor = ArchiveCompressor;
+    std::unique_ptr<TTrvlCompress> privateCompressor;
+    if (!compressor) {
+        privateCompressor = std::make_unique<TTrvlCompress>(nullptr);
+        compressor = privateCompressor.get();
+    }
+    RunFilePass(
+        *this,
+        [&] {
+            OnBeforeCompress(this);
+            ReportToContainer(icBeforeCompress);
+            const std::string archive = TFileRelated::GetArchivePath();
+            if (rtl::Trim(archive).empty())
+                RaiseBlankArchive(fileName_);
+            if (!Include())
+                return;
+            rtl::ForceDirectories(rtl::ExtractFileDir(archive));
+            compressor->SetCompressedFile(archive);
+            compressor->OnAborted = [this](rtl::TObject*) { RaiseUserAbort(); };
+            compressor->OnStatus = [this](TTrvlCompress& c, const TlzhFileStats& s) { CompressorStatus(c, s); };
+            rtl::TStringList files;
+            files.Add(GetSourcePath());
+            compressor->SetFilesToProcess(files);
+            try {
+                compressor->AddFiles(AddToArchive(), UniqueID());
+            } catch (...) {
+                compressor->OnAborted.Clear();
+                compressor->OnStatus.Clear();
+                throw;
+            }
+            // The compressor outlives the file: it keeps no handler of it.
+            compressor->OnAborted.Clear();
+            compressor->OnStatus.Clear();
+            compressedInBuild_ = 2;
+            OnAfterCompress(this);
+            ReportToContainer(icAfterCompress);
+        },
+        [](TCustomInstallFile& f) { f.state_ = ifsNone; });
+}
+
+void TCustomInstallFile::Copy()
+{
+    state_ = ifsCopying;
+    TTrvlCompress* compressor = ArchiveCompressor;
+    std::unique_ptr<TTrvlCompress> privateCompressor;
+    if (!compressor) {
+        privateCompressor = std::make_unique<TTrvlCompress>(nullptr);
+        compressor = privateCompressor.get();
+    }
+    RunFilePass(
+        *this,
+        [&] {
+            OnBeforeCopy(this);
+            ReportToContainer(icBeforeCopy);
+            if (!Include())
+                return;
+            if (rtl::Trim(GetDestPath()).empty())
+                RaiseBlankDestination(Name());
+            rtl::ForceDirectories(GetDestPath());
+            compressor->OnStatus = [this](TTrvlCompress& c, const TlzhFileStats& s) { CompressorStatus(c, s); };
+            compressor->SetOverwrite(overwriteMode_);
+            try {
+                compressor->CopyFile(GetSourcePath(), GetFullDestPath());
+            } catch (...) {
+                compressor->OnStatus.Clear();
+                throw;
+            }
+            compressor->OnStatus.Clear();
+            OnAfterCopy(this);
+            ReportToContainer(icAfterCopy);
+        },
+        [](TCustomInstallFile& f) { f.state_ = ifsNone; });
+}
+
+// --- install -------------------------------------------------------------------------------------------
+
+void TCustomInstallFile::DoInstall()
+{
+    deferred_ = false;
+    deferredName_.clear();
+    try {
+        ReportToContainer(icBeforeInstall);
+        OnBeforeInstall(this);
+    } catch (const rtl::EAbort&) {
+        ReportToContainer(icInstallAborted);
+        throw;  // the processing step skips the file: nothing is written for it
+    }
+    if (rtl::Trim(GetDestPath()).empty())
+        RaiseBlankDestination(Name());
+
+    const std::string fullDest = GetFullDestPath();
+    existedBefore_ = rtl::FileExists(fullDest);
+    willInstall_ = false;
+    const TOverwriteDecision decision =
+        TVersionResource::CompareForOverwrite(fileVersion_, fullDest, overwriteMode_, fileDate_);
+    willInstall_ = decision == odFailed || decision == odReplace;
+
+    // A file to be written from a net archive: the archive is fetched before
+    // the old file is made room for, so a failed download leaves it in place.
+    std::unique_ptr<TTrvlCompress> privateCompressor;
+    const TDistributeType distribution = CurrentDistributeType();
+    const bool fromNet = distribution != dtTraditional && (Net() || distribution == dtWeb);
+    if (willInstall_) {
+        if (std::string recorded; FindLocalFile(recorded))
+            SetLocalArchive(recorded);
+        if (fromNet && NeedsOwnArchive()) {
+            DownloadArchive();
+        } else if (auto* container = dynamic_cast<TFileContainer*>(Container());
+                   fromNet && container && !container->HasLocalArchive()) {
+            container->DownloadArchive();
+        }
+        try {
+            ReplaceInUseFile();
+        } catch (const rtl::EAbort&) {
+            willInstall_ = false;
+        }
+    }
+    if (!willInstall_) {
+        ReportToContainer(icInstallSkipped);
+        FinishInstall();
+        OnAfterInstall(this);
+        ReportToContainer(icAfterInstall);
+        TFileRelated::DoInstall();
+        return;
+    }
+
+    TTrvlCompress* compressor = nullptr;
+    if (fromNet) {
+        privateCompressor = std::make_unique<TTrvlCompress>(nullptr);
+        compressor = privateCompressor.get();
+    } else {
+        compressor = &CompressorFor(GetArchivePath(), privateCompressor);
+    }
+    ExtractFromArchive(*compressor);
+}
+
+void TCustomInstallFile::ExtractFromArchive(TTrvlCompress& Compressor)
+{
+    state_ = ifsInstall;
+    const auto closing = [this, &Compressor] {
+        Compressor.OnNewDisk.Clear();
+        Compressor.OnStatus.Clear();
+        Compressor.OnAborted.Clear();
+        if (Compressor.Abort() && ArchiveCompressor)
+            ArchiveCompressor->SetAbort(true);
+        try {
+            BroadcastMessage(this, nmOperationDone, nullptr);
+        } catch (...) {
+            Compressor.SetAbort(true);
+            state_ = ifsNone;
+            throw;
+        }
+        state_ = ifsNone;
+    };
+    try {
+        rtl::ForceDirectories(GetDestPath());
+        const std::string archive = GetArchivePath();
+        if (rtl::Trim(archive).empty())
+            RaiseBlankArchive(fileName_);
+        Compressor.SetCompressedFile(archive);
+        Compressor.SetExtractDirectory(GetDestPath());
+        // A file in use is written under its temporary name; everything
+        // after the extraction names its final place.
+        Compressor.SetDestFileName(deferred_ && !deferredName_.empty() ? deferredName_ : destName_);
+        Compressor.SetOverwrite(overwriteMode_);
+        Compressor.OnAborted = [this](rtl::TObject*) { RaiseUserAbort(); };
+        Compressor.OnNewDisk = [this](TTrvlCompress& c, int disk, std::string& path) {
+            CompressorNewDisk(c, disk, path);
+        };
+        Compressor.OnStatus = [this](TTrvlCompress& c, const TlzhFileStats& s) { CompressorStatus(c, s); };
+        rtl::TStringList files;
+        files.Add(GetSourcePath());
+        Compressor.SetFilesToProcess(files);
+        Compressor.ExtractFiles();
+
+        FinishInstall();
+        OnAfterInstall(this);
+        ReportToContainer(icAfterInstall);
+        TFileRelated::DoInstall();
+    } catch (...) {
+        try {
+            closing();
+        } catch (...) {}
+        throw;
+    }
+    closing();
+}
+
+void TCustomInstallFile::ReplaceInUseFile()
+{
+    OnReplacing(this);
+    BroadcastMessage(this, nmReplacing, this);
+    if (Container())
+        Container()->DoInformationEventControl(this, icReplacing, this);
+    willInstall_ = true;
+    const TInUseOutcome outcome = MakeRoomForFile(GetDestPath(), destName_);
+    if (outcome.Deferred) {
+        deferred_ = true;
+        deferredName_ = outcome.TempName;
+    }
+}
+
+TInUseOutcome TCustomInstallFile::MakeRoomForFile(const std::string& DestFolder, const std::string& Name)
+{
+    return kit::ReplaceInUseFile(DestFolder, Name, this->Name());
+}
+
+void TCustomInstallFile::FinishInstall()
+{
+    if (registerAsHelp_)
+        RegisterHelp();
+    if (updateDLLCounter_ && !UpdateSharedDLLCount())
+        throw IECustomInstallFile(fmt, "Cannot update the DLL count for the following file :%s:", {fileName_});
+    if (deferred_ && CurrentInstall) {
+        CurrentInstall->AddUnfinished(Name(), 0);
+        return;
+    }
+    if (!activeX_)
+        return;
+    try {
+        RegisterActiveX();
+    } catch (const std::exception&) {
+        if (RaiseRegistrationErrors || !RegistrationRetryList)
+            throw;
+        if (RegistrationRetryList->IndexOf(this) < 0)
+            RegistrationRetryList->Add(this);
+    }
+}
+
+void TCustomInstallFile::ResumeAfterReboot()
+{
+    if (activeX_)
+        RegisterActiveX();
+}
+
+// --- registration: the final place of the file -------------------------------------------------
+
+void TCustomInstallFile::RegisterHelp() { RegisterHelpFile(destName_, GetDestPath()); }
+
+bool TCustomInstallFile::UpdateSharedDLLCount() { return kit::UpdateSharedDLLCount(GetFullDestPath(), Name()); }
+
+void TCustomInstallFile::RegisterActiveX() { kit::RegisterActiveX(GetDestPath(), destName_, fileName_, Name()); }
+
+void TCustomInstallFile::RegisterDLLServer() { kit::RegisterDLLServer(GetDestPath(), destName_, Name()); }
+
+void TCustomInstallFile::RegisterEXEServer() { kit::RegisterEXEServer(GetDestPath(), destName_, Name()); }
+
+bool TCustomInstallFile::IsOLESelfRegister(const std::string& SourcePath)
+{
+    try {
+        return kit::IsOLESelfRegister(SourcePath);
+    } catch (...) {
+        return false;  // a file that cannot be read is not self-registering
+    }
+}
+
+}  // namespace kit

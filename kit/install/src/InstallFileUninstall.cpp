@@ -1,0 +1,81 @@
+// The uninstall entries of install files and of the uninstaller, under the
+// product's uninstall key (HKEY_LOCAL_MACHINE, string values):
+//   "ActiveX"            "File<n>" = full path ";1" (a program server) or ";0"
+//   "Files", "Files1"…   "File<n>" = full path
+// each with "Entries" = n. A second installation of the product continues
+// the numbering.
+#include "kit/InstallDriver.h"
+#include "kit/cmp_TInstallFile.h"
+#include "kit/exceptions_Tarvel.h"
+#include "kit/routines_Registry.h"
+#include "rtl/FileUtils.h"
+#include "rtl/StrUtils.h"
+
+namespace kit {
+
+namespace {
+
+constexpr int MachineRoot = 4;  // HKEY_LOCAL_MACHINE
+
+// The next entry number of the subkey: its "Entries" plus one. An "Entries"
+// that is not a number raises EConvertError.
+int NextEntry(const std::string& Key) { return rtl::StrToInt(RegReadString(MachineRoot, Key, "Entries", "0")) + 1; }
+
+}  // namespace
+
+void TCustomInstallFile::RecordUninstall(const std::string& Key)
+{
+    if (activeX_)
+        RecordActiveXEntry(Key);
+    else
+        RecordFileEntry(Key);
+}
+
+void TCustomInstallFile::RecordActiveXEntry(const std::string& Key)
+{
+    const std::string subkey = Key + "\\ActiveX";
+    const int entry = NextEntry(subkey);
+    const bool program = rtl::UpperCase(rtl::ExtractFileExt(fileName_)) == ".EXE";
+    RegWriteString(MachineRoot, subkey, "File" + std::to_string(entry),
+                   GetFullDestPath() + ";" + (program ? "1" : "0"));
+    RegWriteString(MachineRoot, subkey, "Entries", std::to_string(entry));
+}
+
+void TCustomInstallFile::RecordFileEntry(const std::string& Key)
+{
+    // A subkey whose count cannot be read or written is passed over; a
+    // machine where none can be written ends the search instead of trying on.
+    for (int k = 0; k < MaxUninstallFileKeys; ++k) {
+        const std::string subkey = Key + "\\Files" + (k == 0 ? std::string{} : std::to_string(k));
+        int entry = 0;
+        try {
+            entry = NextEntry(subkey);
+            RegWriteString(MachineRoot, subkey, "File" + std::to_string(entry), GetFullDestPath());
+        } catch (const std::exception&) {
+            continue;
+        }
+        RegWriteString(MachineRoot, subkey, "Entries", std::to_string(entry));
+        return;
+    }
+    throw EIRCannotWriteValue("Cannot record the file %s for its removal: none of the keys %s\\Files to Files%d "
+                              "can be written",
+                              {GetFullDestPath(), Key, MaxUninstallFileKeys - 1});
+}
+
+void TUninstallEXE::RecordUninstall(const std::string& Key)
+{
+    if (!CurrentInstall)
+        throw IEUninstallEXE(fmt,
+                             "%s could not write information about the uninstall to the registry because there was "
+                             "no TInstall component",
+                             {Name()});
+    const std::string product = CurrentInstall->ProductName();
+    RegWriteString(MachineRoot, Key, "DisplayName", product);
+    std::string command(1, '"');
+    command += GetFullDestPath();
+    command += "\" ";
+    command += product;
+    RegWriteString(MachineRoot, Key, "UninstallString", command);
+}
+
+}  // namespace kit

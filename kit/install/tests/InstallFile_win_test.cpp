@@ -1,0 +1,568 @@
+// Install files: the defaults the settings derive, unique ids, the install
+// step with real files and a real archive, and the uninstall entries read
+// back from the registry.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "FileTestObjects.h"
+#include "RegistryScratch.h"
+#include "kit/KitState.h"
+#include "kit/cmp_TPathSpecifier.h"
+#include "kit/exceptions_Tarvel.h"
+#include "kit/routines_Registry.h"
+#include "rtl/DataModule.h"
+#include "rtl/FileUtils.h"
+#include "vcl/MessageDialog.h"
+
+namespace {
+
+using namespace kittest;
+
+constexpr int Machine = 4;
+
+template <class T>
+kit::TCustomPathSpecifier* Standard(rtl::TComponent* Owner)
+{
+    return kit::StandardSpecifier(kit::ClassOf<T>(), Owner);
+}
+
+std::string TypeName(const kit::TCustomPathSpecifier* Specifier)
+{
+    return Specifier ? Specifier->SpecifierName() : "none";
+}
+
+// --- settings -------------------------------------------------------------------------------
+
+struct SettingsCase {
+    const char* name;
+    std::function<void(kit::TCustomInstallFile&, rtl::TComponent& Module)> change;
+    bool activeX, registerAsHelp;
+    kit::TInstallFileType fileType;
+    bool updateDLLCounter;
+    kit::TOverwriteType overwrite;
+    const char* destDir;
+    const char* destDirType;
+    const char* destName;
+};
+
+class InstallFileSettings : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(InstallFileSettings, DefaultsFollowTheChange)
+{
+    const SettingsCase& c = GetParam();
+    rtl::TDataModule module;
+    TFileDriver driver(&module, "D");
+    auto* group = new kit::TInstallFileGroup(&module);
+    group->SetName("G");
+    group->SetContainer(&driver);
+    auto* file = new TLoggingFile(&module, "F", nullptr);
+    file->SetIncludeFromDir("C:\\Src");
+    file->SetContainer(group);
+
+    c.change(*file, module);
+
+    EXPECT_EQ(file->ActiveX(), c.activeX);
+    EXPECT_EQ(file->RegisterAsHelp(), c.registerAsHelp);
+    EXPECT_EQ(file->FileType(), c.fileType);
+    EXPECT_EQ(file->UpdateDLLCounter(), c.updateDLLCounter);
+    EXPECT_EQ(file->OverwriteMode(), c.overwrite);
+    EXPECT_EQ(file->DestDir(), c.destDir);
+    EXPECT_EQ(TypeName(file->DestDirType()), c.destDirType);
+    EXPECT_EQ(file->DestName(), c.destName);
+}
+
+void PrintTo(const SettingsCase& Case, std::ostream* Out) { *Out << Case.name; }
+
+using F = kit::TCustomInstallFile;
+using M = rtl::TComponent;
+
+INSTANTIATE_TEST_SUITE_P(
+    KitInstallFile, InstallFileSettings,
+    ::testing::Values(
+        SettingsCase{"OcxIsASystemWideServer", [](F& f, M&) { f.SetFileName("Viewer.ocx"); }, true, false,
+                     kit::iftSystemWideDLL, true, kit::owVersionDate, "", "psSystem", "Viewer.ocx"},
+        SettingsCase{"HelpFile", [](F& f, M&) { f.SetFileName("Manual.hlp"); }, false, true, kit::iftNormal, false,
+                     kit::owAlways, "", "psContainerDestDir", "Manual.hlp"},
+        SettingsCase{"HelpContents", [](F& f, M&) { f.SetFileName("Manual.cnt"); }, false, true, kit::iftNormal,
+                     false, kit::owAlways, "", "psContainerDestDir", "Manual.cnt"},
+        SettingsCase{"OtherExtensionClearsHelp",
+                     [](F& f, M&) {
+                         f.SetFileName("Manual.hlp");
+                         f.SetFileName("Readme.txt");
+                     },
+                     false, false, kit::iftNormal, false, kit::owAlways, "", "psContainerDestDir", "Readme.txt"},
+        SettingsCase{"BlankNameKeepsDestName",
+                     [](F& f, M&) {
+                         f.SetFileName("a.txt");
+                         f.SetFileName("");
+                     },
+                     false, false, kit::iftNormal, false, kit::owAlways, "", "psContainerDestDir", "a.txt"},
+        SettingsCase{"ApplicationSpecificDllGoesToSystemBelowMainInstall",
+                     [](F& f, M&) {
+                         f.SetFileName("app.dll");
+                         f.SetFileType(kit::iftApplicationSpecificDLL);
+                         f.SetDestDir("\\Elsewhere");  // overridden by the type's defaults
+                     },
+                     false, false, kit::iftApplicationSpecificDLL, false, kit::owVersionDate, "\\System",
+                     "psMainInstall", "app.dll"},
+        SettingsCase{"VendorSharedDllGoesToCommonFiles",
+                     [](F& f, M&) {
+                         f.SetFileName("vendor.dll");
+                         f.SetFileType(kit::iftVendorSharedDLL);
+                     },
+                     false, false, kit::iftVendorSharedDLL, true, kit::owVersionDate, "\\System", "psCommonFiles",
+                     "vendor.dll"},
+        SettingsCase{"JustADllComparesVersions",
+                     [](F& f, M&) {
+                         f.SetFileName("x.dll");
+                         f.SetFileType(kit::iftJustADLL);
+                     },
+                     false, false, kit::iftJustADLL, false, kit::owVersionDate, "", "psContainerDestDir", "x.dll"},
+        SettingsCase{"DllIntoWindowsComparesVersions",
+                     [](F& f, M& m) {
+                         f.SetFileName("lib.dll");
+                         f.SetDestDirType(Standard<kit::TpsWindow>(&m));
+                     },
+                     false, false, kit::iftNormal, false, kit::owVersionDate, "", "psWindow", "lib.dll"},
+        SettingsCase{"DllIntoBdeComparesVersions",
+                     [](F& f, M& m) {
+                         f.SetFileName("lib.dll");
+                         f.SetDestDirType(Standard<kit::TpsBDEDLL>(&m));
+                     },
+                     false, false, kit::iftNormal, false, kit::owVersionDate, "", "psBDEDLL", "lib.dll"},
+        SettingsCase{"DllIntoSystemIsSystemWide",
+                     [](F& f, M& m) {
+                         f.SetFileName("lib.dll");
+                         f.SetDestDirType(Standard<kit::TpsSystem>(&m));
+                     },
+                     false, false, kit::iftSystemWideDLL, true, kit::owVersionDate, "", "psSystem", "lib.dll"},
+        SettingsCase{"TextIntoSystemStaysNormal",
+                     [](F& f, M& m) {
+                         f.SetFileName("notes.txt");
+                         f.SetDestDirType(Standard<kit::TpsSystem>(&m));
+                     },
+                     false, false, kit::iftNormal, false, kit::owAlways, "", "psSystem", "notes.txt"}),
+    [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
+
+TEST(KitInstallFile, SecondFileWithTheSameSourceIsRefused)
+{
+    rtl::TDataModule module;
+    kit::TInstallFileGroup group(&module);
+    group.SetName("G");
+    auto* first = kit::TCustomInstallFile::CreateInContainer<TLoggingFile>(&module, "C:\\Src\\a.dll", &group);
+    EXPECT_EQ(first->IncludeFromDir(), "C:\\Src");
+    EXPECT_EQ(first->FileName(), "a.dll");
+    try {
+        kit::TCustomInstallFile::CreateInContainer<TLoggingFile>(&module, "c:\\src\\A.DLL", &group);
+        ADD_FAILURE() << "accepted";
+    } catch (const kit::IEfcDuplicateFile& e) {
+        EXPECT_EQ(e.Message(), "There is already a file with the name :c:\\src\\A.DLL");
+    }
+    // Renaming another file onto the same source is refused too, and changes nothing.
+    auto* second = kit::TCustomInstallFile::CreateInContainer<TLoggingFile>(&module, "C:\\Src\\b.dll", &group);
+    EXPECT_THROW(second->SetFileName("A.dll"), kit::IEfcDuplicateFile);
+    EXPECT_EQ(second->FileName(), "b.dll");
+    EXPECT_EQ(group.FileChildCount(), 2);
+}
+
+TEST(KitInstallFile, ContainerMustBeAFileContainer)
+{
+    rtl::TDataModule module;
+    TLoggingFile file(&module, "F", nullptr);
+    kit::TInstallFile other(&module);
+    try {
+        file.SetContainer(&other);
+        ADD_FAILURE() << "accepted";
+    } catch (const kit::IECustomInstallFile& e) {
+        EXPECT_EQ(e.Message(), "The following TInstallFile component F requires the Container property to be a "
+                               "component descended from the TFileContainer component");
+    }
+    EXPECT_EQ(file.Container(), nullptr);
+}
+
+// Files read from a form keep the ids their form stored; the ids the
+// constructors handed out meanwhile are free again.
+TEST(KitInstallFile, LoadedFilesRebuildTheIdTable)
+{
+    kit::UniqueIDsRebuilt = false;
+    kit::UsedUniqueIDs.fill(false);
+    rtl::TDataModule module;
+    module.BeginLoading();
+    auto* a = new kit::TInstallFile(&module);
+    auto* b = new kit::TInstallFile(&module);
+    EXPECT_EQ(a->UniqueID(), 0);
+    EXPECT_EQ(b->UniqueID(), 1);
+    a->SetStoredUniqueID(7);
+    b->SetStoredUniqueID(3);
+    module.EndLoading();
+
+    EXPECT_EQ(a->UniqueID(), 7);
+    EXPECT_EQ(b->UniqueID(), 3);
+    for (int id = 0; id < 10; ++id)
+        EXPECT_EQ(kit::UsedUniqueIDs[id], id == 3 || id == 7) << id;
+    auto* c = new kit::TInstallFile(&module);
+    EXPECT_EQ(c->UniqueID(), 0);
+    delete a;
+    EXPECT_FALSE(kit::UsedUniqueIDs[7]);
+    EXPECT_EQ(kit::InstallFileList->IndexOf(a), -1);
+}
+
+// The record the build's file list carries for a file; a component name the
+// record cannot hold is refused when the list is written.
+TEST(KitInstallFile, FileListRecordOfAFile)
+{
+    rtl::TDataModule module;
+    TLoggingFile file(&module, "InstallFile2", nullptr);
+    file.SetFileSize(1234);
+    file.SetFileDate(45000.5);
+    file.SetFileVersion("1.2.3.4567890123456789");
+    const kit::FileListRecord record = kit::FileListRecordOf(file);
+    const kit::FileListRecord back = kit::FileListRecord::Decode(record.Encode());
+    EXPECT_EQ(back.Name, "InstallFile2");
+    EXPECT_EQ(back.FileSize, 1234);
+    EXPECT_EQ(back.FileDate, 45000.5);
+    EXPECT_EQ(back.FileVersion, "1.2.3.45678901234567");
+    file.SetName(std::string(41, 'N'));
+    EXPECT_THROW(kit::FileListRecordOf(file).Encode(), kit::IEInstall);
+}
+
+// --- the install step ----------------------------------------------------------------------------
+
+// A driver with one file F (source "app.txt") compressed into a real
+// archive; the destination folder is empty unless a test puts a file there.
+class InstallStep : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        driver->SetArchiveFile(scratch.Text("build\\files.1"));
+        driver->SetDestDir(scratch.Text("dest"));
+        driver->reports = &reports;
+        source = scratch.Write("src\\app.txt", "new content");
+        file = kit::TCustomInstallFile::CreateInContainer<TLoggingFile>(&module, source, driver);
+        file->SetName("F");
+        file->SetLog(&log);
+        driver->Compress(kit::coForceNetFilesLocal | kit::coBuild);
+        ASSERT_EQ(file->CompressedInBuild(), 2);
+        reports.clear();
+    }
+
+    // A COM server whose registration fails, kept in the test's folder (a
+    // server goes to the system folder by default).
+    void MakeServer()
+    {
+        file->SetActiveX(true);
+        file->SetFileType(kit::iftNormal);
+        file->SetDestDirType(Standard<kit::TpsContainerDestDir>(&module));
+        file->activeXFailure = "no server";
+        ASSERT_EQ(file->GetDestPath(), scratch.Text("dest"));
+    }
+    std::string Dest(const char* Name = "app.txt") const { return scratch.Text(std::string("dest\\") + Name); }
+    std::string Registry(const std::string& Subkey, const char* Value) const
+    {
+        return kit::RegReadString(Machine, key + Subkey, Value, "<none>");
+    }
+
+    TRegistryScratch registry;
+    TScratchFolder scratch;
+    TFileLog log, reports;
+    rtl::TDataModule module;
+    TFileDriver* driver = new TFileDriver(&module, "D");
+    TLoggingFile* file = nullptr;
+    std::string source;
+    const std::string key = kit::UninstallKeyOf("Lumora Test");
+};
+
+TEST_F(InstallStep, NewFileIsExtractedAndRecorded)
+{
+    std::vector<std::string> ends;
+    driver->OnAfterInstallObjects = [&](kit::TFileContainer* Container, bool WasAborted) {
+        ends.push_back(Container->Name() + (WasAborted ? " aborted" : " done"));
+    };
+    driver->Process();
+    EXPECT_EQ(ends, (std::vector<std::string>{"D done"}));
+    EXPECT_EQ(ReadFile(Dest()), "new content");
+    EXPECT_FALSE(file->ExistedBefore());
+    EXPECT_TRUE(file->WillInstall());
+    EXPECT_EQ(Registry("\\Files", "File1"), Dest());
+    EXPECT_EQ(Registry("\\Files", "Entries"), "1");
+    EXPECT_EQ(Collapsed(reports), (TFileLog{"icBeforeInstall", "icReplacing", "icInstallStatus", "icAfterInstall"}));
+    EXPECT_EQ(file->FileSize(), 11);  // read back from the archive
+    EXPECT_EQ(driver->Operation(), kit::ifsNone);
+}
+
+TEST_F(InstallStep, ExistingFileIsReplaced)
+{
+    scratch.Write("dest\\app.txt", "old");
+    driver->Process();
+    EXPECT_EQ(ReadFile(Dest()), "new content");
+    EXPECT_TRUE(file->ExistedBefore());
+    EXPECT_FALSE(file->Deferred());
+    EXPECT_FALSE(driver->reboot);
+}
+
+// A file the overwrite decision keeps still gets its registrations and its
+// uninstall entry, and reports skipped then done.
+TEST_F(InstallStep, KeptFileIsStillRegisteredAndRecorded)
+{
+    scratch.Write("dest\\app.txt", "old");
+    file->SetOverwriteMode(kit::owNever);
+    file->SetRegisterAsHelp(true);
+    file->SetUpdateDLLCounter(true);
+    driver->Process();
+    EXPECT_EQ(ReadFile(Dest()), "old");
+    EXPECT_FALSE(file->WillInstall());
+    EXPECT_EQ(reports, (TFileLog{"icBeforeInstall", "icInstallSkipped", "icAfterInstall"}));
+    EXPECT_EQ(log, (TFileLog{"help app.txt in " + scratch.Text("dest"), "shared " + Dest()}));
+    EXPECT_EQ(Registry("\\Files", "File1"), Dest());
+}
+
+// Cancelling the replacement keeps the existing file as a kept file.
+TEST_F(InstallStep, AbortWhileReplacingKeepsTheOldFile)
+{
+    scratch.Write("dest\\app.txt", "old");
+    file->OnReplacing = [](kit::TCustomInstallFile*) { rtl::Abort(); };
+    driver->Process();
+    EXPECT_EQ(ReadFile(Dest()), "old");
+    EXPECT_FALSE(file->WillInstall());
+    EXPECT_EQ(reports, (TFileLog{"icBeforeInstall", "icInstallSkipped", "icAfterInstall"}));
+    EXPECT_EQ(Registry("\\Files", "File1"), Dest());
+}
+
+TEST_F(InstallStep, AbortBeforeInstallWritesNothing)
+{
+    file->OnBeforeInstall = [](kit::TCustomInstallFile*) { rtl::Abort(); };
+    driver->Process();
+    EXPECT_FALSE(rtl::FileExists(Dest()));
+    EXPECT_EQ(reports, (TFileLog{"icBeforeInstall", "icInstallAborted"}));
+    EXPECT_EQ(Registry("\\Files", "Entries"), "<none>");
+}
+
+// A destination in use: the new copy waits under its temporary name, and
+// every later step names the place the file will have after the restart.
+TEST_F(InstallStep, FileInUseIsExtractedUnderItsTemporaryName)
+{
+    scratch.Write("dest\\app.txt", "old");
+    file->destinationInUse = true;
+    file->SetRegisterAsHelp(true);
+    driver->Process();
+    EXPECT_EQ(ReadFile(Dest()), "old");
+    EXPECT_EQ(ReadFile(Dest("app.1")), "new content");
+    EXPECT_TRUE(file->Deferred());
+    EXPECT_EQ(file->DeferredName(), "app.1");
+    EXPECT_EQ(file->DestName(), "app.txt");
+    EXPECT_EQ(log, (TFileLog{"in use " + Dest(), "help app.txt in " + scratch.Text("dest")}));
+    EXPECT_EQ(driver->unfinished, (std::vector<std::string>{"F;0"}));
+    EXPECT_EQ(Registry("\\Files", "File1"), Dest());
+}
+
+TEST_F(InstallStep, FailedServerRegistrationWaitsForTheRetryWhenErrorsAreHeld)
+{
+    MakeServer();
+    kit::RaiseRegistrationErrors = false;
+    driver->Process();
+    kit::RaiseRegistrationErrors = true;
+    EXPECT_EQ(kit::RegistrationRetryList->IndexOf(file), 0);
+    EXPECT_EQ(Registry("\\ActiveX", "File1"), Dest() + ";0");
+    // Going, the file leaves the retry list.
+    delete file;
+    EXPECT_EQ(kit::RegistrationRetryList->Count(), 0);
+}
+
+TEST_F(InstallStep, FailedServerRegistrationRaisesWhenErrorsAreRaised)
+{
+    MakeServer();
+    try {
+        file->DoInstall();
+        ADD_FAILURE() << "no error";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), "no server");
+    }
+    EXPECT_EQ(kit::RegistrationRetryList->Count(), 0);
+}
+
+TEST_F(InstallStep, CopyPassCopiesTheSourceUncompressed)
+{
+    driver->CopyFiles();
+    EXPECT_EQ(ReadFile(Dest()), "new content");
+    EXPECT_EQ(Collapsed(reports), (TFileLog{"icBeforeCopy", "icCopyStatus", "icAfterCopy"}));
+}
+
+// The next disk of a disk set: without anyone to answer, the file asks the
+// user itself; Cancel stops the compressor, OK lets it go on.
+TEST(KitInstallFile, NextDiskPromptAndItsAnswers)
+{
+    rtl::TDataModule module;
+    TFileDriver driver(&module, "D");
+    driver.SetArchiveFile("A:\\files.1");
+    auto* file = new TLoggingFile(&module, "F", nullptr);
+    file->SetFileName("app.txt");
+    file->SetContainer(&driver);
+    kit::TTrvlCompress compressor(nullptr);
+
+    vcl::TMessageDialogScript dialogs;
+    dialogs.Answer(vcl::mrCancel);
+    dialogs.Answer(vcl::mrOk);
+    std::string path;
+    file->CompressorNewDisk(compressor, 2, path);
+    EXPECT_TRUE(compressor.Abort());
+    EXPECT_EQ(path, "A:");
+    file->CompressorNewDisk(compressor, 3, path);
+    EXPECT_FALSE(compressor.Abort());
+    ASSERT_EQ(dialogs.Shown().size(), 2u);
+    EXPECT_EQ(dialogs.Shown()[0].Text, "Please insert disk #2");
+    EXPECT_EQ(dialogs.Shown()[0].Kind, vcl::mtInformation);
+    EXPECT_EQ(dialogs.Shown()[0].Buttons, vcl::mbOKCancel);
+    EXPECT_EQ(dialogs.Shown()[1].Text, "Please insert disk #3");
+
+    // The file's own handler answers: no prompt, its folder without the backslash.
+    file->OnNewDisk = [](kit::TCustomInstallFile*, int, std::string& Path) { Path = "B:\\disks\\"; };
+    file->CompressorNewDisk(compressor, 4, path);
+    EXPECT_EQ(path, "B:\\disks");
+    file->OnNewDisk.Clear();
+
+    // The container's handler answers while it runs a pass.
+    driver.SetOperation(kit::ifsInstall);
+    driver.OnNewDisk = [](kit::TCustomInstallFile*, int, std::string& Path) { Path = "C:\\set"; };
+    file->CompressorNewDisk(compressor, 5, path);
+    EXPECT_EQ(path, "C:\\set");
+    EXPECT_EQ(dialogs.Shown().size(), 2u);
+    EXPECT_EQ(file->Tag(), 0);
+}
+
+TEST(KitInstallFile, MissingSourceIsReported)
+{
+    rtl::TDataModule module;
+    TLoggingFile file(&module, "F", nullptr);
+    file.SetIncludeFromDir("C:\\NoSuchFolder");
+    file.SetFileName("gone.dll");
+    try {
+        file.ReadInfoFromFile();
+        ADD_FAILURE() << "no error";
+    } catch (const kit::IECustomInstallFile& e) {
+        EXPECT_EQ(e.Message(),
+                  "Could not open or find the following file when trying to read the Size, Date, and Version "
+                  ":C:\\NoSuchFolder\\gone.dll");
+    }
+}
+
+// --- uninstall entries ----------------------------------------------------------------------------
+
+class UninstallEntries : public ::testing::Test {
+protected:
+    TLoggingFile* File(const char* Name, const char* FileName)
+    {
+        auto* file = new TLoggingFile(&module, Name, nullptr);
+        file->SetFileName(FileName);
+        file->SetContainer(driver);
+        return file;
+    }
+    std::string Read(const std::string& Subkey, const std::string& Value) const
+    {
+        return kit::RegReadString(Machine, key + Subkey, Value, "<none>");
+    }
+
+    TRegistryScratch registry;
+    rtl::TDataModule module;
+    TFileDriver* driver = new TFileDriver(&module, "D");
+    const std::string key = kit::UninstallKeyOf("Lumora Test");
+    void SetUp() override { driver->SetDestDir("C:\\Apps\\Lumora"); }
+};
+
+// "Entries" that is not a number sends the entry on to "Files1"; a second
+// installation continues the numbering it finds there.
+TEST_F(UninstallEntries, NumberingContinuesAndSkipsUnreadableKeys)
+{
+    kit::RegWriteString(Machine, key + "\\Files", "Entries", "many");
+    File("A", "a.txt")->RecordUninstall(key);
+    File("B", "b.txt")->RecordUninstall(key);
+    // A second installation of the product.
+    File("C", "c.txt")->RecordUninstall(key);
+
+    EXPECT_EQ(Read("\\Files", "Entries"), "many");
+    EXPECT_EQ(Read("\\Files1", "File1"), "C:\\Apps\\Lumora\\a.txt");
+    EXPECT_EQ(Read("\\Files1", "File2"), "C:\\Apps\\Lumora\\b.txt");
+    EXPECT_EQ(Read("\\Files1", "File3"), "C:\\Apps\\Lumora\\c.txt");
+    EXPECT_EQ(Read("\\Files1", "Entries"), "3");
+}
+
+TEST_F(UninstallEntries, GivesUpAfterAHundredKeys)
+{
+    for (int k = 0; k < kit::MaxUninstallFileKeys; ++k)
+        kit::RegWriteString(Machine, key + "\\Files" + (k ? std::to_string(k) : ""), "Entries", "x");
+    EXPECT_THROW(File("A", "a.txt")->RecordUninstall(key), kit::EIRCannotWriteValue);
+    EXPECT_EQ(Read("\\Files100", "Entries"), "<none>");
+}
+
+TEST_F(UninstallEntries, ServersGoToTheActiveXKey)
+{
+    TLoggingFile* library = File("L", "srv.dll");
+    library->SetActiveX(true);
+    TLoggingFile* program = File("P", "srv.exe");
+    program->SetActiveX(true);
+    library->RecordUninstall(key);
+    program->RecordUninstall(key);
+    // Server files go to the system folder by default.
+    const std::string system = library->GetDestPath();
+    EXPECT_EQ(Read("\\ActiveX", "File1"), system + "\\srv.dll;0");
+    EXPECT_EQ(Read("\\ActiveX", "File2"), system + "\\srv.exe;1");
+    EXPECT_EQ(Read("\\ActiveX", "Entries"), "2");
+    EXPECT_EQ(Read("\\Files", "Entries"), "<none>");
+}
+
+TEST_F(UninstallEntries, UninstallerWritesItsProgramEntry)
+{
+    auto* uninstaller = new kit::TUninstallEXE(&module);
+    uninstaller->SetName("Uninstaller");
+    uninstaller->SetFileName("uninstall.exe");
+    uninstaller->SetContainer(driver);
+    EXPECT_TRUE(uninstaller->Net());
+    uninstaller->RecordUninstall(key);
+    EXPECT_EQ(Read("", "DisplayName"), "Lumora Test");
+    EXPECT_EQ(Read("", "UninstallString"), "\"C:\\Apps\\Lumora\\uninstall.exe\" Lumora Test");
+    EXPECT_EQ(Read("\\Files", "Entries"), "<none>");
+}
+
+TEST(KitInstallFile, UninstallerWithoutDriverIsRefused)
+{
+    rtl::TDataModule module;
+    kit::TUninstallEXE uninstaller(&module);
+    uninstaller.SetName("Uninstaller");
+    try {
+        uninstaller.RecordUninstall("\\Software\\X");
+        ADD_FAILURE() << "accepted";
+    } catch (const kit::IEUninstallEXE& e) {
+        EXPECT_EQ(e.Message(), "Uninstaller could not write information about the uninstall to the registry because "
+                               "there was no TInstall component");
+    }
+}
+
+// --- a recorded download -------------------------------------------------------------------------
+
+// A program restarted after a reboot finds what it had downloaded: the
+// group takes the recorded file when it is read from its form, and a
+// download request downloads nothing (there is no server at all here).
+TEST(KitInstallFile, RecordedDownloadIsFoundAgain)
+{
+    TRegistryScratch registry;
+    TScratchFolder scratch;
+    const std::string archive = scratch.Write("big.1", "archive");
+    kit::InstanceKeyPath = "\\Software\\Lumora\\Instance";
+    kit::RegWriteString(Machine, kit::InstanceKeyPath + "\\big", "LocalFile", archive);
+
+    rtl::TDataModule module;
+    module.BeginLoading();
+    auto* group = new kit::TInstallFileGroup(&module);
+    group->SetName("big");
+    module.EndLoading();
+    EXPECT_EQ(group->LocalArchive(), archive);
+
+    group->SetLocalArchive("");
+    group->DownloadArchive();
+    EXPECT_EQ(group->LocalArchive(), archive);
+    EXPECT_EQ(group->GetLocalArchivePath(), archive);
+    kit::InstanceKeyPath.clear();
+}
+
+}  // namespace
