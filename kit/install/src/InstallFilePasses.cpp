@@ -14,6 +14,7 @@
 #include "rtl/FileUtils.h"
 #include "rtl/StrUtils.h"
 #include "rtl/Exception.h"
+#include "rtl/ScopeExit.h"
 
 namespace kit {
 
@@ -48,6 +49,16 @@ TTrvlCompress& CompressorFor(const std::string& Archive, std::unique_ptr<TTrvlCo
 using namespace installfile;
 
 namespace {
+
+// The kit-wide compressor of the compress and copy passes, or a private one
+// (held by Private) when the program has none.
+TTrvlCompress& PassCompressor(std::unique_ptr<TTrvlCompress>& Private)
+{
+    if (ArchiveCompressor)
+        return *ArchiveCompressor;
+    Private = std::make_unique<TTrvlCompress>(nullptr);
+    return *Private;
+}
 
 // Runs Body as one pass of File: an EAbort ends it quietly; State goes back
 // to ifsNone and the end is broadcast in every case, and a failing broadcast
@@ -107,12 +118,8 @@ void TCustomInstallFile::SetState(TInstallFileState Value)
 void TCustomInstallFile::Compress()
 {
     state_ = ifsCompress;
-    TTrvlCompress* compressor = ArchiveCompressor;
     std::unique_ptr<TTrvlCompress> privateCompressor;
-    if (!compressor) {
-        privateCompressor = std::make_unique<TTrvlCompress>(nullptr);
-        compressor = privateCompressor.get();
-    }
+    TTrvlCompress* compressor = &PassCompressor(privateCompressor);
     RunFilePass(
         *this,
         [&] {
@@ -130,16 +137,14 @@ void TCustomInstallFile::Compress()
             rtl::TStringList files;
             files.Add(GetSourcePath());
             compressor->SetFilesToProcess(files);
-            try {
+            {
+                // The compressor outlives the file: it keeps no handler of it.
+                rtl::ScopeExit dropHandlers([compressor]() noexcept {
+                    compressor->OnAborted.Clear();
+                    compressor->OnStatus.Clear();
+                });
                 compressor->AddFiles(AddToArchive(), UniqueID());
-            } catch (...) {
-                compressor->OnAborted.Clear();
-                compressor->OnStatus.Clear();
-                throw;
             }
-            // The compressor outlives the file: it keeps no handler of it.
-            compressor->OnAborted.Clear();
-            compressor->OnStatus.Clear();
             compressedInBuild_ = 2;
             OnAfterCompress(this);
             ReportToContainer(icAfterCompress);
@@ -150,12 +155,8 @@ void TCustomInstallFile::Compress()
 void TCustomInstallFile::Copy()
 {
     state_ = ifsCopying;
-    TTrvlCompress* compressor = ArchiveCompressor;
     std::unique_ptr<TTrvlCompress> privateCompressor;
-    if (!compressor) {
-        privateCompressor = std::make_unique<TTrvlCompress>(nullptr);
-        compressor = privateCompressor.get();
-    }
+    TTrvlCompress* compressor = &PassCompressor(privateCompressor);
     RunFilePass(
         *this,
         [&] {
@@ -168,13 +169,10 @@ void TCustomInstallFile::Copy()
             rtl::ForceDirectories(GetDestPath());
             compressor->OnStatus = [this](TTrvlCompress& c, const TlzhFileStats& s) { CompressorStatus(c, s); };
             compressor->SetOverwrite(overwriteMode_);
-            try {
+            {
+                rtl::ScopeExit dropHandler([compressor]() noexcept { compressor->OnStatus.Clear(); });
                 compressor->CopyFile(GetSourcePath(), GetFullDestPath());
-            } catch (...) {
-                compressor->OnStatus.Clear();
-                throw;
             }
-            compressor->OnStatus.Clear();
             OnAfterCopy(this);
             ReportToContainer(icAfterCopy);
         },

@@ -37,20 +37,6 @@ using ConstBytes = std::span<const std::uint8_t>;
 
 std::int32_t Flag(bool b) { return b ? 1 : 0; }
 
-void PutText(Bytes record, std::size_t at, std::size_t capacity, std::string_view text)
-{
-    rtl::WriteShortString(record.subspan(at, rtl::ShortStringSize(capacity)), capacity, text);
-}
-
-// The string field at `at`, limited to the field and to the bytes present.
-std::string GetText(ConstBytes present, std::size_t at, std::size_t capacity)
-{
-    if (at >= present.size())
-        return {};
-    const std::size_t size = std::min(rtl::ShortStringSize(capacity), present.size() - at);
-    return rtl::ReadShortString(present.subspan(at, size), capacity);
-}
-
 // A cleared record of N bytes holding the bytes present, so that integer
 // fields beyond them read as zero.
 template <std::size_t N>
@@ -68,7 +54,7 @@ std::array<std::uint8_t, kMediaSettingsSize> EncodeMediaSettings(const MediaSett
 {
     std::array<std::uint8_t, kMediaSettingsSize> bytes{};
     const Bytes r(bytes);
-    PutText(r, kSaverNameAt, kSaverNameCapacity, s.saverName);
+    rtl::WriteShortStringAt(r, kSaverNameAt, kSaverNameCapacity, s.saverName);
     rtl::StoreLEI32(r, kReservedAt, kReservedValue);
     rtl::StoreLEI32(r, kImageSizeAt, Flag(s.originalSize));
     rtl::StoreLEI32(r, kIntervalAt, s.intervalSeconds);
@@ -78,9 +64,9 @@ std::array<std::uint8_t, kMediaSettingsSize> EncodeMediaSettings(const MediaSett
     for (int i = 0; i < kMediaTransitionCount; ++i)
         rtl::StoreLEI32(r, kTransitionsAt + 4 * static_cast<std::size_t>(i),
                         Flag(s.transitions[static_cast<std::size_t>(i)]));
-    PutText(r, kAuthorUrlAt, kAuthorTextCapacity, s.authorUrl);
-    PutText(r, kCompanyAt, kAuthorTextCapacity, s.company);
-    PutText(r, kCopyrightAt, kAuthorTextCapacity, s.copyright);
+    rtl::WriteShortStringAt(r, kAuthorUrlAt, kAuthorTextCapacity, s.authorUrl);
+    rtl::WriteShortStringAt(r, kCompanyAt, kAuthorTextCapacity, s.company);
+    rtl::WriteShortStringAt(r, kCopyrightAt, kAuthorTextCapacity, s.copyright);
     return bytes;
 }
 
@@ -90,7 +76,7 @@ MediaSettings DecodeMediaSettings(ConstBytes bytes)
     const auto full = Padded<kMediaSettingsSize>(present);
     const ConstBytes r(full);
     MediaSettings s;
-    s.saverName = GetText(present, kSaverNameAt, kSaverNameCapacity);
+    s.saverName = rtl::ReadShortStringAt(present, kSaverNameAt, kSaverNameCapacity);
     s.originalSize = rtl::LoadLEI32(r, kImageSizeAt) == 1;
     s.intervalSeconds = rtl::LoadLEI32(r, kIntervalAt);
     s.inOrder = rtl::LoadLEI32(r, kSequenceAt) == 1;
@@ -99,9 +85,9 @@ MediaSettings DecodeMediaSettings(ConstBytes bytes)
     for (int i = 0; i < kMediaTransitionCount; ++i)
         s.transitions[static_cast<std::size_t>(i)] =
             rtl::LoadLEI32(r, kTransitionsAt + 4 * static_cast<std::size_t>(i)) == 1;
-    s.authorUrl = GetText(present, kAuthorUrlAt, kAuthorTextCapacity);
-    s.company = GetText(present, kCompanyAt, kAuthorTextCapacity);
-    s.copyright = GetText(present, kCopyrightAt, kAuthorTextCapacity);
+    s.authorUrl = rtl::ReadShortStringAt(present, kAuthorUrlAt, kAuthorTextCapacity);
+    s.company = rtl::ReadShortStringAt(present, kCompanyAt, kAuthorTextCapacity);
+    s.copyright = rtl::ReadShortStringAt(present, kCopyrightAt, kAuthorTextCapacity);
     return s;
 }
 
@@ -120,7 +106,7 @@ std::array<std::uint8_t, kMediaEntrySize> EncodeMediaEntry(const MediaEntry& e)
     rtl::StoreLEI32(r, kNumberAt, e.number);
     rtl::StoreLEI32(r, kOffsetAt, e.offset);
     rtl::StoreLEI32(r, kSizeAt, e.size);
-    PutText(r, kSourcePathAt, kSourcePathCapacity, e.sourcePath);
+    rtl::WriteShortStringAt(r, kSourcePathAt, kSourcePathCapacity, e.sourcePath);
     return bytes;
 }
 
@@ -133,7 +119,7 @@ MediaEntry DecodeMediaEntry(ConstBytes bytes)
     e.number = rtl::LoadLEI32(r, kNumberAt);
     e.offset = rtl::LoadLEI32(r, kOffsetAt);
     e.size = rtl::LoadLEI32(r, kSizeAt);
-    e.sourcePath = GetText(present, kSourcePathAt, kSourcePathCapacity);
+    e.sourcePath = rtl::ReadShortStringAt(present, kSourcePathAt, kSourcePathCapacity);
     return e;
 }
 

@@ -51,13 +51,9 @@ void TPreviewForm::DoCreate()
 
 void TPreviewForm::FormCreate(rtl::TObject*)
 {
-    // Tell the system a screensaver runs, and hide the cursor.
-    screensaverFlagSet_ = SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, 1, nullptr, 0) != FALSE;
     mouseBudget_ = kMouseBudget;
-    ShowCursor(FALSE);
-    cursorHidden_ = true;
-    // Sleeps of 2 and 4 ms would otherwise last a whole scheduler tick.
-    timerResolutionRaised_ = timeBeginPeriod(1) == TIMERR_NOERROR;
+    session_.BeginFullScreen();
+    session_.RaiseTimerResolution();
 }
 
 void TPreviewForm::SetVisible(bool visible)
@@ -151,13 +147,7 @@ void TPreviewForm::EndPreview(bool stopSound) noexcept
         renderer_.reset();
     }
     canvas_.reset();
-    if (screensaverFlagSet_)
-        SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, 0, nullptr, 0);
-    if (cursorHidden_)
-        ShowCursor(TRUE);
-    if (timerResolutionRaised_)
-        timeEndPeriod(1);
-    screensaverFlagSet_ = cursorHidden_ = timerResolutionRaised_ = false;
+    session_.End();
     if (Timer1)
         Timer1->SetEnabled(false);
     std::function<void()> stop = std::exchange(stopSound_, nullptr);

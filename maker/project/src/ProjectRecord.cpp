@@ -34,20 +34,6 @@ using ConstBytes = std::span<const std::uint8_t>;
 
 std::int32_t Flag(bool b) { return b ? 1 : 0; }
 
-void PutText(Bytes record, std::size_t at, std::size_t capacity, std::string_view text)
-{
-    rtl::WriteShortString(record.subspan(at, rtl::ShortStringSize(capacity)), capacity, text);
-}
-
-// The string field at `at`, limited to the field and to the bytes present.
-std::string GetText(ConstBytes present, std::size_t at, std::size_t capacity)
-{
-    if (at >= present.size())
-        return {};
-    const std::size_t size = std::min(rtl::ShortStringSize(capacity), present.size() - at);
-    return rtl::ReadShortString(present.subspan(at, size), capacity);
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> EncodeProject(const ProjectData& p)
@@ -59,8 +45,8 @@ std::vector<std::uint8_t> EncodeProject(const ProjectData& p)
 
     rtl::StoreLEI32(header, kPictureCountAt, static_cast<std::int32_t>(p.pictures.size()));
     rtl::StoreLEI32(header, kSoundPresentAt, Flag(p.soundPresent));
-    PutText(header, kTitleAt, kTitleCapacity, p.title);
-    PutText(header, kSoundPathAt, kSoundPathCapacity, p.soundPath);
+    rtl::WriteShortStringAt(header, kTitleAt, kTitleCapacity, p.title);
+    rtl::WriteShortStringAt(header, kSoundPathAt, kSoundPathCapacity, p.soundPath);
     for (int i = 0; i < kTransitionFlagCount; ++i)
         rtl::StoreLEI32(header, kTransitionsAt + 4 * static_cast<std::size_t>(i),
                         Flag(p.transitions[static_cast<std::size_t>(i)]));
@@ -68,15 +54,15 @@ std::vector<std::uint8_t> EncodeProject(const ProjectData& p)
     rtl::StoreLEI32(header, kIntervalAt, p.intervalSeconds);
     rtl::StoreLEI32(header, kSequenceAt, Flag(p.inOrder));
     rtl::StoreLE32(header, kBackgroundAt, p.backgroundColor);
-    PutText(header, kAuthorUrlAt, kAuthorTextCapacity, p.authorUrl);
-    PutText(header, kCompanyAt, kAuthorTextCapacity, p.companyName);
-    PutText(header, kCopyrightAt, kAuthorTextCapacity, p.copyright);
-    PutText(header, kResultPathAt, kResultPathCapacity, p.resultPath);
+    rtl::WriteShortStringAt(header, kAuthorUrlAt, kAuthorTextCapacity, p.authorUrl);
+    rtl::WriteShortStringAt(header, kCompanyAt, kAuthorTextCapacity, p.companyName);
+    rtl::WriteShortStringAt(header, kCopyrightAt, kAuthorTextCapacity, p.copyright);
+    rtl::WriteShortStringAt(header, kResultPathAt, kResultPathCapacity, p.resultPath);
     rtl::StoreLEI32(header, kDistributionAt, Flag(p.internetDistribution));
 
     for (std::size_t i = 0; i < p.pictures.size(); ++i) {
         const Bytes record(bytes.data() + kProjectHeaderSize + i * kProjectImageRecordSize, kProjectImageRecordSize);
-        PutText(record, kPicturePathAt, kPicturePathCapacity, p.pictures[i]);
+        rtl::WriteShortStringAt(record, kPicturePathAt, kPicturePathCapacity, p.pictures[i]);
     }
     return bytes;
 }
@@ -95,8 +81,8 @@ ProjectReadResult DecodeProjectHeader(ConstBytes header)
     ProjectData& p = r.project;
     p.pictures.clear();
     p.soundPresent = rtl::LoadLEI32(h, kSoundPresentAt) == 1;
-    p.title = GetText(present, kTitleAt, kTitleCapacity);
-    p.soundPath = GetText(present, kSoundPathAt, kSoundPathCapacity);
+    p.title = rtl::ReadShortStringAt(present, kTitleAt, kTitleCapacity);
+    p.soundPath = rtl::ReadShortStringAt(present, kSoundPathAt, kSoundPathCapacity);
     for (int i = 0; i < kTransitionFlagCount; ++i)
         p.transitions[static_cast<std::size_t>(i)] =
             rtl::LoadLEI32(h, kTransitionsAt + 4 * static_cast<std::size_t>(i)) == 1;
@@ -104,18 +90,18 @@ ProjectReadResult DecodeProjectHeader(ConstBytes header)
     p.intervalSeconds = rtl::LoadLEI32(h, kIntervalAt);
     p.inOrder = rtl::LoadLEI32(h, kSequenceAt) == 1;
     p.backgroundColor = rtl::LoadLE32(h, kBackgroundAt);
-    p.authorUrl = GetText(present, kAuthorUrlAt, kAuthorTextCapacity);
-    p.companyName = GetText(present, kCompanyAt, kAuthorTextCapacity);
-    p.copyright = GetText(present, kCopyrightAt, kAuthorTextCapacity);
-    p.resultPath = GetText(present, kResultPathAt, kResultPathCapacity);
+    p.authorUrl = rtl::ReadShortStringAt(present, kAuthorUrlAt, kAuthorTextCapacity);
+    p.companyName = rtl::ReadShortStringAt(present, kCompanyAt, kAuthorTextCapacity);
+    p.copyright = rtl::ReadShortStringAt(present, kCopyrightAt, kAuthorTextCapacity);
+    p.resultPath = rtl::ReadShortStringAt(present, kResultPathAt, kResultPathCapacity);
     p.internetDistribution = rtl::LoadLEI32(h, kDistributionAt) == 1;
     return r;
 }
 
 std::string DecodeImageRecord(ConstBytes record)
 {
-    return rtl::Trim(
-        GetText(record.first(std::min(record.size(), kProjectImageRecordSize)), kPicturePathAt, kPicturePathCapacity));
+    return rtl::Trim(rtl::ReadShortStringAt(record.first(std::min(record.size(), kProjectImageRecordSize)),
+                                            kPicturePathAt, kPicturePathCapacity));
 }
 
 ProjectReadResult DecodeProject(ConstBytes bytes)

@@ -69,6 +69,21 @@ void WriteShortString(std::span<std::uint8_t> field, std::size_t capacity, std::
     WriteShortStringAnsi(field, capacity, Utf8ToAnsi(utf8));
 }
 
+std::string ReadShortStringAt(std::span<const std::uint8_t> record, std::size_t at, std::size_t capacity)
+{
+    if (at >= record.size())
+        return {};
+    const std::size_t size = std::min(ShortStringSize(capacity), record.size() - at);
+    return ReadShortString(record.subspan(at, size), capacity);
+}
+
+void WriteShortStringAt(std::span<std::uint8_t> record, std::size_t at, std::size_t capacity, std::string_view utf8)
+{
+    if (at > record.size())
+        throw EWriteError("A text field lies beyond the end of its record");
+    WriteShortString(record.subspan(at), capacity, utf8);
+}
+
 std::string ReadShortString(TStream& stream, std::size_t capacity)
 {
     return AnsiToUtf8(ReadShortStringAnsi(stream, capacity));

@@ -83,15 +83,9 @@ void SaverWindow::Create(HWND parent, const RECT& bounds)
                               GetModuleHandleW(nullptr), this);
     if (!window_)
         throw rtl::Exception("The screen saver's window cannot be made");
-    if (full) {
-        // Tell the system a screensaver runs, and hide the cursor.
-        screensaverFlagSet_ = SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, 1, nullptr, 0) != FALSE;
-        ShowCursor(FALSE);
-        cursorHidden_ = true;
-    }
-    // Pauses of 2 and 4 ms between transition steps would otherwise last a
-    // whole scheduler tick.
-    timerResolutionRaised_ = timeBeginPeriod(1) == TIMERR_NOERROR;
+    if (full)
+        session_.BeginFullScreen();
+    session_.RaiseTimerResolution();
     ShowWindow(window_, SW_SHOW);
     UpdateWindow(window_);
     if (full)
@@ -133,13 +127,7 @@ void SaverWindow::StopShow() noexcept
         renderer_.reset();
     }
     canvas_.reset();
-    if (screensaverFlagSet_)
-        SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, 0, nullptr, 0);
-    if (cursorHidden_)
-        ShowCursor(TRUE);
-    if (timerResolutionRaised_)
-        timeEndPeriod(1);
-    screensaverFlagSet_ = cursorHidden_ = timerResolutionRaised_ = false;
+    session_.End();
 }
 
 void SaverWindow::Close()

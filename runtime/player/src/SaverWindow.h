@@ -14,6 +14,7 @@
 #include "ShowSound.h"
 
 #include <previewwin/GdiCanvasTarget.h>
+#include <previewwin/ShowSession.h>
 #include <preview/SaverThread.h>
 
 #include <windows.h>
@@ -58,9 +59,7 @@ private:
     std::unique_ptr<ShowSound> sound_;
     bool haveMousePoint_ = false;
     POINT mousePoint_{};
-    bool screensaverFlagSet_ = false;
-    bool cursorHidden_ = false;
-    bool timerResolutionRaised_ = false;
+    previewwin::TShowSession session_;
 };
 
 }  // namespace player

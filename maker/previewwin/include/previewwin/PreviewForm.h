@@ -15,6 +15,8 @@
 // length. All of it is undone once, by whichever close comes first.
 #pragma once
 
+#include "previewwin/ShowSession.h"
+
 #include <preview/PreviewSettings.h>
 #include <preview/SaverThread.h>
 
@@ -95,9 +97,7 @@ private:
     int mouseBudget_ = kMouseBudget;
     bool closing_ = false;  // ClosePreview has run
     bool ended_ = false;    // EndPreview has run
-    bool screensaverFlagSet_ = false;
-    bool cursorHidden_ = false;
-    bool timerResolutionRaised_ = false;
+    TShowSession session_;
 };
 
 }  // namespace previewwin

@@ -4,6 +4,7 @@
 //   ShortStringSize
 //   ReadShortStringAnsi, WriteShortStringAnsi   raw code-page bytes
 //   ReadShortString, WriteShortString           UTF-8 text, converted at the field
+//   ReadShortStringAt, WriteShortStringAt       UTF-8 text of the field at an offset of a record
 #pragma once
 
 #include <cstddef>
@@ -39,5 +40,11 @@ std::string ReadShortString(std::span<const std::uint8_t> field, std::size_t cap
 void WriteShortString(std::span<std::uint8_t> field, std::size_t capacity, std::string_view utf8);
 std::string ReadShortString(TStream& stream, std::size_t capacity);
 void WriteShortString(TStream& stream, std::size_t capacity, std::string_view utf8);
+
+// Record forms: the field that starts `at` bytes into `record`. Reading is
+// limited to the bytes present, so a record cut short gives what it holds
+// ("" when the field starts past its end).
+std::string ReadShortStringAt(std::span<const std::uint8_t> record, std::size_t at, std::size_t capacity);
+void WriteShortStringAt(std::span<std::uint8_t> record, std::size_t at, std::size_t capacity, std::string_view utf8);
 
 }  // namespace rtl
