@@ -1,0 +1,225 @@
+// The install driver: the one component of a kit setup program whose settings
+// and install objects are the whole installation.
+//
+//   TInstallInformation   company, product and version of what is installed
+//   TBuildInfo            build settings, stored with the form only
+//   TCustomInstall        the driver: command line, install run, endings
+//   TInstall              the driver with its properties published
+//   TRebootWindowsEvent, TBeforeRunFileEvent, TUserAbortEvent, TCleanupEvent
+//
+// When its form has been loaded the driver reads the command line and decides
+// what the program does: -b build, -f copy to floppies, -r finish after a
+// reboot, otherwise install when the main window is first activated. While a
+// run is in progress the driver is the application's exception handler, and
+// every error ends the run as a failed installation (HandleInstallException).
+//
+// A program holds one driver: a second one is refused when it is created.
+// Windows only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "kit/InstallState.h"
+#include "kit/archive/SelfExtractTrailer.h"
+#include "kit/cmp_TFileContainer.h"
+#include "rtl/Event.h"
+#include "rtl/StringList.h"
+
+namespace vcl {
+class TForm;
+class TPicture;
+}  // namespace vcl
+
+namespace kit {
+
+class TCustomInstallFile;
+
+// Sender, Continue (the driver's Reboot): clearing it declines the reboot.
+using TRebootWindowsEvent = rtl::Event<rtl::TObject*, bool&>;
+// Sender, the file, DefaultAction: clearing it keeps the file from starting.
+using TBeforeRunFileEvent = rtl::Event<rtl::TObject*, TCustomInstallFile*, bool&>;
+// Sender, QuitOut: clearing it keeps the program going.
+using TUserAbortEvent = rtl::Event<rtl::TObject*, bool&>;
+// Sender, Continue: clearing it skips the cleanup.
+using TCleanupEvent = rtl::Event<rtl::TObject*, bool&>;
+
+class TInstallInformation {
+public:
+    std::string CompanyName = "My Company";
+    // Names the uninstall key and the uninstaller's display name.
+    std::string ProductName = "My product";
+    std::string Version = "1.0";
+};
+
+// Settings a build of the setup program was once given. They are kept so
+// that forms keep them, but nothing reads them: SignCode signs nothing, and
+// the credential and key files are never opened.
+class TBuildInfo {
+public:
+    virtual ~TBuildInfo() = default;
+    std::string AppName;
+    std::string AppURL;
+    std::string BuildDirectory = "c:\\build";
+    std::string CredentialsFile;
+    std::string OCXName = "kitsetup";
+    std::string PrivateKeyFile;
+    bool SignCode = false;
+    std::string URLPath;
+};
+
+class TCustomInstall : public TFileContainer, public TInstallState {
+public:
+    // Owner must be a form or a data module, and no other driver may exist.
+    explicit TCustomInstall(rtl::TComponent* Owner);
+    ~TCustomInstall() override;
+
+    // --- published properties -------------------------------------------------------
+    bool AutoMaximizeWindow() const noexcept { return autoMaximizeWindow_; }
+    // True outside loading sets HideMainForm false.
+    virtual void SetAutoMaximizeWindow(bool Value);
+    bool HideMainForm() const noexcept { return hideMainForm_; }
+    // True outside loading sets AutoMaximizeWindow false.
+    virtual void SetHideMainForm(bool Value);
+
+    const TBuildInfo& BuildInfo() const noexcept { return *buildInfo_; }
+    TBuildInfo& BuildInfo() noexcept { return *buildInfo_; }
+    virtual void SetBuildInfo(const TBuildInfo& Value) { *buildInfo_ = Value; }
+
+    const vcl::TPicture* DialogThemeBitmap() const override { return dialogThemeBitmap_.get(); }
+    virtual void SetDialogThemeBitmap(const vcl::TPicture& Value);
+
+    TDistributeType DistributeType() const override { return distributeType_; }
+    // Stored unchanged while loading; otherwise refused at run time.
+    virtual void SetDistributeType(TDistributeType Value);
+
+    TInstallInformation& Information() noexcept { return information_; }
+    const TInstallInformation& Information() const noexcept { return information_; }
+
+    // Stored only: no operation reads the password, nothing is protected by
+    // it. Values of PasswordTries below 1 are stored as 1.
+    std::string Password;
+    int PasswordTries() const noexcept { return passwordTries_; }
+    virtual void SetPasswordTries(int Value) { passwordTries_ = Value < 1 ? 1 : Value; }
+
+    // Files unpacked beside the setup program; the cleanup deletes them.
+    const rtl::TStringList& PresetupFiles() const noexcept { return *presetupFiles_; }
+    // Lines blank after trimming are dropped.
+    virtual void SetPresetupFiles(const rtl::TStringList& Value);
+    // Appends FileName unless Unique and a line with the same file-name part
+    // (without regard to case) is there.
+    virtual void AddPresetupFile(const std::string& FileName, bool Unique);
+
+    bool Reboot() const override { return reboot_; }
+    void SetReboot(bool Value) override { reboot_ = Value; }
+    bool RunAutomatic = true;
+    bool UseLoadingProgram() const noexcept { return useLoadingProgram_; }
+    // True outside loading makes the archive the main archive file.
+    virtual void SetUseLoadingProgram(bool Value);
+
+    void SetNetLocation(TCustomNetInstallLocation* Value) override;
+
+    rtl::TNotifyEvent OnAfterInitialized;
+    rtl::TNotifyEvent OnBeforeReadArchiveInfo, OnAfterReadArchiveInfo;
+    rtl::TNotifyEvent OnBeforeNotifyGoodInstall, OnAfterNotifyGoodInstall;
+    rtl::TNotifyEvent OnBeforeNotifyBadInstall, OnAfterNotifyBadInstall;
+    TRebootWindowsEvent OnBeforeReboot;
+    TBeforeRunFileEvent OnBeforeRunFile;
+    TUserAbortEvent OnBeforeShutdown;
+    TCleanupEvent OnBeforeCleanup;
+    TUserAbortEvent OnUserAbort;
+
+    // --- run-time state ---------------------------------------------------------------
+    std::string SourceDir() const override { return sourceDir_; }
+    void SetSourceDir(std::string Value) { sourceDir_ = std::move(Value); }
+    vcl::TForm* MainWindow() const noexcept { return mainWindow_; }
+    bool Activated() const noexcept { return activated_; }
+    const std::string& BatchPath() const noexcept { return batchPath_; }
+    bool RunBatchOnDestroy() const noexcept { return runBatchOnDestroy_; }
+
+    // --- the driver's face ---------------------------------------------------------------
+    TInstallObject& DriverObject() override { return *this; }
+    std::string ProductName() const override { return information_.ProductName; }
+    std::string ArchivePath() const override { return GetArchivePath(); }
+    bool DoUserAbort() override;
+
+    // --- operations -----------------------------------------------------------------------
+    // The folder of the running program (of the library holding the kit),
+    // without trailing backslash.
+    std::string GetSourceDir() const;
+
+    // The install run. Errors are not caught here: they reach
+    // HandleInstallException through the application.
+    void Process() override;
+    void ResumeAfterReboot() override;
+    // The application's exception handler while the driver lives.
+    virtual void HandleInstallException(rtl::TObject* Sender, const std::exception& E);
+
+    virtual void NotifyGoodInstall();
+    virtual void NotifyBadInstall();
+    // Deletes what the loader unpacked (with -c, without -d, with
+    // UseLoadingProgram) and writes the batch that removes the program after
+    // it has ended. Downloads' reserved temporary names go in every case.
+    virtual void Cleanup();
+    // Closes the program unless OnBeforeShutdown keeps it.
+    void Shutdown();
+    // Starts the files marked RunAfterInstall that this run included and
+    // processed, by full path.
+    virtual void RunAfterInstallFiles();
+
+    // The checked trailer of FileName.
+    SelfExtractTrailer ReadExtractionInfo(std::string_view FileName) const;
+    // Points the archive compressor at files.1 inside the self-extracting setup.
+    void ReadSelfExtractOffset();
+    // Reads the information of every file once per driver (later calls do nothing).
+    void ReadInfoFromArchive() override;
+    virtual void ReadFileList();
+    virtual void ApplyFileListEntry(std::string_view Name, std::string_view Version, std::int32_t Size,
+                                    rtl::TDateTime Date);
+
+    // The OnActivate handler the driver gives the main window.
+    void FirstActivate(rtl::TObject* Sender);
+
+    void Loaded() override;
+    void Notification(rtl::TComponent* Component, rtl::TOperation Operation) override;
+
+protected:
+    // -b and -f: the build's work. Not part of the install driver itself; a
+    // program without the build raises here.
+    virtual void BuildFromBuildInf();
+    virtual void TransferToFloppies(const std::string& DiskPath);
+    void FinishResume() override;
+
+private:
+    void RequireProductName() const;
+    void RemoveReservedDownloadNames();
+    void SetInstallTypeOfRun();
+    void DispatchOnCommandLine();
+
+    std::unique_ptr<TBuildInfo> buildInfo_ = std::make_unique<TBuildInfo>();
+    std::unique_ptr<vcl::TPicture> dialogThemeBitmap_;
+    TInstallInformation information_;
+    std::unique_ptr<rtl::TStringList> presetupFiles_ = std::make_unique<rtl::TStringList>();
+    TDistributeType distributeType_ = dtTraditional;
+    int passwordTries_ = 3;
+    bool autoMaximizeWindow_ = true;
+    bool hideMainForm_ = false;
+    bool reboot_ = false;
+    bool useLoadingProgram_ = true;
+    std::string sourceDir_;
+    vcl::TForm* mainWindow_ = nullptr;
+    rtl::TNotifyEvent savedOnActivate_;
+    bool activated_ = false;
+    bool archiveInfoDone_ = false;
+    bool handlingExceptions_ = false;
+    std::string batchPath_;
+    bool runBatchOnDestroy_ = false;
+};
+
+class TInstall : public TCustomInstall {
+public:
+    using TCustomInstall::TCustomInstall;
+};
+
+}  // namespace kit

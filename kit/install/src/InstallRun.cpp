@@ -1,0 +1,252 @@
+// The install run and its endings: processing, the reboot, the good and bad
+// notifications, the cleanup, the shutdown and the programs started at the end.
+#include <windows.h>
+
+#include <vector>
+
+#include "kit/CleanupBatchWin.h"
+#include "kit/KitState.h"
+#include "kit/cmp_TInstall.h"
+#include "kit/cmp_TInstallFile.h"
+#include "kit/exceptions_Tarvel.h"
+#include "rtl/DateTime.h"
+#include "rtl/FileUtils.h"
+#include "rtl/StrUtils.h"
+#include "rtl/Unicode.h"
+#include "vcl/Application.h"
+
+namespace kit {
+
+namespace {
+
+rtl::TDateTime LocalNow()
+{
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return rtl::EncodeDateTime(now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
+}
+
+// Starts Path shown, without waiting; a program that does not start is
+// passed over, as the installation itself is complete.
+void StartShown(const std::string& Path)
+{
+    std::wstring commandLine = L"\"" + rtl::Utf8ToWide(Path) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOW;
+    PROCESS_INFORMATION process{};
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+}
+
+// The broadcasts that open the dialogs of a run, in the order they come.
+constexpr TNotificationCode RunOpeningCodes[] = {nmAfterInitialized, nmRunStep976, nmRunStep975,   nmWelcome,
+                                                 nmRunStep981,       nmRunStep977, nmBeforeInstall};
+
+}  // namespace
+
+void TCustomInstall::RequireProductName() const
+{
+    // Throws for a name that cannot name a key of its own below Uninstall.
+    (void)UninstallKeyOf(information_.ProductName);
+}
+
+void TCustomInstall::Process()
+{
+    RunStartTime = LocalNow();
+    RaiseRegistrationErrors = false;
+    if (RegistrationRetryList)
+        RegistrationRetryList->Clear();
+    ResetUnfinishedCount();
+    runBatchOnDestroy_ = false;
+    SetRunning(true);
+
+    if (useLoadingProgram_ && !HasSwitch(swSource))
+        throw IEInstall(
+            "The path of the loading program was not passed correctly. If you are running your install project in "
+            "the IDE, then you need to add two command line parameters. In Run | Parameters | \"Run Parameters\", "
+            "type in: -d \"-sBUILDPATH\" where BUILDPATH is the path into which you built the distributables. "
+            "Example: -d \"-sC:\\My Build\".");
+    // Before anything is written: the product name must be able to name its
+    // uninstall key.
+    RequireProductName();
+    InstanceKeyPath = RegisterInstance(true);
+    ClearUnfinished();
+    if (HasSwitch(swSelfExtract))
+        ReadSelfExtractOffset();
+    ReadInfoFromArchive();
+    OnAfterInitialized(this);
+    for (const TNotificationCode code : RunOpeningCodes)
+        BroadcastMessage(this, code, nullptr);
+
+    TFileContainer::Process();
+
+    // Registrations that failed during processing get one more try, now
+    // raising their error.
+    RaiseRegistrationErrors = true;
+    if (RegistrationRetryList) {
+        std::vector<TCustomInstallFile*> retries;
+        for (int i = 0; i < RegistrationRetryList->Count(); ++i)
+            retries.push_back(RegistrationRetryList->GetItem(i));
+        RegistrationRetryList->Clear();
+        for (TCustomInstallFile* file : retries)
+            file->RegisterActiveX();
+    }
+
+    if (UnfinishedCount() > 0 || reboot_)
+        RegisterRunOnce();
+    const bool wasReboot = reboot_;
+    if (reboot_) {
+        BroadcastMessage(this, nmReboot, nullptr);
+        if (reboot_)
+            OnBeforeReboot(this, reboot_);
+        if (reboot_) {
+            SaveLanguage();
+            RebootWindows();
+            vcl::Application->Terminate();
+        }
+    }
+    if (wasReboot) {
+        // The instance key and the unpacked program stay for the resume.
+        SetRunning(false);
+        vcl::Application->Terminate();
+        return;
+    }
+    NotifyGoodInstall();
+    Cleanup();
+    RemoveInstanceKey();
+    if (RunAutomatic)
+        Shutdown();
+    RunAfterInstallFiles();
+    SetRunning(false);
+}
+
+void TCustomInstall::ResumeAfterReboot() { TInstallState::ResumeAfterReboot(); }
+
+void TCustomInstall::FinishResume()
+{
+    NotifyGoodInstall();
+    Cleanup();
+    RemoveInstanceKey();
+    if (RunAutomatic)
+        Shutdown();
+    RunAfterInstallFiles();
+    SetRunning(false);
+}
+
+void TCustomInstall::HandleInstallException(rtl::TObject*, const std::exception& E)
+{
+    if (!Running()) {
+        vcl::Application->ShowException(E);
+        return;
+    }
+    SetRunning(false);
+    RaiseRegistrationErrors = true;
+    try {
+        NotifyBadInstall();
+        if (dynamic_cast<const EAIUserAbort*>(&E)) {
+            Cleanup();
+            RemoveInstanceKey();
+            if (RunAutomatic)
+                Shutdown();
+        } else {
+            // The instance key stays: a later run of the same program finds it.
+            vcl::Application->ShowException(E);
+            Shutdown();
+        }
+    } catch (...) {
+        // The run has failed already; an error of its ending adds nothing.
+    }
+    if (RunAutomatic)
+        vcl::Application->Terminate();
+}
+
+void TCustomInstall::NotifyGoodInstall()
+{
+    OnBeforeNotifyGoodInstall(this);
+    BroadcastMessage(this, nmGoodInstall, nullptr);
+    BroadcastMessage(this, nmAfterGoodInstall, nullptr);
+    OnAfterNotifyGoodInstall(this);
+}
+
+void TCustomInstall::NotifyBadInstall()
+{
+    OnBeforeNotifyBadInstall(this);
+    BroadcastMessage(this, nmBadInstall, nullptr);
+    BroadcastMessage(this, nmAfterBadInstall, nullptr);
+    OnAfterNotifyBadInstall(this);
+}
+
+void TCustomInstall::RemoveReservedDownloadNames()
+{
+    if (!InstallContainerList)
+        return;
+    for (int i = 0; i < InstallContainerList->Count(); ++i) {
+        const auto* related = dynamic_cast<const TFileRelated*>(InstallContainerList->GetItem(i));
+        if (!related || !rtl::SameText(rtl::ExtractFileExt(related->LocalArchive()), ".1"))
+            continue;
+        // The empty file that kept the download's name taken.
+        const std::string reserved = rtl::ChangeFileExt(related->LocalArchive(), ".tmp");
+        WIN32_FILE_ATTRIBUTE_DATA facts{};
+        if (GetFileAttributesExW(rtl::Utf8ToWide(reserved).c_str(), GetFileExInfoStandard, &facts) &&
+            !(facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && facts.nFileSizeLow == 0 && facts.nFileSizeHigh == 0)
+            rtl::DeleteFile(reserved);
+    }
+}
+
+void TCustomInstall::Cleanup()
+{
+    RemoveReservedDownloadNames();
+    if (!useLoadingProgram_ || HasSwitch(swDebug) || !HasSwitch(swCleanup))
+        return;
+    bool proceed = true;
+    OnBeforeCleanup(this, proceed);
+    if (!proceed)
+        return;
+    // Inside a library the program file is not ours to delete.
+    const std::string program = GetModulePath();
+    if (!rtl::SameText(program, vcl::Application->ExeName()))
+        return;
+    // The batch deletes the presetup files (and the digest list of a net
+    // setup) together with the program, and only where the loader unpacked
+    // them: a program started with -c from a folder of the user's deletes
+    // nothing there.
+    std::vector<std::string> presetup;
+    for (int i = 0; i < PresetupFiles().Count(); ++i)
+        presetup.push_back(PresetupFiles()[i]);
+    if (const std::optional<std::string> batch = WriteCleanupBatch(program, presetup)) {
+        batchPath_ = *batch;
+        runBatchOnDestroy_ = true;
+    }
+}
+
+void TCustomInstall::Shutdown()
+{
+    bool quitOut = true;
+    OnBeforeShutdown(this, quitOut);
+    if (quitOut)
+        vcl::Application->Terminate();
+}
+
+void TCustomInstall::RunAfterInstallFiles()
+{
+    if (!InstallFileList)
+        return;
+    std::vector<TCustomInstallFile*> files;
+    for (int i = 0; i < InstallFileList->Count(); ++i)
+        files.push_back(InstallFileList->GetItem(i));
+    for (TCustomInstallFile* file : files) {
+        // Only what this run installed (or kept, being equal) is started.
+        if (!file->RunAfterInstall() || !file->Processed() || !file->IsIncluded())
+            continue;
+        bool defaultAction = true;
+        OnBeforeRunFile(this, file, defaultAction);
+        if (file->RunAfterInstall() && defaultAction)
+            StartShown(file->GetFullDestPath());
+    }
+}
+
+}  // namespace kit

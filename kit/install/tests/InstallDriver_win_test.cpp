@@ -1,0 +1,307 @@
+// The install driver: one driver per program, the endings of a run, the
+// order of the broadcasts a run sends its dialogs, and a whole run that
+// installs real files from a real archive. HKEY_LOCAL_MACHINE is a scratch
+// key of the test's own; message boxes are recorded, not shown.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "InstallTestObjects.h"
+#include "RegistryScratch.h"
+#include "ScratchFolder.h"
+#include "kit/KitState.h"
+#include "kit/cmp_TInstall.h"
+#include "kit/cmp_TInstallFile.h"
+#include "kit/exceptions_Tarvel.h"
+#include "rtl/DataModule.h"
+#include "rtl/FileUtils.h"
+#include "vcl/Application.h"
+#include "vcl/MessageDialog.h"
+#include "vcl/Registry.h"
+
+namespace {
+
+using kittest::TLog;
+
+bool MachineKeyExists(const std::string& Path)
+{
+    vcl::TRegistry registry;
+    registry.SetRootKey(HKEY_LOCAL_MACHINE);
+    return !Path.empty() && registry.OpenKeyReadOnly(Path);
+}
+
+std::string ReadWhole(const std::string& Path)
+{
+    std::ifstream in(rtl::Utf8Path(Path), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int rebootRequests = 0;
+bool RecordReboot()
+{
+    ++rebootRequests;
+    return true;
+}
+
+// A data module with a driver, a dialog "D" that records the broadcasts and
+// an install object "W" whose work a test sets. The driver's own events
+// write into the same log.
+struct TDriverRun {
+    kittest::TRegistryScratch registry;
+    vcl::TMessageDialogScript dialogs;
+    TLog log;
+    rtl::TDataModule module;
+    kit::TInstall* driver = new kit::TInstall(&module);
+    kittest::TTestFile* work = new kittest::TTestFile(&module, "W", &log);
+
+    TDriverRun()
+    {
+        driver->SetName("Install");
+        driver->Information().ProductName = "Lumora Driver Test";
+        driver->SetUseLoadingProgram(false);
+        (new kittest::TRecordingDialog(&module, "D", &log))->SetContainer(driver);
+        work->SetContainer(driver);
+        driver->OnBeforeShutdown = [this](rtl::TObject*, bool& QuitOut) {
+            log.push_back("shutdown");
+            QuitOut = false;
+        };
+        kit::RequestReboot = &RecordReboot;
+        rebootRequests = 0;
+    }
+    ~TDriverRun()
+    {
+        kit::RequestReboot = &kit::ExitWindowsForReboot;
+        kit::InstanceKeyPath.clear();
+        // A Terminate of the run leaves a quit message for a loop that never runs here.
+        MSG message;
+        while (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
+    }
+
+    // Runs Process as the first activation would: an error goes to the
+    // application, which hands it to the driver.
+    void Run()
+    {
+        try {
+            driver->Process();
+        } catch (...) {
+            vcl::Application->HandleException(driver, std::current_exception());
+        }
+    }
+    bool Heard(const std::string& Line) const { return std::ranges::find(log, Line) != log.end(); }
+};
+
+TEST(KitInstallDriver, SecondDriverAndForeignOwnerAreRefused)
+{
+    rtl::TDataModule module;
+    auto* first = new kit::TInstall(&module);
+    try {
+        kit::TInstall second(&module);
+        FAIL() << "a second driver was made";
+    } catch (const kit::IEInstall& e) {
+        EXPECT_STREQ(e.what(),
+                     "The TInstall component does not currently support the use of 2 TInstall components in the same "
+                     "project");
+    }
+    EXPECT_EQ(kit::CurrentInstall, first);
+    delete first;
+    EXPECT_EQ(kit::CurrentInstall, nullptr);
+
+    rtl::TComponent plainOwner(nullptr);
+    EXPECT_THROW(kit::TInstall onPlainOwner(&plainOwner), kit::IEInstall);
+    EXPECT_EQ(kit::CurrentInstall, nullptr);
+}
+
+TEST(KitInstallDriver, NewDriverHasItsDefaults)
+{
+    rtl::TDataModule module;
+    kit::TInstall driver(&module);
+    EXPECT_EQ(driver.DestDir(), "\\MyApplication");
+    EXPECT_EQ(driver.GroupName(), "Main");
+    EXPECT_FALSE(driver.AllowChoice());
+    EXPECT_TRUE(driver.AllowChangeDir());
+    EXPECT_TRUE(driver.RunAutomatic);
+    EXPECT_TRUE(driver.UseLoadingProgram());
+    EXPECT_EQ(driver.PasswordTries(), 3);
+    EXPECT_EQ(driver.Information().ProductName, "My product");
+    EXPECT_EQ(driver.BuildInfo().BuildDirectory, "c:\\build");
+    EXPECT_EQ(driver.BuildInfo().OCXName, "kitsetup");
+    EXPECT_THROW(driver.SetDistributeType(kit::dtWeb), kit::IEInstall);
+
+    driver.SetHideMainForm(true);
+    EXPECT_FALSE(driver.AutoMaximizeWindow());
+    driver.SetAutoMaximizeWindow(true);
+    EXPECT_FALSE(driver.HideMainForm());
+    driver.SetPasswordTries(0);
+    EXPECT_EQ(driver.PasswordTries(), 1);
+    rtl::TStringList files;
+    files.Add("readme.txt");
+    files.Add("   ");
+    files.Add("");
+    files.Add("setup.ini");
+    driver.SetPresetupFiles(files);
+    EXPECT_EQ(driver.PresetupFiles().Count(), 2);
+    driver.AddPresetupFile("C:\\Elsewhere\\README.TXT", true);
+    EXPECT_EQ(driver.PresetupFiles().Count(), 2);
+    driver.AddPresetupFile("C:\\Elsewhere\\README.TXT", false);
+    EXPECT_EQ(driver.PresetupFiles().Count(), 3);
+}
+
+// How a run ends: what the dialogs hear, whether the program is told to
+// close, whether an error is shown and whether the instance key stays.
+struct TEnding {
+    const char* name;
+    bool runAutomatic;
+    enum { good, rebootDeclined, rebootTaken, userAbort, otherError } what;
+    bool goodInstall, badInstall, shutdown, keyKept, rebootAsked;
+    const char* errorShown;  // nullptr: no message
+};
+
+class KitInstallDriverEndings : public ::testing::TestWithParam<TEnding> {};
+
+TEST_P(KitInstallDriverEndings, RunEndsAsItShould)
+{
+    const TEnding& c = GetParam();
+    TDriverRun run;
+    run.driver->RunAutomatic = c.runAutomatic;
+    run.work->OnInstall = [&] {
+        switch (c.what) {
+        case TEnding::good:
+            break;
+        case TEnding::rebootDeclined:
+        case TEnding::rebootTaken:
+            run.driver->SetReboot(true);
+            break;
+        case TEnding::userAbort:
+            throw kit::EAIUserAbort();
+        case TEnding::otherError:
+            throw rtl::Exception(std::string("The disk is on fire"));
+        }
+    };
+    if (c.what == TEnding::rebootDeclined)
+        run.driver->OnBeforeReboot = [](rtl::TObject*, bool& Continue) { Continue = false; };
+
+    run.Run();
+
+    EXPECT_FALSE(run.driver->Running());
+    EXPECT_EQ(run.Heard("D <- nmGoodInstall from Install"), c.goodInstall);
+    EXPECT_EQ(run.Heard("D <- nmAfterGoodInstall from Install"), c.goodInstall);
+    EXPECT_EQ(run.Heard("D <- nmBadInstall from Install"), c.badInstall);
+    EXPECT_EQ(run.Heard("D <- nmAfterBadInstall from Install"), c.badInstall);
+    EXPECT_EQ(run.Heard("shutdown"), c.shutdown);
+    EXPECT_EQ(rebootRequests, c.rebootAsked ? 1 : 0);
+    ASSERT_FALSE(kit::InstanceKeyPath.empty());
+    EXPECT_EQ(MachineKeyExists(kit::InstanceKeyPath), c.keyKept);
+    if (c.errorShown) {
+        ASSERT_EQ(run.dialogs.Texts().size(), 1u);
+        EXPECT_EQ(run.dialogs.Texts()[0], c.errorShown);
+    } else {
+        EXPECT_TRUE(run.dialogs.Texts().empty()) << run.dialogs.Texts()[0];
+    }
+    const bool rebooting = c.what == TEnding::rebootDeclined || c.what == TEnding::rebootTaken;
+    EXPECT_EQ(run.Heard("D <- nmReboot from Install"), rebooting);
+    // A run that waits for a reboot starts again after it.
+    vcl::TRegistry runOnce;
+    runOnce.SetRootKey(HKEY_LOCAL_MACHINE);
+    const bool registered = runOnce.OpenKeyReadOnly("\\Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce") &&
+                            runOnce.ValueExists(kit::RunOnceValueName);
+    EXPECT_EQ(registered, rebooting);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, KitInstallDriverEndings,
+    ::testing::Values(
+        TEnding{"Good", true, TEnding::good, true, false, true, false, false, nullptr},
+        TEnding{"GoodWithoutRunAutomatic", false, TEnding::good, true, false, false, false, false, nullptr},
+        TEnding{"RebootDeclined", true, TEnding::rebootDeclined, false, false, false, true, false, nullptr},
+        TEnding{"RebootTaken", true, TEnding::rebootTaken, false, false, false, true, true, nullptr},
+        TEnding{"UserAbort", true, TEnding::userAbort, false, true, true, false, false, nullptr},
+        TEnding{"OtherError", false, TEnding::otherError, false, true, true, true, false, "The disk is on fire."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KitInstallDriver, RunBroadcastsInOrder)
+{
+    TDriverRun run;
+    run.Run();
+    std::vector<std::string> heard;
+    for (const std::string& line : run.log)
+        if (line.starts_with("D <- "))
+            heard.push_back(line.substr(5, line.find(" from") - 5));
+    const std::vector<std::string> opening = {"nmBeforeReadArchiveInfo",
+                                              "nmPushStatus",
+                                              "nmPopStatus",
+                                              "nmAfterReadArchiveInfo",
+                                              "nmAfterInitialized",
+                                              "nmRunStep976",
+                                              "nmRunStep975",
+                                              "nmWelcome",
+                                              "nmRunStep981",
+                                              "nmRunStep977",
+                                              "nmBeforeInstall"};
+    ASSERT_GE(heard.size(), opening.size() + 2);
+    EXPECT_EQ(std::vector(heard.begin(), heard.begin() + opening.size()), opening);
+    EXPECT_EQ(std::vector(heard.end() - 2, heard.end()),
+              (std::vector<std::string>{"nmGoodInstall", "nmAfterGoodInstall"}));
+    EXPECT_TRUE(run.Heard("install W"));
+}
+
+TEST(KitInstallDriver, ProductNameThatCannotNameAKeyWritesNothing)
+{
+    for (const char* name : {"", "  ", "Lumora\\..\\Other"}) {
+        TDriverRun run;
+        run.driver->RunAutomatic = false;
+        run.driver->Information().ProductName = name;
+        run.Run();
+        EXPECT_FALSE(run.Heard("install W")) << name;
+        EXPECT_TRUE(run.Heard("D <- nmBadInstall from Install")) << name;
+        EXPECT_FALSE(MachineKeyExists(kit::InstanceRootKey)) << name;
+        EXPECT_EQ(run.dialogs.Texts().size(), 1u) << name;
+    }
+}
+
+// Two files compressed into files.1 by the kit's own compressor, then
+// installed by the driver's run into a scratch folder.
+TEST(KitInstallDriver, RunInstallsFilesFromTheArchiveAndWritesTheUninstallKey)
+{
+    kittest::TScratchFolder scratch;
+    TDriverRun run;
+    run.driver->SetArchiveFileType(nullptr);
+    run.driver->SetArchiveFile(scratch.File("build\\files.1"));
+    run.driver->SetDestDirType(nullptr);
+    run.driver->SetDestDir(scratch.File("dest"));
+    std::filesystem::create_directories(rtl::Utf8Path(scratch.File("build")));
+    auto* readme = kit::TCustomInstallFile::CreateInContainer<kit::TInstallFile>(
+        &run.module, scratch.Write("src\\readme.txt", "Read me first"), run.driver);
+    auto* data = kit::TCustomInstallFile::CreateInContainer<kit::TInstallFile>(
+        &run.module, scratch.Write("src\\data.bin", std::string(5000, 'x') + "end"), run.driver);
+    run.driver->Compress(kit::coIncludeExcluded | kit::coForceNetFilesLocal | kit::coBuild | kit::coRelocateArchives);
+    ASSERT_TRUE(rtl::FileExists(scratch.File("build\\files.1")));
+    // The install reads everything from the archive.
+    std::filesystem::remove_all(rtl::Utf8Path(scratch.File("src")));
+
+    run.Run();
+
+    EXPECT_TRUE(run.dialogs.Texts().empty()) << run.dialogs.Texts()[0];
+    EXPECT_TRUE(run.Heard("D <- nmGoodInstall from Install"));
+    EXPECT_EQ(ReadWhole(scratch.File("dest\\readme.txt")), "Read me first");
+    EXPECT_EQ(ReadWhole(scratch.File("dest\\data.bin")), std::string(5000, 'x') + "end");
+    EXPECT_TRUE(readme->Processed());
+    EXPECT_TRUE(data->Processed());
+    vcl::TRegistry uninstall;
+    uninstall.SetRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(uninstall.OpenKeyReadOnly(kit::UninstallKeyOf("Lumora Driver Test") + "\\Files"));
+    EXPECT_EQ(uninstall.ReadString("Entries"), "2");
+    std::vector<std::string> recorded = {uninstall.ReadString("File1"), uninstall.ReadString("File2")};
+    std::ranges::sort(recorded);
+    EXPECT_EQ(recorded, (std::vector<std::string>{scratch.File("dest\\data.bin"), scratch.File("dest\\readme.txt")}));
+    // The good ending removed the instance key and its empty parents.
+    EXPECT_FALSE(MachineKeyExists(kit::InstanceRootKey));
+}
+
+}  // namespace
