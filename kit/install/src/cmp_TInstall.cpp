@@ -55,6 +55,8 @@ TCustomInstall::TCustomInstall(rtl::TComponent* Owner)
 
 TCustomInstall::~TCustomInstall()
 {
+    // The files go while the program's driver is still this one.
+    FreeFiles();
     if (mainWindow_ && savedOnActivate_ && !mainWindow_->HasState(rtl::csDestroying))
         mainWindow_->OnActivate = savedOnActivate_;
     if (handlingExceptions_)
@@ -197,7 +199,13 @@ void TCustomInstall::DispatchOnCommandLine()
         return;
     }
     if (HasSwitch(swResume)) {
-        ResumeAfterReboot();
+        // A failed resume ends as any failed run does, not out of the
+        // form's loading.
+        try {
+            ResumeAfterReboot();
+        } catch (const std::exception& E) {
+            HandleInstallException(this, E);
+        }
         return;
     }
     if (!mainWindow_)
