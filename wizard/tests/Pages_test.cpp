@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -368,22 +369,23 @@ TEST_F(Pages, TheWelcomePageShowsPreviousOnlyWhenItIsNotTheFirstPage)
     std::vector<std::string> second;
     TClickScript firstClicks({{"First page", "Next"}, {"First page", "Next"}});
     {
-        bool wentBack = false;
         TPageScript script({
             {shown,
              [&] {
                  second = VisibleButtons(*page());
                  PostMessageW(page()->BackBtn->Handle(), BM_CLICK, 0, 0);
              }},
-            {[&] { return !IsWindowVisible(page()->Handle()); }, [&] { wentBack = true; }},
+            // Back hides the page at once; it shows again after the first
+            // page's second Next.
             {shown, [&] { PostMessageW(page()->ProceedBtn->Handle(), BM_CLICK, 0, 0); }},
         });
         EXPECT_NO_THROW(driver->BroadcastMessage(driver, kit::nmBeforeInstall, nullptr));
         EXPECT_TRUE(script.Done());
-        EXPECT_TRUE(wentBack);
     }
     EXPECT_TRUE(firstClicks.Done());
     EXPECT_EQ(second, (std::vector<std::string>{"< Previous", "Next >", "Cancel"}));
+    // Back went to the first page: it was shown twice.
+    EXPECT_EQ(std::count(RunLog().begin(), RunLog().end(), "prepare First page first"), 2);
     (void)first;
 }
 
