@@ -14,13 +14,13 @@ void TWelcomeForm::CreateComponents()
     TWizardPageForm::CreateComponents();
     CreatePageLayout({"Welcome", 470, true, true});
     Label1 = AddText("Label1", "This program will install the software on your computer.", 10);
+    Label6 = AddSpacer("Label6", 14);
     Label2 = AddText("Label2",
                      "It is strongly recommended that you exit all Windows programs before running this setup. If "
                      "you need to close any programs, click Cancel to quit the setup and then close the programs.",
                      11);
-    Label3 = AddText("Label3", "Click Next to continue with the installation.", 12);
-    Label6 = AddSpacer("Label6", 14);
     Label7 = AddSpacer("Label7", 14);
+    Label3 = AddText("Label3", "Click Next to continue with the installation.", 12);
 }
 
 namespace ordlg_WelcomeDlg {

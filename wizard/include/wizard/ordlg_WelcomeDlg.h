@@ -18,7 +18,7 @@ public:
     kit::TTranslateLabel* Label1 = nullptr;
     kit::TTranslateLabel* Label2 = nullptr;
     kit::TTranslateLabel* Label3 = nullptr;
-    kit::TTranslateLabel* Label6 = nullptr;  // spacers
+    kit::TTranslateLabel* Label6 = nullptr;  // spacers between the texts
     kit::TTranslateLabel* Label7 = nullptr;
 
 protected:
