@@ -64,4 +64,39 @@ void DrawStatusPicture(vcl::TPicture& Picture)
     Picture.SetGraphic(std::move(bitmap));
 }
 
+void DrawCancelGlyph(vcl::TBitmap& Glyph)
+{
+    // Two 16 x 16 pictures side by side: up, then disabled. The bottom-left
+    // pixel's colour (the face) is the transparent one.
+    Glyph.SetSize(32, 16);
+    vcl::TCanvas& canvas = Glyph.Canvas();
+    canvas.Brush().SetColor(vcl::clBtnFace);
+    canvas.FillRect(vcl::Rect(0, 0, 32, 16));
+    const vcl::TColor colours[] = {vcl::TColor(0x000000C0), vcl::clGray};
+    for (int picture = 0; picture < 2; ++picture) {
+        const int x = picture * 16;
+        canvas.Pen().SetColor(colours[picture]);
+        canvas.Pen().SetWidth(2);
+        canvas.MoveTo(x + 4, 4);
+        canvas.LineTo(x + 12, 12);
+        canvas.MoveTo(x + 12, 4);
+        canvas.LineTo(x + 4, 12);
+    }
+    canvas.Pen().SetWidth(1);
+}
+
+void DrawDiskPicture(vcl::TPicture& Picture)
+{
+    auto bitmap = Blank(57, 113);
+    vcl::TCanvas& canvas = bitmap->Canvas();
+    canvas.Pen().SetColor(vcl::clBlack);
+    canvas.Brush().SetColor(vcl::TColor(0x00804020));  // the disk
+    canvas.Rectangle(6, 36, 51, 81);
+    canvas.Brush().SetColor(vcl::clSilver);  // its shutter
+    canvas.Rectangle(16, 36, 41, 52);
+    canvas.Brush().SetColor(vcl::clWhite);  // its label
+    canvas.Rectangle(12, 60, 45, 81);
+    Picture.SetGraphic(std::move(bitmap));
+}
+
 }  // namespace wizard
