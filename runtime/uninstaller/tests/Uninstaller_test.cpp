@@ -20,11 +20,13 @@
 #include <fstream>
 #include <string>
 
+#include "PendingRemoval.h"
 #include "ProgramOutput.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using uninstallertest::RemovalPending;
 using namespace std::chrono_literals;
 
 constexpr const char* kUninstallRoot = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
@@ -44,26 +46,6 @@ bool KeyExists(const std::string& key)
     vcl::TRegistry reg(KEY_READ);
     reg.SetRootKey(HKEY_LOCAL_MACHINE);
     return reg.KeyExists(key);
-}
-
-// Whether Windows is to delete a file named `tail` (in any case) when it
-// next starts.
-bool RemovalPending(std::string tail)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ, &key) !=
-        ERROR_SUCCESS)
-        return false;
-    DWORD size = 0;
-    std::wstring data;
-    if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
-        data.resize(size / sizeof(wchar_t) + 1);
-        RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()),
-                         &size);
-    }
-    RegCloseKey(key);
-    std::string text = rtl::LowerCase(rtl::WideToUtf8(data));
-    return text.find(rtl::LowerCase(tail)) != std::string::npos;
 }
 
 // A product installed into a folder of its own, with the uninstaller copied
