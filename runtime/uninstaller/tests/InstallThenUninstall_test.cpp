@@ -116,9 +116,8 @@ protected:
         group->SetDestDir(dest_);
         auto* inDest = kit::StandardSpecifier(kit::ClassOf<kit::TpsContainerDestDir>(), &module);
 
-        auto add = [&]<class T = kit::TInstallFile>(const char* source)
-        {
-            return kit::TCustomInstallFile::CreateInContainer<T>(&module, scratch_.File(source), group);
+        auto add = [&](const char* source) {
+            return kit::TCustomInstallFile::CreateInContainer<kit::TInstallFile>(&module, scratch_.File(source), group);
         };
         add("src\\readme.txt");
         kit::TCustomInstallFile* shared = add("src\\shared.dll");
@@ -131,7 +130,8 @@ protected:
             server->SetUpdateDLLCounter(false);
             ASSERT_TRUE(server->ActiveX());
         }
-        add.operator()<kit::TUninstallEXE>("src\\uninstall.exe");
+        kit::TCustomInstallFile::CreateInContainer<kit::TUninstallEXE>(&module, scratch_.File("src\\uninstall.exe"),
+                                                                       group);
 
         group->Compress(kit::coForceNetFilesLocal | kit::coBuild);
         ASSERT_TRUE(Exists(driver->archivePath));
@@ -169,7 +169,7 @@ TEST_F(InstallThenUninstall, RemovesWhatTheSetupRecordedAndKeepsAFileAnotherProd
 {
     // Another product installed the shared library here before.
     kit::RegWriteInteger(kMachine, kSharedDlls, Dest("shared.dll"), 1);
-    Install(product_);
+    ASSERT_NO_FATAL_FAILURE(Install(product_));
     ASSERT_TRUE(Exists(Dest("readme.txt")));
     ASSERT_NE(rtl::UpperCase(Contents(Dest("regserver.txt"))).find("/REGSERVER"), std::string::npos);
     ASSERT_FALSE(Exists(Dest("unregistered.txt")));
@@ -196,8 +196,8 @@ TEST_F(InstallThenUninstall, RemovesWhatTheSetupRecordedAndKeepsAFileAnotherProd
 
 TEST_F(InstallThenUninstall, SecondInstallContinuesTheRecordAndOneUninstallRemovesBoth)
 {
-    Install(product_);
-    Install(product_);
+    ASSERT_NO_FATAL_FAILURE(Install(product_));
+    ASSERT_NO_FATAL_FAILURE(Install(product_));
     EXPECT_EQ(Recorded("Files", "Entries"), "4");
     EXPECT_EQ(Recorded("Files", "File1"), Dest("readme.txt"));
     EXPECT_EQ(Recorded("Files", "File2"), Dest("shared.dll"));
@@ -223,8 +223,8 @@ TEST_F(InstallThenUninstall, SecondInstallContinuesTheRecordAndOneUninstallRemov
 // removes the last of the shared files and arranges the uninstaller's end.
 TEST_F(InstallThenUninstall, UninstallerSharedByAnotherProductStaysUntilTheLastRemoval)
 {
-    Install(product_);
-    Install(other_);
+    ASSERT_NO_FATAL_FAILURE(Install(product_));
+    ASSERT_NO_FATAL_FAILURE(Install(other_));
     ASSERT_EQ(kit::RegReadInteger(kMachine, kSharedDlls, Dest("shared.dll"), -1), 2);
 
     EXPECT_EQ(UninstallQuietly(product_), 0u);
