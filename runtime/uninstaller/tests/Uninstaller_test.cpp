@@ -20,9 +20,13 @@
 #include <fstream>
 #include <string>
 
+#include "PendingRemoval.h"
+#include "ProgramOutput.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using uninstallertest::RemovalPending;
 using namespace std::chrono_literals;
 
 constexpr const char* kUninstallRoot = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
@@ -42,67 +46,6 @@ bool KeyExists(const std::string& key)
     vcl::TRegistry reg(KEY_READ);
     reg.SetRootKey(HKEY_LOCAL_MACHINE);
     return reg.KeyExists(key);
-}
-
-// Whether Windows is to delete a file named `tail` (in any case) when it
-// next starts.
-bool RemovalPending(std::string tail)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ, &key) !=
-        ERROR_SUCCESS)
-        return false;
-    DWORD size = 0;
-    std::wstring data;
-    if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
-        data.resize(size / sizeof(wchar_t) + 1);
-        RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()),
-                         &size);
-    }
-    RegCloseKey(key);
-    std::string text = rtl::LowerCase(rtl::WideToUtf8(data));
-    return text.find(rtl::LowerCase(tail)) != std::string::npos;
-}
-
-// The program's standard output, with its exit code.
-struct RunResult {
-    DWORD ExitCode = 0xFFFFFFFF;
-    std::string Output;
-};
-
-RunResult RunWithOutput(const std::wstring& program, const std::wstring& args)
-{
-    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
-        return {};
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    std::wstring commandLine = L"\"" + program + L"\" " + args;
-    PROCESS_INFORMATION process{};
-    RunResult result;
-    if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                       &process)) {
-        CloseHandle(writeEnd);
-        writeEnd = nullptr;
-        char buffer[4096];
-        DWORD read = 0;
-        while (ReadFile(readEnd, buffer, sizeof(buffer), &read, nullptr) && read > 0)
-            result.Output.append(buffer, read);
-        WaitForSingleObject(process.hProcess, 60000);
-        GetExitCodeProcess(process.hProcess, &result.ExitCode);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    if (writeEnd)
-        CloseHandle(writeEnd);
-    CloseHandle(readEnd);
-    return result;
 }
 
 // A product installed into a folder of its own, with the uninstaller copied
@@ -304,13 +247,13 @@ TEST_F(UninstallerRun, ListShowsTheProductBeforeAndNotAfter)
 {
     InstallFile("Test Saver.scr");
     const std::wstring program = rtl::Utf8ToWide(uninstaller_);
-    RunResult before = RunWithOutput(program, L"--list");
+    uninstallertest::RunResult before = uninstallertest::RunWithOutput(program, L"--list");
     EXPECT_EQ(before.ExitCode, 0u);
     EXPECT_NE(before.Output.find(product_ + "\r\n"), std::string::npos) << before.Output;
     EXPECT_EQ(RunQuiet(product_), 0u);
     EXPECT_TRUE(RemovalPending(fs::path(root_).filename().string() + "\\uninstall.exe"))
         << "the uninstaller no other product names goes once it has ended";
-    RunResult after = RunWithOutput(program, L"--list");
+    uninstallertest::RunResult after = uninstallertest::RunWithOutput(program, L"--list");
     EXPECT_EQ(after.Output.find(product_ + "\r\n"), std::string::npos) << after.Output;
 }
 
