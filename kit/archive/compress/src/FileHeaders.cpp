@@ -5,6 +5,7 @@
 #include "kit/exceptions_Tarvel.h"
 #include "kit/routines_Strings.h"
 
+#include "rtl/AnsiText.h"
 #include "rtl/StrUtils.h"
 
 #include <cmath>
@@ -41,29 +42,47 @@ std::uint8_t PercentOf(std::int64_t done, std::int64_t whole)
     return percent >= 255 ? 255 : static_cast<std::uint8_t>(percent);
 }
 
+void CheckSourcePath(std::string_view path)
+{
+    // The field holds code-page bytes, one per character.
+    const std::size_t length = rtl::Utf8ToAnsi(path).size();
+    if (length > FileHeaderRecord::SourcePathCapacity)
+        throw ETrvlCompress(
+            "The path of the file %s is too long for an archive: it holds %d characters, an archive entry at most 100",
+            {std::string(path), static_cast<std::int64_t>(length)});
+}
+
+void CheckSourcePaths(const rtl::TStringList& list)
+{
+    for (int i = 0; i < list.Count(); ++i)
+        if (!rtl::Trim(list[i]).empty())
+            CheckSourcePath(ListField(list[i], 1));
+}
+
 // --- TFileHeader ---------------------------------------------------------------
 
 void TFileHeader::FillFromFile(std::string_view item, TCompressHost& host)
 {
-    FullPath = ListField(item, 1);
-    Record.SourcePath = CutToCharacters(FullPath, FileHeaderRecord::SourcePathCapacity);
+    const std::string path = ListField(item, 1);
+    CheckSourcePath(path);
+    Record.SourcePath = path;
     std::int64_t size = 0;
     try {
-        auto file = host.OpenFile(FullPath, TFileAccess::Read);
+        auto file = host.OpenFile(path, TFileAccess::Read);
         size = file->Size();
     } catch (const rtl::EStreamError&) {
-        throw ETrvlCompress("Cannot open the file %s", {FullPath});
+        throw ETrvlCompress("Cannot open the file %s", {path});
     }
     if (size > std::numeric_limits<std::int32_t>::max())
         throw ETrvlCompress(
             "The file %s is too large for an archive: it holds %d bytes, an archive entry at most 2147483647",
-            {FullPath, size});
-    const auto date = host.FileDate(FullPath);
+            {path, size});
+    const auto date = host.FileDate(path);
     if (!date)
-        throw ETrvlCompress("Cannot open the file %s", {FullPath});
+        throw ETrvlCompress("Cannot open the file %s", {path});
     Record.FileDate = *date;
     Record.OriginalSize = static_cast<std::int32_t>(size);
-    Record.FileVersion = CutToCharacters(host.FileVersion(FullPath), FileHeaderRecord::FileVersionCapacity);
+    Record.FileVersion = CutToCharacters(host.FileVersion(path), FileHeaderRecord::FileVersionCapacity);
     // Text the ANSI code page cannot hold is refused now, before any byte of
     // the archive is written.
     (void)Record.Encode();
@@ -76,7 +95,6 @@ void TFileHeader::ReadFrom(rtl::TStream& stream)
         throw ETrvlCompress(
             "Could not read the file headers for the compressed file. The Archive file could possible be corrupt");
     Record = FileHeaderRecord::Decode(bytes);
-    FullPath = Record.SourcePath;
     Stored = true;
 }
 
@@ -130,6 +148,7 @@ void TFileHeaders::Truncate(int count)
 
 void TFileHeaders::CreateFromList(const rtl::TStringList& list, bool append, TCompressHost& host)
 {
+    CheckSourcePaths(list);
     std::vector<std::unique_ptr<TFileHeader>> fresh;
     for (int i = 0; i < list.Count(); ++i) {
         if (rtl::Trim(list[i]).empty())
@@ -192,7 +211,6 @@ void TFileHeaders::ReadTable(rtl::TStream& stream, std::int64_t offset)
     for (auto& record : table.Entries) {
         auto header = std::make_unique<TFileHeader>();
         header->Record = std::move(record);
-        header->FullPath = header->Record.SourcePath;
         header->Stored = true;
         headers_.push_back(std::move(header));
     }

@@ -64,6 +64,9 @@ void TTrvlCompress::AddFiles(TlzhCommand command, int uniqueId)
             tableLoaded_ = false;
             headers_.MultiPartition = 0;
             offset_ = 0;
+            // A path the archive could not find its entry by again is refused
+            // before anything on disk changes.
+            CheckSourcePaths(filesToProcess_);
 
             const std::string folder = rtl::ExtractFilePath(compressedFile_);
             if (folder.empty() || !rtl::ForceDirectories(folder))
@@ -146,9 +149,9 @@ void TTrvlCompress::CompressCurrent(TFileHeader& header, rtl::TStream& archive)
 
     std::unique_ptr<rtl::TStream> source;
     try {
-        source = host_->OpenFile(header.FullPath, TFileAccess::Read);
+        source = host_->OpenFile(header.Record.SourcePath, TFileAccess::Read);
     } catch (const rtl::EStreamError&) {
-        throw ETrvlCompress("Cannot open the file %s", {header.FullPath});
+        throw ETrvlCompress("Cannot open the file %s", {header.Record.SourcePath});
     }
 
     // The header goes first with its sizes unknown, so the data can follow it
@@ -191,7 +194,7 @@ void TTrvlCompress::CompressCurrent(TFileHeader& header, rtl::TStream& archive)
         if (read > std::numeric_limits<std::int32_t>::max())
             throw ETrvlCompress(
                 "The file %s is too large for an archive: it holds %d bytes, an archive entry at most 2147483647",
-                {header.FullPath, read});
+                {header.Record.SourcePath, read});
         const int flush = n == 0 ? Z_FINISH : Z_NO_FLUSH;
         z.next_in = input.data();
         z.avail_in = static_cast<uInt>(n);

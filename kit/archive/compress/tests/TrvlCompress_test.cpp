@@ -7,6 +7,7 @@
 #include "kit/archive/TrvlCompress.h"
 #include "kit/exceptions_Tarvel.h"
 
+#include "rtl/AnsiText.h"
 #include "rtl/FileUtils.h"
 
 #include <gtest/gtest.h>
@@ -257,41 +258,138 @@ TEST_F(TrvlCompressTest, AppendKeepsTheOldEntries)
     EXPECT_EQ(ReadBytes(scratch.Path("out/c.bin")), RandomBytes(5000, 3));
 }
 
-// A path longer than the 100 characters of the header is packed from the
-// whole path and found by its cut form; of two entries with one path the
-// first wins.
-TEST_F(TrvlCompressTest, LookupByTheCutPathAndTheFirstOfTwo)
+// A file in the scratch folder whose whole path takes `characters`
+// characters, its name filled up with `fill` (one character, maybe taking
+// more than one byte in memory).
+std::string PathOfLength(const TScratch& scratch, std::size_t characters, const std::string& fill)
 {
-    std::string deep = "deep";
-    while (scratch.Path(deep).size() < 120)
-        deep += "/folder";
-    const std::string longPath = scratch.Path(deep + "/long-named-file.txt");
-    WriteBytes(longPath, TextBytes(2000, 5));
-    // A different file that lives under the cut path must not be packed instead.
-    const std::string cut = longPath.substr(0, 100);
+    std::string path = scratch.Path("") + "f";
+    for (std::size_t count = rtl::Utf8ToAnsi(path).size(); count + 4 < characters; ++count)
+        path += fill;
+    return path + ".txt";
+}
+
+// The header holds 100 characters of a source path, and entries are found by
+// their whole path: a path that does not fit is refused before anything on
+// disk changes, so that nothing is packed that could not be found again.
+// Characters count as the archive's code page stores them (one byte each),
+// not as bytes of text in memory.
+TEST_F(TrvlCompressTest, SourcePathsMustFitTheHeaderWhole)
+{
+    ASSERT_LT(scratch.Path("").size(), 80u) << "the scratch folder leaves no room for the names";
+    struct Case {
+        std::size_t Characters;
+        std::string Fill;
+        bool Fits;
+    };
+    const Case cases[] = {
+        {99, "a", true},          {100, "a", true},
+        {101, "a", false},        {100, "\xc3\xa9", true},  // "e" with an accent: two bytes in memory, one character
+        {101, "\xc3\xa9", false}, {160, "b", false},
+    };
+    const std::string kept = scratch.Path("kept.txt");
+    WriteBytes(kept, TextBytes(700, 3));
     const std::string archive = scratch.Path("files.1");
-    AddToArchive(host, archive, {longPath});
-    // The same path again, with other content, behind it.
-    WriteBytes(longPath, TextBytes(2500, 6));
-    AddToArchive(host, archive, {longPath}, lzcOnlyAdd);
+    for (const Case& c : cases) {
+        for (const TlzhCommand command : {lzcOverwrite, lzcOnlyAdd}) {
+            SCOPED_TRACE(std::to_string(c.Characters) + " characters of \"" + c.Fill + "\", command " +
+                         std::to_string(command));
+            const std::string path = PathOfLength(scratch, c.Characters, c.Fill);
+            ASSERT_EQ(rtl::Utf8ToAnsi(path).size(), c.Characters);
+            WriteBytes(path, TextBytes(3000, static_cast<unsigned>(c.Characters)));
+            AddToArchive(host, archive, {kept});
+            const Bytes before = ReadBytes(archive);
 
-    const ArchiveTable table = ReadTable(archive);
-    ASSERT_EQ(table.Entries.size(), 2u);
-    EXPECT_EQ(table.Entries[0].SourcePath, cut);
-    EXPECT_EQ(table.Entries[0].OriginalSize, 2000);
-    EXPECT_EQ(table.Entries[1].OriginalSize, 2500);
+            TTrvlCompress adder(nullptr, &host);
+            adder.SetCompressedFile(archive);
+            adder.FilesToProcess().Add(path + ";a note behind the path");
+            if (!c.Fits) {
+                EXPECT_EQ(MessageOf<ETrvlCompress>([&] { adder.AddFiles(command, 7); }),
+                          "The path of the file " + path + " is too long for an archive: it holds " +
+                              std::to_string(c.Characters) + " characters, an archive entry at most 100");
+                EXPECT_TRUE(adder.Abort());
+                EXPECT_EQ(ReadBytes(archive), before);
+                rtl::DeleteFile(path);
+                continue;
+            }
+            adder.AddFiles(command, 7);
+            const ArchiveTable table = ReadTable(archive);
+            ASSERT_EQ(table.Entries.size(), command == lzcOnlyAdd ? 2u : 1u);
+            EXPECT_EQ(table.Entries.back().SourcePath, path);
 
+            // Found again by the whole path it was packed from, and by its id.
+            TTrvlCompress reader(nullptr, &host);
+            reader.SetCompressedFile(archive);
+            EXPECT_EQ(reader.GetIndexByUID(7), static_cast<int>(table.Entries.size()) - 1);
+            reader.SetExtractDirectory(scratch.Path("out"));
+            reader.FilesToProcess().Add(path);
+            reader.SetDestFileName("back.txt");
+            reader.ExtractFiles();
+            EXPECT_EQ(ReadBytes(scratch.Path("out/back.txt")), TextBytes(3000, static_cast<unsigned>(c.Characters)));
+            rtl::DeleteFile(scratch.Path("out/back.txt"));
+            rtl::DeleteFile(path);
+        }
+    }
+
+    // Nothing is made for a new archive either, not even its folder; a path
+    // the code page cannot hold is refused the same way.
+    TTrvlCompress adder(nullptr, &host);
+    adder.SetCompressedFile(scratch.Path("new/files.1"));
+    adder.FilesToProcess().Add(kept);
+    adder.FilesToProcess().Add(PathOfLength(scratch, 101, "a"));
+    EXPECT_THROW(adder.AddFiles(lzcOverwrite, 0), ETrvlCompress);
+    adder.FilesToProcess().Add(kept);
+    adder.FilesToProcess().Add(scratch.Path("\xe6\x97\xa5.txt"));
+    EXPECT_THROW(adder.AddFiles(lzcOverwrite, 0), rtl::EConvertError);
+    EXPECT_FALSE(rtl::DirectoryExists(scratch.Path("new")));
+}
+
+// An archive may still hold a path cut to 100 characters (written by an
+// older build): it is found by exactly that text, never by a longer request
+// that begins with it; of two entries with one path the first wins.
+TEST_F(TrvlCompressTest, LookupByTheWholeStoredPathAndTheFirstOfTwo)
+{
+    const std::string cut = "C:\\Build\\" + std::string(82, 'd') + "\\name.txt";
+    ASSERT_EQ(cut.size(), 100u);
+    const std::string path = scratch.Path("old.1");
+    {
+        rtl::TFileStream file(path, rtl::fmCreate);
+        WriteArchiveHead(file, ArchiveHead{2, 0});
+        for (unsigned seed : {5u, 6u}) {
+            const Bytes content = TextBytes(2000, seed);
+            std::vector<Bytef> packed(compressBound(2000));
+            uLongf length = static_cast<uLongf>(packed.size());
+            ASSERT_EQ(compress2(packed.data(), &length, content.data(), 2000, 9), Z_OK);
+            FileHeaderRecord header;
+            header.SourcePath = cut;
+            header.FileDate = rtl::EncodeDateTime(2004, 2, 3, 10, 20, 30, 0);
+            header.OriginalSize = 2000;
+            header.FirstByte = static_cast<std::int32_t>(file.Position()) + 172;
+            header.CompressedSize = static_cast<std::int32_t>(length);
+            header.LastByte = header.FirstByte + header.CompressedSize - 1;
+            header.NextHeader = header.LastByte + 1;
+            header.UniqueID = static_cast<std::int32_t>(seed);
+            WriteFileHeader(file, header);
+            file.WriteBuffer(packed.data(), length);
+        }
+    }
     TTrvlCompress compressor(nullptr, &host);
-    compressor.SetCompressedFile(archive);
+    compressor.SetCompressedFile(path);
     compressor.SetExtractDirectory(scratch.Path("out"));
-    compressor.FilesToProcess().Add(longPath);
-    EXPECT_EQ(MessageOf<ETrvlCompress>([&] { compressor.ExtractFiles(); }),
-              "The file <" + longPath + "> was not found in the archive <" + archive + ">");
-    compressor.FilesToProcess().Add(cut);
-    compressor.SetDestFileName("first.txt");
-    compressor.ExtractFiles();
-    EXPECT_EQ(ReadBytes(scratch.Path("out/first.txt")), TextBytes(2000, 5));
-    EXPECT_EQ(compressor.DestFileName(), "");
+    for (const std::string& longer : {cut + "t", cut + ";", cut + "t;note"}) {
+        const std::string key = longer.substr(0, longer.find(';'));
+        compressor.FilesToProcess().Add(longer);
+        if (key == cut) {
+            compressor.SetDestFileName("first.txt");
+            compressor.ExtractFiles();
+            EXPECT_EQ(ReadBytes(scratch.Path("out/first.txt")), TextBytes(2000, 5));
+            EXPECT_EQ(compressor.DestFileName(), "");
+        } else {
+            EXPECT_EQ(MessageOf<ETrvlCompress>([&] { compressor.ExtractFiles(); }),
+                      "The file <" + longer + "> was not found in the archive <" + path + ">");
+        }
+    }
+    EXPECT_EQ(compressor.GetIndexByUID(6), 1);
 }
 
 // The replacement decision on extraction: kept files stay as they are and are

@@ -1,6 +1,7 @@
 // The archive compressor's table: one TFileHeader per entry, in table order.
 //   TlzhFileStats   the progress record every status event receives
-//   TFileHeader     one FileHeaderRecord with the path it was filled from
+//   CheckSourcePath, CheckSourcePaths   refuse paths the header cannot hold
+//   TFileHeader     one FileHeaderRecord and whether it is in the archive yet
 //   TFileHeaders    the owned, ordered headers and the archive's layout byte
 #pragma once
 
@@ -42,19 +43,27 @@ struct TlzhFileStats {
 // 0 when Whole is 0, and never above 255.
 std::uint8_t PercentOf(std::int64_t done, std::int64_t whole);
 
+// Refuses a source path that the header's field cannot hold whole: entries
+// are found by their whole path, so a path stored cut could never be found
+// again. Raises ETrvlCompress naming the path when it takes more than 100
+// characters of the archive's code page, and EConvertError when the code page
+// cannot hold it at all.
+void CheckSourcePath(std::string_view path);
+// CheckSourcePath for the path of every non-blank item of a list (the text up
+// to the item's first ";"), in list order.
+void CheckSourcePaths(const rtl::TStringList& list);
+
 class TFileHeader {
 public:
     FileHeaderRecord Record;
     // The header was read from an archive (its data is there already).
     bool Stored = false;
-    // The whole path the entry is packed from; `Record.SourcePath` holds it
-    // cut to 100 characters.
-    std::string FullPath;
-
     // The header of the file an item of a list names: the item's text up to
-    // its first ";" is the path, opened as it stands and stored cut. Raises
-    // ETrvlCompress "Cannot open the file %s" when it cannot be read, and a
-    // clear message when the file is too large for the archive's fields.
+    // its first ";" is the path, stored whole (see CheckSourcePath) and the
+    // key by which the entry is found again. Raises ETrvlCompress "Cannot
+    // open the file %s" when it cannot be read, and a clear message when the
+    // file is too large for the archive's fields. A version text longer than
+    // its field is stored cut.
     void FillFromFile(std::string_view item, TCompressHost& host);
     // 172 bytes at the stream's position.
     void ReadFrom(rtl::TStream& stream);
@@ -80,6 +89,7 @@ public:
     // A header per non-blank item, filled from its file, `ListPosition` its
     // 1-based place in the list; appended behind the headers there are when
     // `append`, else in their place. Nothing changes when one item fails.
+    // Every path is checked (CheckSourcePaths) before any file is opened.
     void CreateFromList(const rtl::TStringList& list, bool append, TCompressHost& host);
     // First header whose `SourcePath` equals the request's text up to its
     // first ";", without regard to case; -1 when none does.
