@@ -41,7 +41,9 @@ void TCustomInstallFile::RecordActiveXEntry(const std::string& Key)
     RegWriteString(MachineRoot, subkey, "Entries", std::to_string(entry));
 }
 
-void TCustomInstallFile::RecordFileEntry(const std::string& Key)
+void TCustomInstallFile::RecordFileEntry(const std::string& Key) { RecordUninstallFileEntry(Key, GetFullDestPath()); }
+
+void RecordUninstallFileEntry(const std::string& Key, const std::string& Path)
 {
     // A subkey whose count cannot be read or written is passed over; a
     // machine where none can be written ends the search instead of trying on.
@@ -50,7 +52,7 @@ void TCustomInstallFile::RecordFileEntry(const std::string& Key)
         int entry = 0;
         try {
             entry = NextEntry(subkey);
-            RegWriteString(MachineRoot, subkey, "File" + std::to_string(entry), GetFullDestPath());
+            RegWriteString(MachineRoot, subkey, "File" + std::to_string(entry), Path);
         } catch (const std::exception&) {
             continue;
         }
@@ -59,7 +61,7 @@ void TCustomInstallFile::RecordFileEntry(const std::string& Key)
     }
     throw EIRCannotWriteValue("Cannot record the file %s for its removal: none of the keys %s\\Files to Files%d "
                               "can be written",
-                              {GetFullDestPath(), Key, MaxUninstallFileKeys - 1});
+                              {Path, Key, MaxUninstallFileKeys - 1});
 }
 
 void TUninstallEXE::RecordUninstall(const std::string& Key)

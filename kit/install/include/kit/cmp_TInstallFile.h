@@ -43,6 +43,13 @@ enum TInstallFileType : std::uint8_t {
 // it cannot write.
 inline constexpr int MaxUninstallFileKeys = 100;
 
+// Appends Path to the uninstall "Files" entries under Key (HKEY_LOCAL_MACHINE):
+// "File<n>" in the first of "Files", "Files1"… whose "Entries" count reads
+// and whose value writes, then "Entries" = n there. Install files and
+// shortcuts share the numbering. EIRCannotWriteValue when none of
+// MaxUninstallFileKeys subkeys can be written.
+void RecordUninstallFileEntry(const std::string& Key, const std::string& Path);
+
 class TCustomInstallFile : private TUniqueIDHolder, public TFileRelated {
 public:
     // Include, Net False, iftNormal; joins InstallFileList with the lowest free id.
