@@ -124,7 +124,9 @@ void TCustomShellLinkGroup::DoInstall()
 TMainLinkGroup::TMainLinkGroup(rtl::TComponent* Owner) : TCustomShellLinkGroup(RequireNoMainGroup(Owner))
 {
     StoreDestDirType(StandardSpecifier(ClassOf<TpsProgramMenu>(), Owner));
-    TInstallContainer::SetDestDir(CurrentInstall ? "\\" + CurrentInstall->ProductName() : "\\MainFolderName");
+    std::string folder = "\\";
+    folder.append(CurrentInstall ? CurrentInstall->ProductName() : std::string("MainFolderName"));
+    TInstallContainer::SetDestDir(folder);
     CurrentMainLinkGroup = this;
 }
 
