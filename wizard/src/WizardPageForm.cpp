@@ -1,20 +1,12 @@
 // The common layout and behaviour of the kit's wizard pages.
 #include "wizard/WizardPageForm.h"
+#include "NewPanel.h"
 
 #include "wizard/FormPictures.h"
 
 namespace wizard {
 
 namespace {
-
-vcl::TPanel* NewPanel(rtl::TComponent* Owner, vcl::TWinControl* Parent, const char* Name, vcl::TAlign Align)
-{
-    auto* panel = new vcl::TPanel(Owner);
-    panel->SetName(Name);
-    panel->SetParent(Parent);
-    panel->SetAlign(Align);
-    return panel;
-}
 
 kit::TTranslateBitBtn* NewButton(rtl::TComponent* Owner, vcl::TWinControl* Parent, const char* Name,
                                  const char* Caption, int Glid, int Left, int Width)

@@ -1,5 +1,6 @@
 // The copy-progress window.
 #include "wizard/ordlg_CopyFile.h"
+#include "NewPanel.h"
 
 #include <memory>
 
@@ -15,15 +16,6 @@ TCopyFileForm::TCopyFileForm(rtl::TComponent* Owner) : TBaseDuringCopyForm(Owner
 }
 
 namespace {
-
-vcl::TPanel* NewPanel(rtl::TComponent* Owner, vcl::TWinControl* Parent, const char* Name, vcl::TAlign Align)
-{
-    auto* panel = new vcl::TPanel(Owner);
-    panel->SetName(Name);
-    panel->SetParent(Parent);
-    panel->SetAlign(Align);
-    return panel;
-}
 
 kit::TTranslateLabel* NewLabel(rtl::TComponent* Owner, vcl::TWinControl* Parent, const char* Name, vcl::TAlign Align,
                                const char* Caption, int Glid)

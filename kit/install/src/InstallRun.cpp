@@ -115,18 +115,15 @@ void TCustomInstall::Process()
         vcl::Application->Terminate();
         return;
     }
-    NotifyGoodInstall();
-    Cleanup();
-    RemoveInstanceKey();
-    if (RunAutomatic)
-        Shutdown();
-    RunAfterInstallFiles();
-    SetRunning(false);
+    EndGoodRun();
 }
 
 void TCustomInstall::ResumeAfterReboot() { TInstallState::ResumeAfterReboot(); }
 
-void TCustomInstall::FinishResume()
+void TCustomInstall::FinishResume() { EndGoodRun(); }
+
+// The good ending of an install run and of a resume.
+void TCustomInstall::EndGoodRun()
 {
     NotifyGoodInstall();
     Cleanup();

@@ -190,6 +190,7 @@ protected:
     virtual void BuildFromBuildInf();
     virtual void TransferToFloppies(const std::string& DiskPath);
     void FinishResume() override;
+    void EndGoodRun();
 
 private:
     void RequireProductName() const;
