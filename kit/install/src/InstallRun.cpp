@@ -54,7 +54,7 @@ void TCustomInstall::RequireProductName() const
     (void)UninstallKeyOf(information_.ProductName);
 }
 
-void TCustomInstall::Process()
+void TCustomInstall::RunInstallSteps()
 {
     RunStartTime = LocalNow();
     RaiseRegistrationErrors = false;
@@ -95,7 +95,11 @@ void TCustomInstall::Process()
         for (TCustomInstallFile* file : retries)
             file->RegisterActiveX();
     }
+}
 
+void TCustomInstall::Process()
+{
+    RunInstallSteps();
     if (UnfinishedCount() > 0 || reboot_)
         RegisterRunOnce();
     const bool wasReboot = reboot_;

@@ -148,13 +148,6 @@ bool TCustomInstall::DoUserAbort()
 
 std::string TCustomInstall::GetSourceDir() const { return StripBackslash(rtl::ExtractFilePath(GetModulePath())); }
 
-void TCustomInstall::BuildFromBuildInf() { throw IEInstall("This setup program cannot build its distributable files"); }
-
-void TCustomInstall::TransferToFloppies(const std::string&)
-{
-    throw IEInstall("This setup program cannot copy itself to floppy disks");
-}
-
 void TCustomInstall::SetInstallTypeOfRun()
 {
     SetSelectedInstallType(itAlways);

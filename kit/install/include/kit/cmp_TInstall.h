@@ -184,11 +184,36 @@ public:
     void Loaded() override;
     void Notification(rtl::TComponent* Component, rtl::TOperation Operation) override;
 
-protected:
-    // -b and -f: the build's work. Not part of the install driver itself; a
-    // program without the build raises here.
+    // --- the setup build (-b) and the copy to floppy disks (-f) ----------------------------
+    // Reads BUILD.INF beside the program and builds into the folder its first
+    // line names; shows any error and ends the program.
     virtual void BuildFromBuildInf();
+    // Packs SetupProgram and the presetup files into setup.1, the install
+    // files into files.1 (and, for net distributions, the file list and the
+    // digest list), and with StandAlone one self-extracting setup.exe.
+    virtual void BuildSetup(const std::string& SetupProgram, const std::string& BuildDir, bool StandAlone);
+    // With UseLoadingProgram: setup.1, then the kit's loader as setup.exe;
+    // without: a plain copy of the setup program into BuildDir.
+    virtual void CopySetupProgram(const std::string& BuildDir, const std::string& SetupProgram);
+    // setup.1 in BuildDir: the setup program first, then the presetup files.
+    virtual void WriteSetupArchive(const std::string& BuildDir, const std::string& SetupProgram);
+    // Clears the build marks of every install file, then the container's pass.
+    void Compress(TCompressOptions Options) override;
+    // filelist.lst of the files this build compressed (net distributions).
+    void WriteFileList();
+    // Appends setup.1, files.1 (when it exists) and the trailer to SetupExe.
+    virtual void CreateSelfExtractingExe(const std::string& SetupExe, const std::string& Setup1,
+                                         const std::string& Files1);
+    // Copies the self-extracting setup named by -e onto disks in DiskPath;
+    // shows any error and ends the program.
     virtual void TransferToFloppies(const std::string& DiskPath);
+    void FloppyNewDisk(int DiskNumber, std::string& Path);
+    void FloppyStatus();
+
+protected:
+    // The install run up to and including the last try of failed
+    // registrations: everything before the reboot phase and the good ending.
+    void RunInstallSteps();
     void FinishResume() override;
     void EndGoodRun();
 
