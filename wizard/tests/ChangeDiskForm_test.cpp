@@ -5,7 +5,12 @@
 
 #include <atomic>
 #include <filesystem>
+#include <string>
 #include <thread>
+
+#include <windows.h>
+
+#include <commctrl.h>
 
 #include "PageScript.h"
 #include "WizardFixture.h"
@@ -58,21 +63,44 @@ protected:
     }
 
     // The browse window's user, on a thread of its own: presses Button
-    // (IDOK or IDCANCEL) once the window is there.
-    void BrowseAndPress(int Button)
+    // (IDOK or IDCANCEL) once the window is there and, when Selected is
+    // given, once its tree has selected the folder of that name (the window
+    // opens on the desktop and moves to its folder a little later).
+    void BrowseAndPress(int Button, std::wstring Selected = {})
     {
-        user_ = std::thread([Button, this] {
+        user_ = std::thread([Button, Selected, this] {
             HWND browse = nullptr;
+            HWND tree = nullptr;
             testsupport::WaitUntil([&] {
                 browse = testsupport::FindTopLevel(GetCurrentProcessId(), L"#32770");
-                return browse && testsupport::FindChild(browse, L"SysTreeView32", L"") != nullptr;
+                tree = browse ? testsupport::FindChild(browse, L"SysTreeView32", L"") : nullptr;
+                return tree != nullptr;
             });
             browserSeen_ = browse != nullptr;
-            if (browse) {
+            if (!browse)
+                return;
+            if (Selected.empty())
                 Sleep(300);  // the tree selects its first folder
-                PostMessageW(browse, WM_COMMAND, MAKEWPARAM(Button, BN_CLICKED), 0);
-            }
+            else
+                testsupport::WaitUntil([&] { return SelectedFolder(tree) == Selected; });
+            PostMessageW(browse, WM_COMMAND, MAKEWPARAM(Button, BN_CLICKED), 0);
         });
+    }
+
+    // The text of the tree's selected item.
+    static std::wstring SelectedFolder(HWND Tree)
+    {
+        const auto item = reinterpret_cast<HTREEITEM>(SendMessageW(Tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+        if (!item)
+            return {};
+        wchar_t text[MAX_PATH]{};
+        TVITEMW read{};
+        read.mask = TVIF_TEXT;
+        read.hItem = item;
+        read.pszText = text;
+        read.cchTextMax = MAX_PATH;
+        SendMessageW(Tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&read));
+        return text;
     }
 
     void TearDown() override
@@ -120,7 +148,7 @@ TEST_F(ChangeDiskForm, ItAsksForTheDiskAndProceedsWithTheFolderTheUserBrowsedTo)
                  testsupport::WindowArea(form.Handle()), [](const testsupport::Picture& p) { return !p.IsUniform(); },
                  std::chrono::seconds(5));
              drawn = !shot.IsUniform();
-             BrowseAndPress(IDOK);
+             BrowseAndPress(IDOK, L"Disk2");
              PostMessageW(form.BrowseBtn->Handle(), BM_CLICK, 0, 0);
          }},
         {[&] { return LiveForm() && browserSeen_ && !testsupport::FindTopLevel(GetCurrentProcessId(), L"#32770"); },

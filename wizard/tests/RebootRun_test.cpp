@@ -146,6 +146,8 @@ protected:
     void TearDown() override
     {
         EXPECT_FALSE(watchdog_.Fired()) << "a modal window waited too long";
+        EXPECT_EQ(wizard::CurrentDialogManager, nullptr);
+        EXPECT_EQ(VisibleWindows(), std::vector<std::string>{});
         EXPECT_EQ(dialogs_.Texts(), std::vector<std::string>{});
     }
 
