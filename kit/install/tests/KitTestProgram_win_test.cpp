@@ -19,8 +19,10 @@
 
 #include "ScratchFolder.h"
 #include "SetupFileBuilder.h"
+#include "kit/FileListRecord.h"
 #include "kit/InstallDriver.h"
 #include "kit/InstallState.h"
+#include "kit/NetDownloadCheck.h"
 #include "kit/routines_Registry.h"
 #include "rtl/FileUtils.h"
 #include "rtl/StrUtils.h"
@@ -86,6 +88,21 @@ std::vector<std::pair<std::string, std::string>> RunOnceValues()
     for (const std::string& name : registry.GetValueNames())
         values.emplace_back(name, registry.ReadString(name));
     return values;
+}
+
+// The renames Windows performs at its next start, as one text.
+std::string PendingRenames()
+{
+    DWORD size = 0;
+    constexpr const wchar_t* sessionManager = L"System\\CurrentControlSet\\Control\\Session Manager";
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, sessionManager, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr,
+                     nullptr, &size) != ERROR_SUCCESS)
+        return {};
+    std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
+    RegGetValueW(HKEY_LOCAL_MACHINE, sessionManager, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr,
+                 data.data(), &size);
+    std::ranges::replace(data, L'\0', L'|');
+    return rtl::WideToUtf8(data);
 }
 
 // What a run of a program showed: its exit code and the messages of the
@@ -337,6 +354,42 @@ TEST_F(KitTestProgram, FailedRunShowsTheErrorKeepsTheInstanceKeyAndEndsWithAnErr
     EXPECT_TRUE(rtl::SameText(keys[0].second, program)) << keys[0].second;
 }
 
+TEST_F(KitTestProgram, WindowsOwnActivationHandlerRunsBeforeTheRunAndAgainLater)
+{
+    const std::string program = PlaceProgramWithArchive();
+    WriteSettings({"KeepOpen=1", "AutoMaximizeWindow=0"});
+    testsupport::ChildProcess child(rtl::Utf8ToWide(program), rtl::Utf8ToWide("\"-s" + Dist() + "\""));
+    HWND window = testsupport::FindWindowWait(child.Id(), L"", L"Lumora Kit Test Setup");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitForLog("heard nmAfterGoodInstall"));
+    {
+        const std::vector<std::string> lines = LogLines();
+        const auto activate =
+            std::ranges::find_if(lines, [](const std::string& l) { return l.starts_with("activate"); });
+        ASSERT_NE(activate, lines.end());
+        EXPECT_LT(activate - lines.begin(), std::ranges::find(lines, "initialized") - lines.begin());
+    }
+    const std::size_t activations = LinesStartingWith("activate").size();
+
+    // Another window takes the focus, then the program's window again.
+    HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    SetForegroundWindow(other);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&message);
+    SetForegroundWindow(window);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return LinesStartingWith("activate").size() > activations; }))
+        << "the window's own handler did not run again";
+    DestroyWindow(other);
+    // One run only: a later activation installs nothing again.
+    EXPECT_EQ(std::ranges::count(LogLines(), "initialized"), 1);
+
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(child.Wait(testsupport::kWaitLimit), 0u);
+}
+
 TEST_F(KitTestProgram, RunWithoutTheLoadersFolderIsRefused)
 {
     const std::string program = PlaceProgramWithArchive();
@@ -397,6 +450,84 @@ INSTANTIATE_TEST_SUITE_P(Placements, KitTestProgramPlacement,
                          ::testing::Values(TPlacement{"Hidden", true, false}, TPlacement{"Maximized", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// --- the list of files of a net distribution -------------------------------------------------
+
+// filelist.lst as the server has it: Count, then Records.
+std::string FileListBytes(std::int32_t Count, const std::vector<kit::FileListRecord>& Records)
+{
+    std::string bytes;
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes += static_cast<char>((static_cast<std::uint32_t>(Count) >> shift) & 0xFF);
+    for (const kit::FileListRecord& record : Records) {
+        const kit::FileListRecord::Bytes encoded = record.Encode();
+        bytes.append(encoded.begin(), encoded.end());
+    }
+    return bytes;
+}
+
+kit::FileListRecord ListRecord(const std::string& Name, std::int32_t Size, const std::string& Version)
+{
+    kit::FileListRecord record;
+    record.Name = Name;
+    record.FileSize = Size;
+    record.FileVersion = Version;
+    record.FileDate = loadertest::DateTimeValue(2024, 6, 1, 8, 0, 0);
+    return record;
+}
+
+// Every file in this test's temporary folder (the list's download goes there).
+std::vector<std::string> FilesIn(const std::string& Folder)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(rtl::Utf8Path(Folder)))
+        if (entry.is_regular_file())
+            files.push_back(rtl::PathToUtf8(entry.path().filename()));
+    return files;
+}
+
+TEST_F(KitTestProgram, ServersListOfFilesGivesTheFilesTheirSizesAndVersions)
+{
+    const std::string program = PlaceProgramWithArchive();
+    // The names match without regard to case; a name without a file is passed over.
+    scratch_.Write("dist\\filelist.lst",
+                   FileListBytes(3, {ListRecord("README", 4321, "1.2.3.4"), ListRecord("Nothing", 1, "0.0"),
+                                     ListRecord("data", 77, "5.6")}));
+    const std::string list[] = {"filelist.lst"};
+    kit::WriteDigestList(Dist(), list);
+    WriteSettings({"NetFolder=" + Dist()});
+
+    const TProgramRun run = RunAnsweringBoxes(program, "\"-s" + Dist() + "\"");
+
+    ASSERT_EQ(run.exitCode, 0u);
+    EXPECT_TRUE(run.messages.empty()) << run.messages[0];
+    EXPECT_TRUE(Logged("file Readme 4321 \"1.2.3.4\""));
+    EXPECT_TRUE(Logged("file Data 77 \"5.6\""));
+    EXPECT_EQ(ReadWhole(Dest() + "\\readme.txt"), kReadme);
+    EXPECT_TRUE(FilesIn(Tmp()).empty()) << "the downloaded list stays: " << FilesIn(Tmp())[0];
+}
+
+TEST_F(KitTestProgram, ListOfFilesShorterThanItsCountStopsTheRun)
+{
+    const std::string program = PlaceProgramWithArchive();
+    // A count of two thousand million with two records: read record by
+    // record, the list ends at the third.
+    scratch_.Write("dist\\filelist.lst",
+                   FileListBytes(0x7FFFFFFF, {ListRecord("Readme", 4321, "1.2"), ListRecord("Data", 77, "5.6")}));
+    const std::string list[] = {"filelist.lst"};
+    kit::WriteDigestList(Dist(), list);
+    WriteSettings({"NetFolder=" + Dist()});
+
+    const TProgramRun run = RunAnsweringBoxes(program, "\"-s" + Dist() + "\"");
+
+    ASSERT_EQ(run.exitCode, 1u);
+    ASSERT_EQ(run.messages.size(), 1u);
+    EXPECT_TRUE(run.messages[0].starts_with("Cannot read the remote list of files: " + Tmp() + "\\"))
+        << run.messages[0];
+    EXPECT_TRUE(Logged("heard nmBadInstall"));
+    EXPECT_FALSE(Exists(Dest() + "\\readme.txt"));
+    EXPECT_TRUE(FilesIn(Tmp()).empty()) << "the downloaded list stays: " << FilesIn(Tmp())[0];
+}
+
 // --- the switches that end the program in its loading -----------------------------------
 
 TEST_F(KitTestProgram, ResumeWithoutAnInstanceKeyFailsWithoutInstalling)
@@ -427,6 +558,26 @@ TEST_F(KitTestProgram, BadParameterIsRefusedWithTheListOfSwitches)
               "floppies), -e (Called by self-extractor), -r (After reboot)");
     EXPECT_TRUE(LinesStartingWith("activate").empty());
 }
+
+// -b and -f act in the loading step: the program builds or copies to
+// floppies (here: without BUILD.INF and without -e, so it reports an error)
+// and ends, and no activation starts an installation.
+class KitTestProgramDispatch : public KitTestProgram, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(KitTestProgramDispatch, SwitchEndsTheProgramWithoutInstalling)
+{
+    const std::string program = PlaceProgramWithArchive();
+
+    const TProgramRun run = RunAnsweringBoxes(program, std::string(GetParam()) + " \"-s" + Dist() + "\"");
+
+    ASSERT_TRUE(run.exitCode.has_value()) << "the program did not end";
+    EXPECT_EQ(run.messages.size(), 1u);
+    EXPECT_FALSE(Logged("initialized"));
+    EXPECT_FALSE(Exists(Dest()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, KitTestProgramDispatch, ::testing::Values("-b", "-f"),
+                         [](const auto& info) { return std::string(info.index == 0 ? "Build" : "Floppies"); });
 
 // --- the real loader ------------------------------------------------------------------------
 
@@ -483,6 +634,10 @@ TEST_F(KitTestProgram, FileInUseWaitsForTheRebootAndTheResumeFinishesTheInstalla
     EXPECT_EQ(kit::RegReadString(kMachine, keys[0].first, "SelfExtract", ""), Dist() + "\\Setup.exe");
     const std::string expectedCommand = "\"" + unpacked + "\" -r \"-eSetup.exe\" \"-s" + Dist() + "\" -c";
     EXPECT_EQ(kit::RegReadString(kMachine, kRunOnce, kit::RunOnceValueName, ""), expectedCommand);
+
+    // Windows replaces the file at its next start.
+    EXPECT_NE(rtl::Pos(rtl::UpperCase(Dest() + "\\data.bin"), rtl::UpperCase(PendingRenames())), 0u)
+        << PendingRenames();
 
     // The program that held the file has ended; Windows restarts.
     held.Release();
