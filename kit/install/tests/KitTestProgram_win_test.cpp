@@ -30,6 +30,7 @@
 #include "testsupport/Process.h"
 #include "testsupport/Wait.h"
 #include "testsupport/Window.h"
+#include "testsupport/XDisplay.h"
 #include "vcl/Registry.h"
 
 namespace {
@@ -436,6 +437,17 @@ TEST_P(KitTestProgramPlacement, WindowStandsAsTheDriverSaysAtItsFirstActivation)
     } else if (c.maximize) {
         EXPECT_GE(width, GetSystemMetrics(SM_CXSCREEN));
         EXPECT_GE(height, GetSystemMetrics(SM_CYSCREEN) / 2);
+        // On the display: the form's colour over the whole screen, and its
+        // label's text drawn at the top left.
+        const COLORREF colour = GetSysColor(COLOR_WINDOW);
+        const std::uint32_t rgb = GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour);
+        const auto drawn = [&](const testsupport::Picture& p) {
+            return p.Width() >= GetSystemMetrics(SM_CXSCREEN) - 16 && p.At(p.Width() - 8, p.Height() - 8) == rgb &&
+                   p.Part(p.Width() / 2, p.Height() / 2, p.Width(), p.Height()).IsUniform(0) &&
+                   !p.Part(16, 16, 376, 32).IsUniform();
+        };
+        EXPECT_TRUE(drawn(testsupport::WaitForXArea(testsupport::ClientArea(window), drawn)))
+            << "the maximised form is not on the display";
     }
     // Nothing was installed, and the program waits for its user.
     EXPECT_FALSE(Logged("initialized"));
