@@ -114,6 +114,9 @@ TFileGroupSelectForm::TFileGroupSelectForm(rtl::TComponent* Owner)
 
 TFileGroupSelectForm::~TFileGroupSelectForm()
 {
+    // The tree's window may still report while the controls go.
+    if (GroupTree)
+        GroupTree->Detach();
     // The columns' controls belong to their panels; the lists only point at them.
     IncludeList.reset();
     SizeList.reset();

@@ -113,9 +113,20 @@ void TGroupTreeView::CreateParams(vcl::TCreateParams& Params)
     Params.Style &= ~static_cast<DWORD>(TVS_EDITLABELS);
 }
 
+void TGroupTreeView::Detach() noexcept
+{
+    detached_ = true;
+    OnClick.Clear();
+    OnChange.Clear();
+    OnExpanded.Clear();
+    OnCollapsed.Clear();
+}
+
 void TGroupTreeView::WndProc(vcl::TMessage& Message)
 {
     vcl::TTreeView::WndProc(Message);
+    if (detached_)
+        return;
     // The rows have moved by the time the tree has handled these.
     switch (Message.Msg) {
     case WM_VSCROLL:

@@ -442,6 +442,83 @@ TEST_F(FileGroupSelect, ACheckBoxUpdatesTheDriveTableAtOnceTypingOnlyTheDestinat
     EXPECT_EQ(program->GetDestPath(), "d:\\lumora\\program");
 }
 
+TEST_F(FileGroupSelect, DoubleClickingAGroupShowsItsSubGroupsWithTheColumnsLevelWithTheRows)
+{
+    NewFile(NewGroup(driver, "Program", "C:\\Lumora\\Program"), 10);
+    auto* docs = NewGroup(driver, "Docs", "C:\\Lumora\\Docs");
+    NewFile(docs, 20);
+    NewFile(NewGroup(docs, "More", "C:\\Lumora\\More"), 300);
+    NewFile(NewGroup(docs, "Extra", "C:\\Lumora\\Extra"), 4000);
+    PreparePageBefore();
+    TClickScript first(std::vector<TClickScript::TStep>{{"First", "Next"}});
+
+    // Double clicks the row of Name as a person would.
+    auto doubleClick = [](TFileGroupSelectForm& page, const std::string& name) {
+        for (vcl::TTreeNode* node : page.GroupTree->AllNodes())
+            if (node->Text() == name) {
+                const vcl::TRect text = node->DisplayRect(true);
+                const LPARAM at = MAKELPARAM((text.Left + text.Right) / 2, (text.Top + text.Bottom) / 2);
+                PostMessageW(page.GroupTree->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+                PostMessageW(page.GroupTree->Handle(), WM_LBUTTONUP, 0, at);
+            }
+    };
+    // How far each shown check box and size is from its row.
+    auto offsets = [](TFileGroupSelectForm& page) {
+        std::vector<int> off;
+        int row = 0;
+        for (vcl::TTreeNode* node : page.GroupTree->AllNodes()) {
+            if (!node->IsVisible())
+                continue;
+            RECT box{};
+            GetWindowRect(page.IncludeList->Item(row)->Handle(), &box);
+            const RECT r = page.SizeList->Item(row)->BoundsRect();
+            POINT rowTop{0, node->DisplayRect(false).Top};
+            ClientToScreen(page.GroupTree->Handle(), &rowTop);
+            POINT sizeTop{0, r.top};
+            ClientToScreen(page.pnlSize->Handle(), &sizeTop);
+            off.push_back(box.top - rowTop.y);
+            off.push_back(sizeTop.y - rowTop.y);
+            ++row;
+        }
+        return off;
+    };
+    std::vector<std::string> before, expanded, collapsed;
+    std::vector<int> levelExpanded;
+    int spacer = 0;
+    bool surplusHidden = false;
+    ASSERT_TRUE(RunWizard({
+        {[] { return Page() != nullptr; },
+         [&] {
+             before = Columns(*Page());
+             doubleClick(*Page(), "Docs");
+         }},
+        {[] { return Page() && Page()->IncludeList->Shown() == 5; },
+         [&] {
+             TFileGroupSelectForm& page = *Page();
+             expanded = Columns(page);
+             levelExpanded = offsets(page);
+             spacer =
+                 page.pnlIncludeSpacer->Visible() && page.pnlSizeSpacer->Visible() ? page.pnlSizeSpacer->Height() : 0;
+             doubleClick(page, "Docs");
+         }},
+        {[] { return Page() && Page()->IncludeList->Shown() == 3; },
+         [&] {
+             TFileGroupSelectForm& page = *Page();
+             collapsed = Columns(page);
+             surplusHidden = page.IncludeList->Count() == 5 && !IsWindowVisible(page.IncludeList->Item(3)->Handle()) &&
+                             !page.SizeList->Item(4)->Visible();
+             PostMessageW(page.ProceedBtn->Handle(), BM_CLICK, 0, 0);
+         }},
+    }));
+    EXPECT_EQ(before, (std::vector<std::string>{"[x] disabled 4.330 Bytes", "[x] 10 Bytes", "[x] 4.320 Bytes"}));
+    EXPECT_EQ(expanded, (std::vector<std::string>{"[x] disabled 4.330 Bytes", "[x] 10 Bytes", "[x] 4.320 Bytes",
+                                                  "[x] 300 Bytes", "[x] 4.000 Bytes"}));
+    EXPECT_EQ(levelExpanded, std::vector<int>(10, 0)) << "the columns are not level with the rows";
+    EXPECT_EQ(spacer, GetSystemMetrics(SM_CYHSCROLL));
+    EXPECT_EQ(collapsed, before);
+    EXPECT_TRUE(surplusHidden) << "the controls of hidden rows still show";
+}
+
 TEST_F(FileGroupSelect, BrowseMakesAMissingDestinationForTheBrowserAndRemovesWhatItMadeIfStillEmpty)
 {
     const struct {

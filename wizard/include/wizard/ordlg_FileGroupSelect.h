@@ -72,6 +72,8 @@ public:
     // Shows the horizontal scroll bar for good and gives the side columns'
     // spacers its height, so that their rows stay level with the tree's.
     void UpdateSpacers();
+    // The page is going: the tree stops reporting to it.
+    void Detach() noexcept;
 
 protected:
     void CreateParams(vcl::TCreateParams& Params) override;
@@ -80,6 +82,8 @@ protected:
 private:
     // Both columns follow the rows.
     void UpdateColumns();
+
+    bool detached_ = false;
 };
 
 // ---------------------------------------------------------------------------
