@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -654,6 +655,17 @@ TEST(FileGroupSelectErrors, AnInstallThatIsNoFileContainerEndsTheWizardWithThePa
     EXPECT_EQ(wizard::CurrentDialogManager, nullptr);
     EXPECT_EQ(VisibleWindows(), std::vector<std::string>{});
     EXPECT_FALSE(watchdog.Fired());
+}
+
+TEST(FileGroupSelectDrives, TheSystemsFreeSpaceComesIn64BitsAndAMissingDriveReadsMinusOne)
+{
+    ULARGE_INTEGER expected{};
+    ASSERT_TRUE(GetDiskFreeSpaceExW(L"C:\\", &expected, nullptr, nullptr));
+    const std::int64_t free = wizard::SystemFreeSpace('C');
+    // Other programs write meanwhile: the two readings are close, not equal.
+    EXPECT_GT(free, 0);
+    EXPECT_LT(std::llabs(free - static_cast<std::int64_t>(expected.QuadPart)), 1LL << 30);
+    EXPECT_EQ(wizard::SystemFreeSpace('Q'), wizard::UnreadableDriveSpace);
 }
 
 }  // namespace
