@@ -1,0 +1,21 @@
+// SetupLumora: installs the screensaver maker. Started by the loader of the
+// product's distributable, or with -b to build that distributable.
+#include <kit/ComStartup.h>
+#include <vcl/Application.h>
+#include <wizard/DialogUnits.h>
+#include <wizard/PageUnits.h>
+
+#include <windows.h>
+
+#include "setup/package.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
+{
+    kit::TComStartup com;  // shell links and the folder browser need COM on this thread
+    wizard::TDialogUnits dialogUnits({wizard::FrameworkUnits(), wizard::PageUnits()});
+    vcl::Application->Initialize();
+    setup::TMainForm* mainForm = nullptr;
+    vcl::Application->CreateForm(mainForm);
+    vcl::Application->Run();
+    return 0;
+}
