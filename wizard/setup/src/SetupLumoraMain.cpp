@@ -17,5 +17,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     setup::TMainForm* mainForm = nullptr;
     vcl::Application->CreateForm(mainForm);
     vcl::Application->Run();
+    // The forms and their install objects go while the dialog registries
+    // they unregister from still exist.
+    vcl::Application->DestroyComponents();
     return 0;
 }
