@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <exception>
+
 #include "setup/package.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
@@ -14,11 +16,18 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     kit::TComStartup com;  // shell links and the folder browser need COM on this thread
     wizard::TDialogUnits dialogUnits({wizard::FrameworkUnits(), wizard::PageUnits()});
     vcl::Application->Initialize();
+    int exitCode = 0;
     setup::TMainForm* mainForm = nullptr;
-    vcl::Application->CreateForm(mainForm);
-    vcl::Application->Run();
+    try {
+        // Building the form reads the command line: a bad parameter ends here.
+        vcl::Application->CreateForm(mainForm);
+        vcl::Application->Run();
+    } catch (const std::exception& error) {
+        vcl::Application->ShowException(error);
+        exitCode = 1;
+    }
     // The forms and their install objects go while the dialog registries
     // they unregister from still exist.
     vcl::Application->DestroyComponents();
-    return 0;
+    return exitCode;
 }
