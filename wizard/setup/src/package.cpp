@@ -252,8 +252,10 @@ void TMainForm::CreateFiles()
     file(InstallFile, "InstallFile", "Lumora20.exe", 1, 0);
     for (std::size_t i = 0; i < SampleFiles.size(); ++i) {
         SampleFiles[i] = new kit::TInstallFile(this);
-        const int n = static_cast<int>(i) + 3;
-        file(SampleFiles[i], ("InstallFile" + std::to_string(n - 1)).c_str(), SampleFileNames[i], n, n);
+        const int n = static_cast<int>(i) + 3;  // Order and UniqueID 3 to 9, names InstallFile2 to InstallFile8
+        std::string name = "InstallFile";
+        name += std::to_string(n - 1);
+        file(SampleFiles[i], name.c_str(), SampleFileNames[i], n, n);
     }
 }
 
