@@ -1,0 +1,108 @@
+#include "KitTestForm.h"
+
+#include <windows.h>
+
+#include <functional>
+
+#include "kit/NotificationCodes.h"
+#include "kit/cmp_TPathSpecifier.h"
+#include "rtl/Exception.h"
+#include "vcl/StdCtrls.h"
+
+namespace kittestprog {
+
+namespace {
+
+// A dialog of the driver that shows nothing: it hands every broadcast to
+// its listener.
+class TListeningDialog : public kit::TInstallObject {
+public:
+    TListeningDialog(rtl::TComponent* Owner, std::function<void(kit::TNotificationCode)> Listener)
+        : kit::TInstallObject(Owner), listener_(std::move(Listener))
+    {
+        SetProcessable(false);
+    }
+    int RegisteredType() const override { return kit::DialogKind; }
+    void Notify(kit::TInstallContainer*, kit::TNotificationCode Code, rtl::TObject*) override { listener_(Code); }
+
+private:
+    std::function<void(kit::TNotificationCode)> listener_;
+};
+
+}  // namespace
+
+TKitTestForm::TKitTestForm(rtl::TComponent* Owner, TKitTestSettings Settings)
+    : vcl::TForm(Owner), settings_(std::move(Settings))
+{}
+
+kit::TInstallFile* TKitTestForm::MakeFile(const char* Name, const char* FileName)
+{
+    auto* file = new kit::TInstallFile(this);
+    file->SetName(Name);
+    file->SetIncludeFromDir(settings_.SourceFolder);
+    file->SetFileName(FileName);
+    file->SetDestName(FileName);
+    file->SetArchiveFileType(kit::StandardSpecifier(kit::ClassOf<kit::TpsContainerArchiveFile>(), this));
+    file->SetDestDirType(kit::StandardSpecifier(kit::ClassOf<kit::TpsContainerDestDir>(), this));
+    file->SetDestDir("");
+    file->SetContainer(Program);
+    return file;
+}
+
+void TKitTestForm::CreateComponents()
+{
+    vcl::TForm::CreateComponents();
+    SetCaption("Lumora Kit Test Setup");
+    SetClientSize(400, 240);
+    SetColor(vcl::clWindow);
+    auto* label = new vcl::TLabel(this);
+    label->SetParent(this);
+    label->SetBounds(16, 16, 360, 16);
+    label->SetCaption("Installing the kit's test product");
+
+    // The form's own handler: the driver keeps it working around its first
+    // activation.
+    OnActivate = [this](rtl::TObject*) {
+        RECT place{};
+        GetWindowRect(Handle(), &place);
+        Log("activate " + std::to_string(place.left) + " " + std::to_string(place.top) +
+            (IsZoomed(Handle()) ? " maximized" : " normal"));
+    };
+
+    Install = new kit::TInstall(this);
+    Install->SetName("Install");
+    Install->Information().ProductName = settings_.ProductName;
+    Install->SetDestDirType(nullptr);
+    Install->SetDestDir(settings_.DestDir);
+    Install->RunAutomatic = settings_.RunAutomatic;
+    Install->SetUseLoadingProgram(settings_.UseLoadingProgram);
+    Install->SetHideMainForm(settings_.HideMainForm);
+    Install->SetAutoMaximizeWindow(settings_.AutoMaximizeWindow);
+    Install->OnAfterInitialized = [this](rtl::TObject*) {
+        Log("initialized");
+        if (settings_.Reboot)
+            Install->SetReboot(true);
+        if (!settings_.FailWith.empty())
+            throw rtl::Exception(settings_.FailWith);
+    };
+
+    auto* dialog = new TListeningDialog(this, [this](kit::TNotificationCode Code) {
+        if (Code == kit::nmBadInstall)
+            BadInstall = true;
+        Log(std::string("heard ") + kit::NotificationCodeName(Code));
+    });
+    dialog->SetName("Listener");
+    dialog->SetContainer(Install);
+
+    Program = new kit::TInstallFileGroup(this);
+    Program->SetName("Program");
+    Program->SetGroupName("Program files");
+    Program->SetArchiveFileType(kit::StandardSpecifier(kit::ClassOf<kit::TpsContainerArchiveFile>(), this));
+    Program->SetDestDirType(kit::StandardSpecifier(kit::ClassOf<kit::TpsContainerDestDir>(), this));
+    Program->SetDestDir("");
+    Program->SetContainer(Install);
+    Readme = MakeFile("Readme", "readme.txt");
+    Data = MakeFile("Data", "data.bin");
+}
+
+}  // namespace kittestprog
