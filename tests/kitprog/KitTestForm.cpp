@@ -5,8 +5,10 @@
 #include <functional>
 
 #include "kit/NotificationCodes.h"
+#include "kit/cmp_TNetInstallLocation.h"
 #include "kit/cmp_TPathSpecifier.h"
 #include "rtl/Exception.h"
+#include "rtl/Unicode.h"
 #include "vcl/StdCtrls.h"
 
 namespace kittestprog {
@@ -27,6 +29,23 @@ public:
 
 private:
     std::function<void(kit::TNotificationCode)> listener_;
+};
+
+// A server that is a folder: a download is a copy of the folder's file.
+class TFolderLocation : public kit::TNetInstallLocation {
+public:
+    TFolderLocation(rtl::TComponent* Owner, std::string Folder)
+        : kit::TNetInstallLocation(Owner), folder_(std::move(Folder))
+    {}
+    void GetFile(const std::string& RemoteName, const std::string& LocalFileName) override
+    {
+        const std::string source = folder_ + "\\" + RemoteName;
+        if (!CopyFileW(rtl::Utf8ToWide(source).c_str(), rtl::Utf8ToWide(LocalFileName).c_str(), FALSE))
+            throw rtl::Exception("The server has no file " + RemoteName);
+    }
+
+private:
+    std::string folder_;
 };
 
 }  // namespace
@@ -85,6 +104,19 @@ void TKitTestForm::CreateComponents()
         if (!settings_.FailWith.empty())
             throw rtl::Exception(settings_.FailWith);
     };
+    // What the archive and the server's list of files said of each file.
+    Install->OnAfterReadArchiveInfo = [this](rtl::TObject*) {
+        for (const kit::TInstallFile* file : {Readme, Data})
+            Log("file " + file->Name() + " " + std::to_string(file->FileSize()) + " \"" + file->FileVersion() + "\"");
+    };
+    if (settings_.KeepOpen)
+        Install->OnBeforeShutdown = [](rtl::TObject*, bool& QuitOut) { QuitOut = false; };
+    if (!settings_.NetFolder.empty()) {
+        auto* server = new TFolderLocation(this, settings_.NetFolder);
+        server->SetName("Server");
+        Install->SetNetLocation(server);
+        Install->SetDistributeType(kit::dtTraditionalNet);
+    }
 
     auto* dialog = new TListeningDialog(this, [this](kit::TNotificationCode Code) {
         if (Code == kit::nmBadInstall)

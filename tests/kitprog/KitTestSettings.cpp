@@ -43,6 +43,8 @@ TKitTestSettings ReadKitTestSettings()
     settings.Log = ini.ReadString(section, "Log", ProgramFolder() + "KitTestSetup.log");
     settings.RebootRecord = ini.ReadString(section, "RebootRecord", ProgramFolder() + "KitTestSetup.reboot");
     settings.FailWith = ini.ReadString(section, "FailWith", "");
+    settings.KeepOpen = ini.ReadBool(section, "KeepOpen", settings.KeepOpen);
+    settings.NetFolder = ini.ReadString(section, "NetFolder", "");
     return settings;
 }
 

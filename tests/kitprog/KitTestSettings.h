@@ -16,6 +16,9 @@
 //   Reboot=0                         1: the run asks for a reboot at its end
 //   FailWith=<text>                  the run fails with this message once the
 //                                    archive information has been read
+//   KeepOpen=0                       1: the program stays open after its run
+//   NetFolder=<path>                 a net distribution whose server is this
+//                                    folder: filelist.lst is copied from it
 #pragma once
 
 #include <string>
@@ -34,6 +37,8 @@ struct TKitTestSettings {
     std::string Log;
     std::string RebootRecord;
     std::string FailWith;
+    bool KeepOpen = false;
+    std::string NetFolder;
 };
 
 // The settings of this run of the program.

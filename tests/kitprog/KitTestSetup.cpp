@@ -46,5 +46,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         return 1;
     }
     vcl::Application->Run();
-    return form && form->BadInstall ? 1 : 0;
+    const int exitCode = form->BadInstall ? 1 : 0;
+    // The driver goes while the kit it works with is still there: its
+    // destructor starts the cleanup batch.
+    vcl::Application->SetMainForm(nullptr);
+    delete form;
+    return exitCode;
 }
