@@ -64,6 +64,8 @@ void TCustomInstall::CopySetupProgram(const std::string& BuildDir, const std::st
         if (!rtl::FileExists(loader))
             throw IEInstall(fmt, "The loader program %s was not found", {loader});
         const std::string target = folder + "setup.exe";
+        // A net build writes setup.1 later: the folder may not exist yet.
+        rtl::ForceDirectories(StripBackslash(BuildDir));
         if (!CopyReplacing(loader, target))
             throw IEInstall(fmt, "Cannot copy the loading program from %s to %s", {loader, target});
         return;

@@ -21,6 +21,9 @@
 #include "ScratchFolder.h"
 #include "kit/InstallState.h"
 #include "kit/KitState.h"
+#include "kit/FileListRecord.h"
+#include "kit/NetDownloadCheck.h"
+#include "kit/cmp_TNetInstallLocation.h"
 #include "kit/TarvelInfo.h"
 #include "kit/archive/TrvlCompress.h"
 #include "kit/cmp_TInstall.h"
@@ -304,6 +307,77 @@ TEST(KitSetupBuild, FortyNinePresetupFilesAreBuilt)
     fixture.driver->SetPresetupFiles(presetup);
     fixture.driver->BuildSetup(fixture.program, fixture.build, true);
     EXPECT_EQ(EntriesOf(fixture.Built("setup.1")).size(), 50u);
+}
+
+// A net distribution: the net files go to the server's folder below the
+// build folder with the list of files, and setup.1 is written last, carrying
+// the digest list of what the installer will download.
+TEST(KitSetupBuild, NetBuildListsItsFilesAndShipsTheirDigests)
+{
+    TBuildFixture fixture;
+    auto* location = new kit::TNetInstallLocation(&fixture.module);
+    location->LoginInformation().Hostname = "example.test";
+    location->LoginInformation().Directory = "setup";
+    fixture.driver->SetNetLocation(location);
+    // The distribution is a setting of the form's loading.
+    fixture.driver->BeginLoading();
+    fixture.driver->SetDistributeType(kit::dtTraditionalNet);
+    fixture.driver->TFileContainer::Loaded();
+    kit::TCustomInstallFile* readme = fixture.driver->FileChild(0);
+    kit::TCustomInstallFile* data = fixture.driver->FileChild(1);
+    readme->SetName("Readme");
+    data->SetName("Data");
+    readme->SetNet(true);
+    data->SetNet(false);
+
+    fixture.driver->BuildSetup(fixture.program, fixture.build, true);
+
+    const std::string server = fixture.Built("example.test\\setup");
+    EXPECT_EQ(EntriesOf(server + "\\Install.1"), std::vector<std::string>{"readme.txt"});
+    EXPECT_EQ(EntriesOf(fixture.Built("files.1")), std::vector<std::string>{"data.bin"});
+    // Both files were compressed by this build, in the order of the kit's list.
+    const Bytes list = ReadBytes(server + "\\filelist.lst");
+    ASSERT_EQ(list.size(), 4u + 2 * 72);
+    EXPECT_EQ(Int32At(list, 0), 2);
+    EXPECT_EQ(kit::FileListRecord::Decode(Slice(list, 4, 75)).Name, "Readme");
+    EXPECT_EQ(kit::FileListRecord::Decode(Slice(list, 76, 147)).Name, "Data");
+
+    EXPECT_EQ(EntriesOf(fixture.Built("setup.1")),
+              (std::vector<std::string>{"KitSetup.exe", "welcome.txt", kit::DigestListFileName}));
+    // What the installer downloads passes the check against the shipped list.
+    for (const auto& [name, path] : {std::pair<std::string, std::string>{"Install.1", server + "\\Install.1"},
+                                     {"filelist.lst", server + "\\filelist.lst"}}) {
+        const std::string download = fixture.scratch.File("download\\" + name);
+        std::filesystem::create_directories(rtl::Utf8Path(download).parent_path());
+        std::filesystem::copy_file(rtl::Utf8Path(path), rtl::Utf8Path(download));
+        EXPECT_NO_THROW(kit::VerifyNetDownload(download, name, fixture.build)) << name;
+    }
+}
+
+// One fewer presetup file fits a net build with the loader: the digest list
+// takes its place in setup.1.
+TEST(KitSetupBuild, NetBuildCountsTheDigestListAgainstTheLoadersLimit)
+{
+    TBuildFixture fixture;
+    auto* location = new kit::TNetInstallLocation(&fixture.module);
+    location->LoginInformation().Hostname = "example.test";
+    fixture.driver->SetNetLocation(location);
+    fixture.driver->BeginLoading();
+    fixture.driver->SetDistributeType(kit::dtWeb);
+    fixture.driver->TFileContainer::Loaded();
+    rtl::TStringList presetup;
+    for (int i = 0; i < 49; ++i)
+        presetup.Add(fixture.scratch.Write("dev\\extra" + std::to_string(i) + ".txt", "x"));
+    fixture.driver->SetPresetupFiles(presetup);
+    try {
+        fixture.driver->BuildSetup(fixture.program, fixture.build, true);
+        FAIL() << "49 presetup files and the digest list were built";
+    } catch (const kit::IEInstall& e) {
+        EXPECT_STREQ(e.what(), "Sorry... You can only have 48 files in the PresetupFiles property of the TInstall, "
+                               "and it has 49. The loader unpacks at most 50 files from SETUP.1, the setup program "
+                               "among them");
+    }
+    EXPECT_FALSE(std::filesystem::exists(rtl::Utf8Path(fixture.build)));
 }
 
 // The maker's variant: its own loader is in the build folder already, and
