@@ -1,0 +1,314 @@
+// The product's distributable as a user meets it: setup.exe installs the
+// maker with its uninstaller, pictures and shortcuts, opens the product
+// folder, and the uninstaller named in the system's list removes it again.
+#include <kit/routines_Registry.h>
+#include <rtl/StrUtils.h>
+#include <rtl/Unicode.h>
+#include <testsupport/Process.h>
+#include <testsupport/Wait.h>
+#include <testsupport/Window.h>
+#include <testsupport/XDisplay.h>
+
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr int kMachine = 4;  // HKEY_LOCAL_MACHINE in the kit's root index
+constexpr const char* kUninstallKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lumora";
+constexpr std::array<const char*, 7> kPictures = {"Aurora.jpg", "Dunes.jpg",  "Lagoon.jpg", "Ember.jpg",
+                                                  "Meadow.jpg", "Nebula.jpg", "Glacier.jpg"};
+// Installing copies some megabytes and makes the shortcuts: more than a window's wait.
+constexpr auto kInstallLimit = 90s;
+
+std::string Contents(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+fs::path Installed(const std::string& name) { return fs::path(L"C:\\Lumora") / rtl::Utf8Path(name); }
+
+fs::path BuildFolder() { return fs::path(testsupport::BuiltProgram(L"setup")).parent_path().parent_path(); }
+
+std::string ShellFolder(int csidl)
+{
+    wchar_t path[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)))
+        return {};
+    return rtl::WideToUtf8(path);
+}
+
+// The file a shortcut points to; "" when it cannot be read.
+std::string ShortcutTarget(const fs::path& link)
+{
+    IShellLinkW* shellLink = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&shellLink))))
+        return {};
+    std::string target;
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+        wchar_t path[MAX_PATH] = {};
+        if (SUCCEEDED(file->Load(link.wstring().c_str(), STGM_READ)) &&
+            SUCCEEDED(shellLink->GetPath(path, MAX_PATH, nullptr, 0)))
+            target = rtl::WideToUtf8(path);
+        file->Release();
+    }
+    shellLink->Release();
+    return target;
+}
+
+// The visible top-level windows of every process, with their captions.
+struct TopWindow {
+    HWND Handle;
+    std::wstring Class;
+    std::wstring Caption;
+};
+std::vector<TopWindow> TopWindows()
+{
+    std::vector<TopWindow> found;
+    EnumWindows(
+        [](HWND window, LPARAM list) -> BOOL {
+            if (IsWindowVisible(window)) {
+                wchar_t caption[256] = {};
+                GetWindowTextW(window, caption, 256);
+                reinterpret_cast<std::vector<TopWindow>*>(list)->push_back(
+                    {window, testsupport::WindowClass(window), caption});
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::string Describe(const std::vector<TopWindow>& windows)
+{
+    std::string text;
+    for (const auto& w : windows)
+        text += rtl::WideToUtf8(w.Class) + " \"" + rtl::WideToUtf8(w.Caption) + "\"; ";
+    return text;
+}
+
+HWND WaitForTopWindow(const std::function<bool(const TopWindow&)>& match, std::chrono::milliseconds limit)
+{
+    HWND found = nullptr;
+    testsupport::WaitUntil(
+        [&] {
+            for (const auto& w : TopWindows())
+                if (match(w))
+                    return (found = w.Handle) != nullptr;
+            return false;
+        },
+        limit);
+    return found;
+}
+
+HWND WaitForCaption(const std::wstring& caption, std::chrono::milliseconds limit)
+{
+    return WaitForTopWindow([&](const TopWindow& w) { return w.Caption == caption; }, limit);
+}
+
+// Explorer's window on the product folder (its class under Wine, and under Windows).
+bool IsFolderWindow(const TopWindow& w)
+{
+    return (w.Class == L"ExplorerWClass" || w.Class == L"CabinetWClass") &&
+           (w.Caption == L"Lumora" || w.Caption == L"C:\\Lumora");
+}
+
+bool Click(HWND window, const wchar_t* button)
+{
+    HWND b = testsupport::WaitForChild(window, L"Button", button);
+    if (!b)
+        return false;
+    PostMessageW(b, BM_CLICK, 0, 0);
+    return true;
+}
+
+// A message box of the uninstaller (class #32770) whose text contains `part`.
+HWND WaitForMessage(const std::wstring& part)
+{
+    return WaitForTopWindow(
+        [&](const TopWindow& w) {
+            return w.Class == L"#32770" && testsupport::MessageBoxText(w.Handle).find(part) != std::wstring::npos;
+        },
+        testsupport::kWaitLimit);
+}
+
+bool PendingRemoval(const std::string& tail)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
+        return false;
+    DWORD size = 0;
+    std::wstring data;
+    if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
+        data.resize(size / sizeof(wchar_t) + 1);
+        RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()),
+                         &size);
+    }
+    RegCloseKey(key);
+    return rtl::LowerCase(rtl::WideToUtf8(data)).find(rtl::LowerCase(tail)) != std::string::npos;
+}
+
+std::string ListedProducts()
+{
+    // Wine's own list of installed programs, as its control panel shows it.
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    const fs::path out = fs::temp_directory_path() / L"lumora-uninstaller-list.txt";
+    std::wstring command =
+        L"cmd.exe /c \"\"" + std::wstring(system) + L"\\uninstaller.exe\" --list > \"" + out.wstring() + L"\"\"";
+    STARTUPINFOW startup{sizeof(startup)};
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                        &info))
+        return "<cannot start>";
+    WaitForSingleObject(info.hProcess, 20000);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return Contents(out);
+}
+
+class InstallLumora : public testing::Test {
+protected:
+    void SetUp() override { CoInitialize(nullptr); }
+    void TearDown() override
+    {
+        // Whatever a failed step left open goes, so that the screen is free.
+        for (const auto& w : TopWindows())
+            if (w.Caption == L"Welcome" || w.Caption == L"Setup complete" || w.Class == L"TMainForm")
+                PostMessageW(w.Handle, WM_CLOSE, 0, 0);
+        CoUninitialize();
+    }
+};
+
+TEST_F(InstallLumora, SetupInstallsTheMakerAndItsUninstallerRemovesIt)
+{
+    const fs::path setup = BuildFolder() / L"distributable" / L"setup.exe";
+    ASSERT_TRUE(fs::exists(setup)) << setup.string();
+    ASSERT_FALSE(fs::exists(L"C:\\Lumora\\Lumora20.exe")) << "the prefix is not fresh";
+
+    testsupport::ChildProcess loader(setup.wstring(), L"");
+
+    // The welcome page, drawn on the screen; Next starts the installation.
+    HWND welcome = WaitForCaption(L"Welcome", 60s);
+    ASSERT_NE(welcome, nullptr) << "no welcome page; windows: " << Describe(TopWindows());
+    const testsupport::Picture shown = testsupport::WaitForXArea(
+        testsupport::WindowArea(welcome), [](const testsupport::Picture& p) { return !p.IsUniform(); });
+    EXPECT_FALSE(shown.IsUniform()) << "the welcome page is not drawn";
+    ASSERT_TRUE(Click(welcome, L"Next >"));
+
+    HWND complete = WaitForCaption(L"Setup complete", kInstallLimit);
+    ASSERT_NE(complete, nullptr) << "no \"Setup complete\" page; windows: " << Describe(TopWindows());
+    ASSERT_TRUE(Click(complete, L"Finish"));
+
+    // Explorer shows the folder the product went to, once.
+    HWND folder = WaitForTopWindow(IsFolderWindow, testsupport::kWaitLimit);
+    EXPECT_NE(folder, nullptr) << "no Explorer window on C:\\Lumora; windows: " << Describe(TopWindows());
+    ASSERT_TRUE(loader.Wait(testsupport::kWaitLimit).has_value()) << "the setup did not end";
+    EXPECT_EQ(std::ranges::count_if(TopWindows(), IsFolderWindow), 1);
+    if (folder) {
+        PostMessageW(folder, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return !IsWindow(folder); })) << "Explorer did not close";
+    }
+
+    // The files, byte for byte what the build packed.
+    const fs::path bin = BuildFolder() / L"bin";
+    EXPECT_EQ(Contents(Installed("Lumora20.exe")), Contents(bin / L"Lumora20.exe"));
+    EXPECT_EQ(Contents(Installed("Corvane.exe")), Contents(bin / L"UnInstall.exe"));
+    const fs::path samples = rtl::Utf8Path(SETUPLUMORA_SAMPLES);
+    for (const char* picture : kPictures) {
+        SCOPED_TRACE(picture);
+        const std::string bytes = Contents(Installed(picture));
+        ASSERT_GT(bytes.size(), 2u);
+        EXPECT_EQ(bytes.substr(0, 2), "\xFF\xD8") << "a JPEG file";
+        EXPECT_EQ(bytes, Contents(samples / picture));
+    }
+
+    // The Programs-menu folder with its two shortcuts, and the desktop's.
+    std::string programs;
+    for (int csidl : {CSIDL_COMMON_PROGRAMS, CSIDL_PROGRAMS})
+        if (const std::string p = ShellFolder(csidl); !p.empty() && fs::exists(rtl::Utf8Path(p + "\\Lumora")))
+            programs = p + "\\Lumora";
+    ASSERT_FALSE(programs.empty()) << "no Lumora folder in the Programs menu";
+    EXPECT_TRUE(rtl::SameText(ShortcutTarget(rtl::Utf8Path(programs + "\\Lumora 20.LNK")), "C:\\Lumora\\Lumora20.exe"));
+    EXPECT_TRUE(
+        rtl::SameText(ShortcutTarget(rtl::Utf8Path(programs + "\\Lumora 20 Remove.LNK")), "C:\\Lumora\\Corvane.exe"));
+    std::string desktopLink;
+    for (int csidl : {CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_DESKTOPDIRECTORY})
+        if (const std::string p = ShellFolder(csidl); !p.empty() && fs::exists(rtl::Utf8Path(p + "\\Lumora 20.LNK")))
+            desktopLink = p + "\\Lumora 20.LNK";
+    ASSERT_FALSE(desktopLink.empty()) << "no shortcut on the desktop";
+    EXPECT_TRUE(rtl::SameText(ShortcutTarget(rtl::Utf8Path(desktopLink)), "C:\\Lumora\\Lumora20.exe"));
+
+    // The system's list of installed programs.
+    const std::string uninstall = kit::RegReadString(kMachine, kUninstallKey, "UninstallString", "");
+    EXPECT_EQ(uninstall, "\"C:\\Lumora\\Corvane.exe\" Lumora");
+    EXPECT_FALSE(kit::RegReadString(kMachine, kUninstallKey, "DisplayName", "").empty());
+    EXPECT_NE(ListedProducts().find("Lumora"), std::string::npos);
+
+    // The installed maker starts, and makes its work folder.
+    {
+        testsupport::ChildProcess maker(Installed("Lumora20.exe").wstring(), L"");
+        HWND main = testsupport::FindWindowWait(maker.Id(), L"TMainForm");
+        ASSERT_NE(main, nullptr) << "the installed maker showed no window";
+        PostMessageW(main, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(maker.Wait(testsupport::kWaitLimit).has_value()) << "the maker did not end";
+    }
+    const bool workFolder = fs::exists(L"C:\\Lumora\\Work");
+
+    // The uninstaller, started as the list of installed programs starts it.
+    std::wstring command = rtl::Utf8ToWide(uninstall);
+    STARTUPINFOW startup{sizeof(startup)};
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, L"C:\\", &startup, &info));
+    CloseHandle(info.hThread);
+    HWND question = WaitForMessage(L"Are you sure you want to remove \"Lumora\"");
+    EXPECT_NE(question, nullptr) << "no question; windows: " << Describe(TopWindows());
+    if (question)
+        testsupport::PressDialogButton(question, IDYES);
+    HWND done = WaitForMessage(L"\"Lumora\" was removed");
+    EXPECT_NE(done, nullptr) << "no closing message; windows: " << Describe(TopWindows());
+    if (done)
+        testsupport::PressDialogButton(done, IDOK);
+    EXPECT_EQ(WaitForSingleObject(info.hProcess, 20000), WAIT_OBJECT_0) << "the uninstaller did not end";
+    DWORD exitCode = 99;
+    GetExitCodeProcess(info.hProcess, &exitCode);
+    CloseHandle(info.hProcess);
+    EXPECT_EQ(exitCode, 0u);
+
+    for (const char* name : {"Lumora20.exe", "Aurora.jpg", "Dunes.jpg", "Lagoon.jpg", "Ember.jpg", "Meadow.jpg",
+                             "Nebula.jpg", "Glacier.jpg"})
+        EXPECT_FALSE(fs::exists(Installed(name))) << name;
+    // A running program cannot delete its own file: Windows removes the
+    // uninstaller when it next starts.
+    EXPECT_TRUE(!fs::exists(Installed("Corvane.exe")) || PendingRemoval("\\lumora\\corvane.exe"));
+    EXPECT_FALSE(fs::exists(rtl::Utf8Path(programs + "\\Lumora 20.LNK")));
+    EXPECT_FALSE(fs::exists(rtl::Utf8Path(programs + "\\Lumora 20 Remove.LNK")));
+    EXPECT_FALSE(fs::exists(rtl::Utf8Path(desktopLink)));
+    EXPECT_EQ(kit::RegReadString(kMachine, kUninstallKey, "UninstallString", "<gone>"), "<gone>");
+    EXPECT_EQ(ListedProducts().find("Lumora"), std::string::npos);
+    // What the maker made for itself is not the uninstaller's.
+    EXPECT_EQ(fs::exists(L"C:\\Lumora\\Work"), workFolder);
+}
+
+}  // namespace
