@@ -74,9 +74,9 @@ struct TDeveloperFolder {
         fs::copy_file(rtl::Utf8Path(testsupport::BuiltFolder() + "\\KitTestSetup.exe"), rtl::Utf8Path(program));
         scratch.Write("src\\readme.txt", readme);
         scratch.Write("src\\data.bin", data);
-        const std::string ini = scratch.Write("kittest.ini", "[Test]\r\nProductName=Lumora Build Test\r\nDestDir=" +
-                                                                 dest + "\r\nSourceFolder=" + scratch.File("src") +
-                                                                 "\r\nLog=" + log + "\r\n");
+        const std::string ini =
+            scratch.Write("kittest.ini", "[Test]\r\nProductName=Lumora Build Test\r\nDestDir=" + dest +
+                                             "\r\nSourceFolder=" + scratch.File("src") + "\r\nLog=" + log + "\r\n");
         // The program and the setup program the loader starts read it.
         SetEnvironmentVariableW(L"LUMORA_KITTEST_INI", rtl::Utf8ToWide(ini).c_str());
         // Only the first line counts.

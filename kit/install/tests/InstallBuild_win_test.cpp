@@ -193,6 +193,12 @@ TEST(KitSetupBuild, StandAloneSetupIsLoaderThenArchivesThenTrailer)
     EXPECT_EQ(fixture.driver->ArchiveFile(), archiveFileBefore);
     EXPECT_EQ(fixture.driver->ArchiveFileType(), archiveTypeBefore);
     EXPECT_TRUE(fixture.dialogs.Texts().empty());
+
+    // The maker builds many times in one session: a second build takes the
+    // same unique ids again and writes the same bytes.
+    fixture.driver->BuildSetup(fixture.program, fixture.build, true);
+    EXPECT_EQ(ReadBytes(fixture.Built("setup.exe")), exe);
+    EXPECT_EQ(kit::InstallFileList->Count(), filesBefore);
 }
 
 TEST(KitSetupBuild, BuildWithoutInstallFilesCarriesSetupArchiveOnly)
