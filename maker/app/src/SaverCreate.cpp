@@ -12,6 +12,7 @@
 
 #include <rtl/FileUtils.h>
 #include <rtl/ScopeExit.h>
+#include <rtl/StrUtils.h>
 
 #include <exception>
 
@@ -51,9 +52,9 @@ bool TMainForm::CheckCreateAllowed(const project::ProjectData& project)
         return false;
     }
     // The file written is not quite the one chosen (blanks are taken out of
-    // its name): another file already there is replaced only when the user
-    // agrees.
-    if (resultFile != project.resultPath && rtl::FileExists(resultFile)) {
+    // its name): another file already there (not one this run created) is
+    // replaced only when the user agrees.
+    if (resultFile != project.resultPath && rtl::FileExists(resultFile) && !rtl::SameText(resultFile, createdResult_)) {
         MakerBeep();
         if (vcl::MessageDlg("The file " + resultFile + " already exists.\r\nDo you want to replace it?",
                             vcl::mtConfirmation, vcl::mbYesNo) != vcl::mrYes)
@@ -112,8 +113,10 @@ void TMainForm::bSaverCreateClick(rtl::TObject*)
                     ClearWorkFolder(kWorkFolder, FilesCreateWrote(saverName, before, ListWorkFolder(kWorkFolder)));
                 } catch (...) {}
             });
-            if (built)
+            if (built) {
                 CopyToResultFile(std::string(kWorkFolder) + "Setup.exe", resultFile);
+                createdResult_ = resultFile;
+            }
         }
         if (built && HasSelfExtractTrailer(project.resultPath)) {
             GatherProject();

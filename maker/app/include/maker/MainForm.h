@@ -357,8 +357,9 @@ private:
     void EndMaker();
     void MakeProjectFolder(std::string_view title);
 
-    bool ending_ = false;    // the window is closing by the Cancel buttons or Exit
-    bool creating_ = false;  // a Create runs
+    bool ending_ = false;        // the window is closing by the Cancel buttons or Exit
+    bool creating_ = false;      // a Create runs
+    std::string createdResult_;  // the result file a Create of this run wrote last
 };
 
 }  // namespace maker
