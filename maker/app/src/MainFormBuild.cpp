@@ -294,6 +294,7 @@ void TMainForm::BuildStep3()
     bSaverCreate = Make<vcl::TSpeedButton>(this, GroupBox6, "bSaverCreate", 16, 111, 95, 25);
     bSaverCreate->SetCaption("Click here");
     bSaverCreate->OnClick = [this](rtl::TObject* s) { bSaverCreateClick(s); };
+    bSaverCreate->OnDblClick = [this](rtl::TObject* s) { bSaverCreateClick(s); };
     StaticText6 = Make<vcl::TStaticText>(this, GroupBox6, "StaticText6", 118, 115);
     StaticText6->SetCaption("to &create !");
     CreateProgressBar = Make<vcl::TProgressBar>(this, GroupBox6, "CreateProgressBar", 183, 112, 393, 23);
