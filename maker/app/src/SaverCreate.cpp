@@ -71,14 +71,14 @@ void TMainForm::bSaverCreateClick(rtl::TObject*)
     const project::ProjectData project = CurrentProject();
     if (!CheckCreateAllowed(project))
         return;
-    creating_ = true;
-    SetCreateInputsEnabled(false);
-    rtl::ScopeExit endCreating([this]() noexcept { creating_ = false; });
-
     const std::string title = project.title;
     const std::string trimmedTitle = TrimSaverTitle(title);
     const std::string saverName = FullSaverTitle(title);
+    // What the build folder holds before: the user's own files there stay.
     const std::vector<std::string> before = ListWorkFolder(kWorkFolder);
+    creating_ = true;
+    SetCreateInputsEnabled(false);
+    rtl::ScopeExit endCreating([this]() noexcept { creating_ = false; });
 
     std::exception_ptr buildError;
     bool built = false;
@@ -119,7 +119,7 @@ void TMainForm::bSaverCreateClick(rtl::TObject*)
             }
         }
         if (built && HasSelfExtractTrailer(project.resultPath)) {
-            GatherProject();
+            Header = project;  // the project gathered when Create began
             SaveProjectQuietly(title);
             State.SaverCreated = true;
             State.ProjectChanged = false;
