@@ -106,24 +106,23 @@ void TMainForm::ClearWorkFolder(std::string_view folder, const std::vector<std::
     DeleteFileListBox->Update();
 }
 
-void CopyToResultFile(const std::string& source, const std::string& resultFile)
+void MoveToResultFile(const std::string& source, const std::string& resultFile)
 {
+    // On the same drive both steps only rename; on another the first copies.
     const std::string temporary = TemporaryNameBeside(resultFile);
+    auto move = [](const std::string& from, const std::string& to, DWORD flags) {
+        if (!MoveFileExW(rtl::Utf8ToWide(from).c_str(), rtl::Utf8ToWide(to).c_str(), flags | MOVEFILE_WRITE_THROUGH)) {
+            const DWORD error = GetLastError();
+            throw rtl::EFCreateError("Cannot create file \"%s\". %s",
+                                     {to, std::system_category().message(static_cast<int>(error))});
+        }
+    };
     try {
-        rtl::TFileStream from(source, rtl::fmOpenRead | rtl::fmShareDenyWrite);
-        rtl::TFileStream to(temporary, rtl::fmCreate);
-        to.CopyFrom(from, 0);
-        to.Flush();
+        move(source, temporary, MOVEFILE_COPY_ALLOWED);
+        move(temporary, resultFile, MOVEFILE_REPLACE_EXISTING);
     } catch (...) {
         rtl::DeleteFile(temporary);
         throw;
-    }
-    if (!MoveFileExW(rtl::Utf8ToWide(temporary).c_str(), rtl::Utf8ToWide(resultFile).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const DWORD error = GetLastError();
-        rtl::DeleteFile(temporary);
-        throw rtl::EFCreateError("Cannot create file \"%s\". %s",
-                                 {resultFile, std::system_category().message(static_cast<int>(error))});
     }
 }
 

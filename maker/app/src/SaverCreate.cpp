@@ -114,7 +114,7 @@ void TMainForm::bSaverCreateClick(rtl::TObject*)
                 } catch (...) {}
             });
             if (built) {
-                CopyToResultFile(std::string(kWorkFolder) + "Setup.exe", resultFile);
+                MoveToResultFile(std::string(kWorkFolder) + "Setup.exe", resultFile);
                 createdResult_ = resultFile;
             }
         }
