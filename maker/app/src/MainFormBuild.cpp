@@ -2,6 +2,8 @@
 #include <maker/MainForm.h>
 #include <maker/SubForm.h>
 
+#include <kit/cmp_TPathSpecifier.h>
+
 #include "FormBuild.h"
 #include "Glyphs.h"
 
@@ -72,6 +74,7 @@ void TMainForm::CreateComponents()
     BuildStep2();
     BuildStep3();
     BuildHiddenComponents();
+    BuildInstallComponents();
 
     OnCreate = [this](rtl::TObject* s) { FormCreate(s); };
     OnClose = [this](rtl::TObject* s, vcl::TCloseAction& a) { FormClose(s, a); };
@@ -291,6 +294,7 @@ void TMainForm::BuildStep3()
     bSaverCreate = Make<vcl::TSpeedButton>(this, GroupBox6, "bSaverCreate", 16, 111, 95, 25);
     bSaverCreate->SetCaption("Click here");
     bSaverCreate->OnClick = [this](rtl::TObject* s) { bSaverCreateClick(s); };
+    bSaverCreate->OnDblClick = [this](rtl::TObject* s) { bSaverCreateClick(s); };
     StaticText6 = Make<vcl::TStaticText>(this, GroupBox6, "StaticText6", 118, 115);
     StaticText6->SetCaption("to &create !");
     CreateProgressBar = Make<vcl::TProgressBar>(this, GroupBox6, "CreateProgressBar", 183, 112, 393, 23);
@@ -344,6 +348,53 @@ void TMainForm::BuildHiddenComponents()
     ResultSaveDialog->Title = "Save As ...";
     ResultSaveDialog->DefaultExt = "exe";
     ResultSaveDialog->InitialDir = std::string(kRootFolder);
+}
+
+void TMainForm::BuildInstallComponents()
+{
+    // The form is being loaded: the settings below are stored as they are,
+    // and the driver reads the command line once the form is complete
+    // (-b builds a setup titled "SaverName"; nothing installs by itself).
+    for (kit::TPathSpecifierClass specifier : kit::StandardSpecifierClasses())
+        kit::EnsurePathSpecifier(specifier, this, false);
+
+    lumInstall = new kit::TSaverInstall(this);
+    lumInstall->SetName("lumInstall");
+    lumInstall->SetUseLoadingProgram(true);
+    lumInstall->RunAutomatic = false;
+    lumInstall->SetReboot(false);
+    lumInstall->SetDestDirType(kit::StandardSpecifier(kit::ClassOf<kit::TpsSystem>(), this));
+    lumInstall->SetDistributeType(kit::dtTraditional);
+    lumInstall->SetDestDir("\\MyApplication");
+    lumInstall->SetGroupName("Main");
+    lumInstall->SetHideMainForm(false);
+    lumInstall->SetAutoMaximizeWindow(false);
+    lumInstall->SetTag(1);
+    lumInstall->Information().CompanyName = "Orwen's Associates";
+    lumInstall->Information().ProductName = "Lumora Screen Saver";
+    lumInstall->Information().Version = "2.01";
+    lumInstall->BuildInfo().BuildDirectory = "c:\\build";
+    lumInstall->BuildInfo().OCXName = "MySetup";
+    lumInstall->BuildInfo().SignCode = false;
+    lumInstall->BuildInfo().URLPath = "https://www.example.com/lumora/";
+
+    kit::TCustomPathSpecifier* inContainerArchive =
+        kit::StandardSpecifier(kit::ClassOf<kit::TpsContainerArchiveFile>(), this);
+    kit::TCustomPathSpecifier* inContainerDest = kit::StandardSpecifier(kit::ClassOf<kit::TpsContainerDestDir>(), this);
+    auto place = [&](kit::TCustomInstallFile* file, std::string_view name, int order, int uniqueID) {
+        file->SetName(name);
+        file->SetContainer(lumInstall);
+        file->SetOrder(order);
+        file->SetStoredUniqueID(uniqueID);
+        file->SetArchiveFileType(inContainerArchive);
+        file->SetDestDirType(inContainerDest);
+    };
+    InstallFile = new kit::TInstallFile(this);
+    place(InstallFile, "InstallFile", 0, 1);
+    InstallFile3 = new kit::TInstallFile(this);
+    place(InstallFile3, "InstallFile3", 1, 0);
+    UninstallEXE = new kit::TUninstallEXE(this);
+    place(UninstallEXE, "UninstallEXE", 2, 5);
 }
 
 }  // namespace maker

@@ -2,7 +2,6 @@
 #include <maker/AboutForm.h>
 #include <maker/MainForm.h>
 #include <maker/MakerResources.h>
-#include <maker/SaverCreate.h>
 #include <maker/SubForm.h>
 
 #include <kit/routines_API.h>
@@ -100,6 +99,12 @@ void TMainForm::EndMaker()
 
 void TMainForm::FormClose(rtl::TObject*, vcl::TCloseAction& action)
 {
+    // A Create in progress finishes first: its files and the build folder
+    // belong to this window.
+    if (creating_) {
+        action = vcl::caNone;
+        return;
+    }
     if (!ending_ && !AskToEndWithChanges()) {
         action = vcl::caNone;
         return;
@@ -433,7 +438,5 @@ void TMainForm::bSaverPreviewClick(rtl::TObject*)
     if (CheckProjectComplete(TProjectUse::Preview))
         StartPreview();
 }
-
-void TMainForm::bSaverCreateClick(rtl::TObject*) { CreateScreensaver(*this); }
 
 }  // namespace maker

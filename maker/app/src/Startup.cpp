@@ -39,6 +39,9 @@ int RunMaker()
     }
 
     vcl::Application->Run();
+    // The windows go now, while the kit's lists that the install driver and
+    // its files are in still exist (they end with the program's statics).
+    vcl::Application->DestroyComponents();
     return 0;
 }
 

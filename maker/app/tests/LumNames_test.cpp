@@ -41,6 +41,9 @@ TEST(LumNames, PathsOfATitle)
     EXPECT_EQ(maker::ProjectFilePath("Sea Side"), "C:\\Lumora\\Sea Side\\Sea Side.spr");
     EXPECT_EQ(maker::ProjectResultPath("Sea Side"), "C:\\Lumora\\Sea Side\\Sea Side.exe");
     EXPECT_EQ(maker::DefaultResultPath(" Sea Side "), "C:\\Lumora\\Result\\SeaSide.exe");
+    // A folder keeps no blanks at its end; the file's name keeps them.
+    EXPECT_EQ(maker::ProjectFolder("Sea Side  "), "C:\\Lumora\\Sea Side");
+    EXPECT_EQ(maker::ProjectFilePath("Sea Side  "), "C:\\Lumora\\Sea Side\\Sea Side  .spr");
 }
 
 TEST(LumNames, TitlesThatCannotNameAFolderOrFileAreRefused)

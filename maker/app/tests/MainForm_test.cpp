@@ -53,7 +53,11 @@ TEST_F(MakerTest, FailingStartupStepsAreReportedAndTheOthersStillRun)
         blocker << "a file where the folder goes";
     }
     const std::string decoder = kit::GetSystemDir() + "\\Mpegdll.dll";
-    form->Mpeg3Player->Unload();  // a loaded library cannot be replaced
+    // A loaded library cannot be replaced, and a program holds one main
+    // window with its install driver: the fixture's goes first.
+    form->Mpeg3Player->Unload();
+    options.reset();
+    form.reset();
     ASSERT_TRUE(rtl::DeleteFile(decoder));
     {
         std::ofstream bogus(rtl::Utf8Path(decoder), std::ios::binary);
@@ -164,6 +168,7 @@ TEST_F(MakerTest, TheTitleLosingTheFocusAsTheWindowGoesSaysNothing)
     form->EDTitle->SetFocus();
     ASSERT_TRUE(form->EDTitle->Focused());
     form->EDTitle->SetText(existing);
+    form->Mpeg3Player->Unload();
     options.reset();
     form.reset();
     EXPECT_TRUE(dialogs.Shown().empty());

@@ -5,6 +5,7 @@
 // step and each dialog is compared, as the X display shows it, with its
 // reference picture (tests/data/maker_*.bmp); every message box's text is
 // read through Win32 and must also be on the display.
+#include "MakerWindowDriving.h"
 #include "testsupport/Process.h"
 #include "testsupport/TestData.h"
 #include "testsupport/ReferencePicture.h"
@@ -27,6 +28,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using makertest::ChooseInFileDialog;
+using makertest::ClickAt;
+using makertest::ExpectMessageBox;
+using makertest::ExpectTextOnDisplay;
+using makertest::PressButton;
+using makertest::SetTextOf;
+using makertest::WaitHidden;
 using testsupport::DataPath;
 using testsupport::FindTopLevel;
 using testsupport::FindWindowWait;
@@ -37,50 +45,6 @@ using testsupport::WaitUntil;
 using testsupport::WindowClass;
 using testsupport::WindowText;
 
-void SetTextOf(HWND hwnd, const std::wstring& text)
-{
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 5000, &ignored);
-}
-
-// Waits until the window is gone or hidden.
-bool WaitHidden(HWND hwnd)
-{
-    return WaitUntil([&] { return !IsWindow(hwnd) || !IsWindowVisible(hwnd); });
-}
-
-// A click of the left button at a point of `window`'s client area (windowless
-// buttons are clicked through their parent).
-void ClickAt(HWND window, int x, int y)
-{
-    const LPARAM at = MAKELPARAM(x, y);
-    PostMessageW(window, WM_MOUSEMOVE, 0, at);
-    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageW(window, WM_LBUTTONUP, 0, at);
-    std::this_thread::sleep_for(200ms);
-}
-
-void PressButton(HWND button)
-{
-    ASSERT_NE(button, nullptr) << "no such button";
-    PostMessageW(button, BM_CLICK, 0, 0);
-    std::this_thread::sleep_for(300ms);
-}
-
-// Types a full path into the system's file dialog and confirms it.
-void ChooseInFileDialog(DWORD pid, const std::wstring& path)
-{
-    HWND dialog = FindWindowWait(pid, L"#32770");
-    ASSERT_NE(dialog, nullptr) << "no file dialog";
-    std::this_thread::sleep_for(500ms);
-    HWND name = testsupport::FileNameBox(dialog);
-    ASSERT_NE(name, nullptr);
-    SetTextOf(name, path);
-    PressDialogButton(dialog, IDOK);
-    ASSERT_TRUE(WaitHidden(dialog)) << "the file dialog did not close";
-    std::this_thread::sleep_for(300ms);
-}
-
 // The window's client area as the X display shows it, compared with its
 // reference picture. (The caption's colour follows which window is active,
 // which another program on the same display may change.)
@@ -90,27 +54,6 @@ void ExpectShownAsReference(HWND window, const std::string& name)
     EXPECT_TRUE(testsupport::XAreaMatchesReference(testsupport::ClientArea(window),
                                                    std::string(LUMORA_TEST_DATA) + "/maker_" + name + ".bmp"))
         << name;
-}
-
-// The text of a window reached the X display: its area there is not one flat
-// colour, as it would be in a black, unpainted box or a box without its text.
-void ExpectTextOnDisplay(HWND textWindow)
-{
-    ASSERT_NE(textWindow, nullptr);
-    const testsupport::Picture shot = testsupport::WaitForXArea(
-        testsupport::WindowArea(textWindow), [](const testsupport::Picture& p) { return !p.IsUniform(); });
-    EXPECT_FALSE(shot.IsUniform()) << "a text of " << WindowText(textWindow).size()
-                                   << " characters is not on the display";
-}
-
-// A message box as a person sees it: caption and text read through Win32, and
-// the text on the display.
-void ExpectMessageBox(HWND box, const std::wstring& caption, const std::wstring& text)
-{
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(WindowText(box), caption);
-    EXPECT_EQ(MessageBoxText(box), text);
-    ExpectTextOnDisplay(GetDlgItem(box, 0xFFFF));
 }
 
 std::wstring SystemFolder()

@@ -15,9 +15,16 @@
 //
 // The options dialog (TSubForm) is a separate form; the start-up routine
 // hands it to the main window (SetOptionsForm), which listens to its events.
+//
+// The window also carries the install driver lumInstall with the three files
+// Create packs into a screensaver setup; Create (SaverCreate.cpp) and its
+// steps (SaverBuild.cpp) work in the build folder.
 #pragma once
 
 #include <maker/LumComm.h>
+
+#include <kit/cmp_TInstallFile.h>
+#include <kit/cmp_TSaverInstall.h>
 
 #include <mpegplay/MPEGPlay.h>
 #include <project/ProjectRecord.h>
@@ -36,6 +43,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace maker {
 
@@ -165,6 +173,14 @@ public:
     vcl::TOpenDialog* SoundsOpenDialog = nullptr;
     vcl::TSaveDialog* ResultSaveDialog = nullptr;
 
+    // The install driver and the three files a Create packs: the screensaver,
+    // its media file and the uninstaller. The form also owns one path
+    // specifier of each standard kind (psBDEDLL ... psWindow).
+    kit::TSaverInstall* lumInstall = nullptr;
+    kit::TInstallFile* InstallFile = nullptr;
+    kit::TInstallFile* InstallFile3 = nullptr;
+    kit::TUninstallEXE* UninstallEXE = nullptr;
+
     // --- start-up and ending --------------------------------------------------
     // The start-up steps, each on its own: a failing step is reported through
     // the application's error display and the others still run.
@@ -213,7 +229,34 @@ public:
     void bSaverPreviewClick(rtl::TObject* sender);
     // Opens a new full-screen preview of the project with its sound.
     void StartPreview();
+    // Create: the checks, the build in the build folder, the copy to the
+    // result file and the report (SaverCreate.cpp).
     void bSaverCreateClick(rtl::TObject* sender);
+    // 1: the hourglass, 0: the default cursor; other values change nothing.
+    void SetBusyCursor(int busy);
+
+    // --- Create's steps (SaverBuild.cpp) -----------------------------------------
+    // Points the three install files at the screensaver `saverName`.scr, its
+    // media file and the uninstaller in the build folder.
+    void PrepareInstallFiles(std::string_view saverName);
+    // Writes the player, the loader, the setup engine and the uninstaller the
+    // maker carries into the build folder.
+    void ExtractBuildPrograms(std::string_view saverName);
+    // Writes the media file of `project` as `saverName`.smf in the build folder.
+    void WriteMediaFile(std::string_view saverName, const project::ProjectData& project);
+    // The driver's build of the self-extracting setup, carrying `trimmedTitle`.
+    void BuildSaverSetup(std::string_view trimmedTitle);
+    // Deletes the plain files of `folder` that `wrote` names (no other file).
+    void ClearWorkFolder(std::string_view folder, const std::vector<std::string>& wrote);
+    // The plain files of `folder`, by name (DeleteFileListBox's listing).
+    std::vector<std::string> ListWorkFolder(std::string_view folder);
+    // Whether the file written for the chosen result path ends with a
+    // self-extracting setup's trailer.
+    bool HasSelfExtractTrailer(std::string_view chosenPath);
+    // Opens the folder in Explorer.
+    void ShowResultFolder(std::string_view folder);
+    // True while a Create runs.
+    bool Creating() const noexcept { return creating_; }
 
     // --- projects ------------------------------------------------------------
     void mNewItemClick(rtl::TObject* sender);
@@ -281,6 +324,7 @@ private:
     void BuildStep2();
     void BuildStep3();
     void BuildHiddenComponents();
+    void BuildInstallComponents();
     void BuildStepButtons(vcl::TTabSheet* sheet, int cancelLeft, vcl::TBevel*& bevel, vcl::TBitBtn*& back,
                           vcl::TBitBtn*& next, vcl::TButton*& cancel, std::string_view prefix);
 
@@ -303,11 +347,19 @@ private:
     void AssignSound(const std::string& fileName);
     void ShowOptionsDialog(vcl::TTabSheet* sheet);
 
+    // The checks before a Create writes anything; false when it must not run
+    // (the reason was shown).
+    bool CheckCreateAllowed(const project::ProjectData& project);
+    // The wizard's inputs, the menu and the Create button, off while a Create runs.
+    void SetCreateInputsEnabled(bool enabled);
+
     // Ends the maker after its question was answered (no second question).
     void EndMaker();
     void MakeProjectFolder(std::string_view title);
 
-    bool ending_ = false;  // the window is closing by the Cancel buttons or Exit
+    bool ending_ = false;        // the window is closing by the Cancel buttons or Exit
+    bool creating_ = false;      // a Create runs
+    std::string createdResult_;  // the result file a Create of this run wrote last
 };
 
 }  // namespace maker

@@ -32,7 +32,14 @@ bool IsSupportedImage(std::string_view path)
 
 bool IsMp3Sound(std::string_view path) { return UpperExtension(path) == ".MP3"; }
 
-std::string ProjectFolder(std::string_view title) { return std::string(kRootFolder) + std::string(title); }
+std::string ProjectFolder(std::string_view title)
+{
+    // Windows drops blanks at the end of a folder's name when it makes the
+    // folder; a path that keeps them names no folder at all.
+    while (!title.empty() && title.back() == ' ')
+        title.remove_suffix(1);
+    return std::string(kRootFolder) + std::string(title);
+}
 
 std::string ProjectFilePath(std::string_view title)
 {

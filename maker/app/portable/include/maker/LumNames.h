@@ -45,11 +45,12 @@ bool IsSupportedImage(std::string_view path);
 // True when the upper-cased extension of the path is ".MP3".
 bool IsMp3Sound(std::string_view path);
 
-// "C:\Lumora\" + t: the folder of the project titled t.
+// "C:\Lumora\" + t: the folder of the project titled t. Blanks at the end of
+// t are left out, as Windows leaves them out of the folder it makes.
 std::string ProjectFolder(std::string_view title);
-// "C:\Lumora\" + t + "\" + t + ".spr".
+// ProjectFolder(t) + "\" + t + ".spr" (the file's name keeps every blank).
 std::string ProjectFilePath(std::string_view title);
-// "C:\Lumora\" + t + "\" + t + ".exe" (blanks kept): the result path proposed
+// ProjectFolder(t) + "\" + t + ".exe" (blanks kept): the result path proposed
 // when a project of that title already exists.
 std::string ProjectResultPath(std::string_view title);
 // StripBlanks("C:\Lumora\Result\" + t + ".exe").

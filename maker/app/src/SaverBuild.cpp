@@ -1,0 +1,156 @@
+// TMainForm: the steps of Create in the build folder, the copy of the built
+// setup to the result file, the trailer check and the result folder shown.
+#include <maker/MainForm.h>
+#include <maker/MakerResources.h>
+#include <maker/SaverNames.h>
+
+#include "SaverBuild.h"
+
+#include <media/MediaFile.h>
+
+#include <rtl/Exception.h>
+#include <rtl/FileUtils.h>
+#include <rtl/Streams.h>
+#include <rtl/StrUtils.h>
+#include <rtl/Unicode.h>
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <array>
+#include <chrono>
+#include <string>
+#include <system_error>
+
+namespace maker {
+
+namespace {
+
+std::string InWorkFolder(std::string_view name) { return std::string(kWorkFolder) + std::string(name); }
+
+// Creates (or replaces) `path` with the bytes of the program resource `resource`.
+void WriteProgram(std::string_view resource, const std::string& path)
+{
+    const std::span<const std::uint8_t> bytes = ProgramResource(resource);
+    rtl::TFileStream file(path, rtl::fmCreate);
+    file.WriteBuffer(bytes.data(), bytes.size());
+}
+
+// A name beside `target` that no file or folder has yet.
+std::string TemporaryNameBeside(const std::string& target)
+{
+    const std::string folder = rtl::ExtractFilePath(target);
+    const std::string name = rtl::ExtractFileName(target);
+    const auto tick = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (std::uint64_t attempt = 0;; ++attempt) {
+        const std::string candidate =
+            folder + "~" + name + "." + std::to_string((tick + attempt) % 1000000007u) + ".tmp";
+        if (!rtl::FileExists(candidate) && !rtl::DirectoryExists(candidate))
+            return candidate;
+    }
+}
+
+}  // namespace
+
+void TMainForm::PrepareInstallFiles(std::string_view saverName)
+{
+    const std::string scr = std::string(saverName) + ".scr";
+    const std::string smf = std::string(saverName) + ".smf";
+    InstallFile->SetFileName(scr);
+    InstallFile->SetDestName(scr);
+    InstallFile->SetIncludeFromDir(kWorkFolder);
+    InstallFile3->SetFileName(smf);
+    InstallFile3->SetDestName(smf);
+    InstallFile3->SetIncludeFromDir(kWorkFolder);
+    UninstallEXE->SetFileName("\\uninstall.exe");
+    UninstallEXE->SetDestName("\\uninstall.exe");
+    UninstallEXE->SetIncludeFromDir(kWorkFolder);
+}
+
+void TMainForm::ExtractBuildPrograms(std::string_view saverName)
+{
+    WriteProgram("PROGRAM1", InWorkFolder(std::string(saverName) + ".scr"));
+    WriteProgram("PROGRAM2", InWorkFolder("Setup.exe"));
+    WriteProgram("PROGRAM3", InWorkFolder("Instavo.exe"));
+    WriteProgram("PROGRAM5", InWorkFolder("UnInstall.exe"));
+}
+
+void TMainForm::WriteMediaFile(std::string_view saverName, const project::ProjectData& project)
+{
+    media::WriteMediaFile(InWorkFolder(std::string(saverName) + ".smf"), media::FillMediaSettings(project, saverName),
+                          project.pictures, project.soundPath);
+}
+
+void TMainForm::BuildSaverSetup(std::string_view trimmedTitle)
+{
+    lumInstall->BuildSetup(InWorkFolder("INSTAVO.EXE"), std::string(kWorkFolder), std::string(trimmedTitle), true);
+}
+
+std::vector<std::string> TMainForm::ListWorkFolder(std::string_view folder)
+{
+    DeleteFileListBox->SetDirectory(folder);
+    DeleteFileListBox->Update();
+    const vcl::TControlItems& items = DeleteFileListBox->Items();
+    return {items.begin(), items.end()};
+}
+
+void TMainForm::ClearWorkFolder(std::string_view folder, const std::vector<std::string>& wrote)
+{
+    DeleteFileListBox->SetDirectory(folder);
+    DeleteFileListBox->Update();
+    for (int i = 0; i < DeleteFileListBox->Items().Count(); ++i)
+        for (const std::string& name : wrote)
+            if (rtl::SameText(DeleteFileListBox->Items()[i], name))
+                rtl::DeleteFile(DeleteFileListBox->FilePath(i));
+    DeleteFileListBox->Update();
+}
+
+void MoveToResultFile(const std::string& source, const std::string& resultFile)
+{
+    // On the same drive both steps only rename; on another the first copies.
+    const std::string temporary = TemporaryNameBeside(resultFile);
+    auto move = [](const std::string& from, const std::string& to, DWORD flags) {
+        if (!MoveFileExW(rtl::Utf8ToWide(from).c_str(), rtl::Utf8ToWide(to).c_str(), flags | MOVEFILE_WRITE_THROUGH)) {
+            const DWORD error = GetLastError();
+            throw rtl::EFCreateError("Cannot create file \"%s\". %s",
+                                     {to, std::system_category().message(static_cast<int>(error))});
+        }
+    };
+    try {
+        move(source, temporary, MOVEFILE_COPY_ALLOWED);
+        move(temporary, resultFile, MOVEFILE_REPLACE_EXISTING);
+    } catch (...) {
+        rtl::DeleteFile(temporary);
+        throw;
+    }
+}
+
+bool TMainForm::HasSelfExtractTrailer(std::string_view chosenPath)
+{
+    const std::string resultFile = ResultFileOf(chosenPath);
+    if (!rtl::FileExists(resultFile))
+        return false;
+    try {
+        rtl::TFileStream file(resultFile, rtl::fmOpenRead | rtl::fmShareDenyNone);
+        const std::int64_t size = file.Size();
+        std::array<std::uint8_t, 136> tail{};
+        if (size < static_cast<std::int64_t>(tail.size()))
+            return false;
+        file.Seek(size - static_cast<std::int64_t>(tail.size()), rtl::TSeekOrigin::soBeginning);
+        if (file.Read(tail.data(), tail.size()) < tail.size())
+            return false;
+        return maker::HasSelfExtractTrailer(tail);
+    } catch (const rtl::EFOpenError&) {
+        return false;
+    }
+}
+
+void TMainForm::ShowResultFolder(std::string_view folder)
+{
+    // Quoted: a folder with blanks or commas stays one argument.
+    ShellExecuteW(WindowHandle(), L"open", L"explorer", rtl::Utf8ToWide(QuotedArgument(folder)).c_str(), nullptr,
+                  SW_SHOWNORMAL);
+}
+
+}  // namespace maker

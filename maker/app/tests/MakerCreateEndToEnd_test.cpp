@@ -1,0 +1,221 @@
+// Create in the real Lumora20.exe under Wine: a title with two trailing
+// blanks, two pictures, a result name with blanks; the self-extracting setup
+// at the result file carries the title, the setup engine and the three packed
+// files under the names the setup will look for; the build folder is left
+// empty, the project saved with the title as typed, and Explorer shows the
+// result folder. A Create whose picture went missing fails, leaves that
+// result as it was, and the next Create runs at once.
+#include "MakerWindowDriving.h"
+#include "testsupport/Process.h"
+#include "testsupport/TestData.h"
+#include "testsupport/Wait.h"
+#include "testsupport/Window.h"
+
+#include <kit/archive/ArchiveTable.h>
+#include <kit/archive/SelfExtractTrailer.h>
+#include <rtl/Streams.h>
+#include <rtl/Unicode.h>
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace makertest;
+using testsupport::FindWindowWait;
+using testsupport::WaitForChild;
+using testsupport::WindowClass;
+using testsupport::WindowText;
+
+constexpr auto kBuildLimit = 120s;
+
+std::string Bytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::wstring> FilesIn(const fs::path& folder)
+{
+    std::vector<std::wstring> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.is_regular_file())
+            names.push_back(entry.path().filename().wstring());
+    return names;
+}
+
+// A visible top-level file browser window whose caption holds `folderName`;
+// nullptr when none shows within the limit.
+HWND WaitForFolderWindow(const std::wstring& folderName)
+{
+    struct Search {
+        const std::wstring& name;
+        HWND found = nullptr;
+    } search{folderName};
+    testsupport::WaitUntil([&] {
+        search.found = nullptr;
+        EnumWindows(
+            [](HWND hwnd, LPARAM param) -> BOOL {
+                auto& look = *reinterpret_cast<Search*>(param);
+                const std::wstring cls = WindowClass(hwnd);
+                if (IsWindowVisible(hwnd) && (cls == L"ExplorerWClass" || cls == L"CabinetWClass") &&
+                    WindowText(hwnd).find(look.name) != std::wstring::npos) {
+                    look.found = hwnd;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+    });
+    return search.found;
+}
+
+class MakerCreate : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::error_code ec;
+        fs::remove_all(L"C:\\Lumora", ec);
+        fs::remove_all(L"C:\\makertest-create", ec);
+        fs::create_directories(L"C:\\makertest-create", ec);
+        fs::copy_file(testsupport::DataPath("img_quad.jpg"), pictures[0], ec);
+        ASSERT_FALSE(ec) << ec.message();
+        fs::copy_file(testsupport::DataPath("img_quad24.bmp"), pictures[1], ec);
+        ASSERT_FALSE(ec) << ec.message();
+    }
+
+    // The maker started, the title typed, the pictures added and the result
+    // path set; step 3 shown.
+    void StartWithProject(testsupport::ChildProcess& maker)
+    {
+        main = FindWindowWait(maker.Id(), L"TMainForm", L"Lumora 2.0.12", 60s);
+        ASSERT_NE(main, nullptr) << "the main window did not appear";
+        HWND title = WaitForChild(main, L"Edit", L"Enter your screen saver title here !");
+        ASSERT_NE(title, nullptr);
+        SetTextOf(title, kTitle);
+        HWND step1 = GetParent(GetParent(title));
+        for (const std::wstring& picture : pictures) {
+            ClickAt(step1, 229 + 50, 80 + 12);  // "Insert Images"
+            ASSERT_NO_FATAL_FAILURE(ChooseInFileDialog(maker.Id(), picture));
+        }
+        ASSERT_NO_FATAL_FAILURE(PressButton(WaitForChild(main, L"Button", L"&Next")));
+        ASSERT_NO_FATAL_FAILURE(PressButton(WaitForChild(main, L"Button", L"&Next")));
+        resultEdit = WaitForChild(main, L"Edit", L"C:\\Lumora\\Result\\Untitled.exe");
+        ASSERT_NE(resultEdit, nullptr) << "step 3 did not show";
+        SetTextOf(resultEdit, L"C:\\Lumora\\Result\\Ocean Waves Show.exe");
+    }
+
+    // Clicks Create and waits for its report.
+    HWND Create(DWORD pid)
+    {
+        ClickAt(GetParent(resultEdit), 16 + 47, 111 + 12);  // "Click here" to create
+        return FindWindowWait(pid, L"#32770", kBuildLimit);
+    }
+
+    const std::wstring kTitle = L"Ocean Waves  ";
+    const std::vector<std::wstring> pictures = {L"C:\\makertest-create\\sea.jpg", L"C:\\makertest-create\\sky.bmp"};
+    const fs::path result = L"C:\\Lumora\\Result\\OceanWavesShow.exe";
+    HWND main = nullptr;
+    HWND resultEdit = nullptr;
+};
+
+TEST_F(MakerCreate, BuildsTheSetupAtTheResultFileAndCanRunAgainAfterAFailure)
+{
+    testsupport::ChildProcess maker(testsupport::BuiltProgram(L"Lumora20.exe"), L"");
+    ASSERT_NO_FATAL_FAILURE(StartWithProject(maker));
+
+    // ---- a Create that succeeds
+    HWND report = Create(maker.Id());
+    ASSERT_NO_FATAL_FAILURE(ExpectMessageBox(report, L"Information", L"Creation completed !!!"));
+    testsupport::PressDialogButton(report, IDOK);
+    ASSERT_TRUE(WaitHidden(report));
+    HWND explorer = WaitForFolderWindow(L"Result");
+    ASSERT_NE(explorer, nullptr) << "Explorer did not show the result folder";
+    PostMessageW(explorer, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitHidden(explorer));
+
+    ASSERT_TRUE(fs::exists(result));
+    const std::string setup = Bytes(result);
+    {
+        rtl::TFileStream file(rtl::PathToUtf8(result), rtl::fmOpenRead | rtl::fmShareDenyNone);
+        const std::optional<kit::SelfExtractTrailer> trailer = kit::ReadSelfExtractTrailer(file);
+        ASSERT_TRUE(trailer) << "no trailer at the end of the result";
+        EXPECT_TRUE(trailer->PositionsFit(file.Size()));
+        // The title less its trailing blanks, so the setup's name and the packed names agree.
+        EXPECT_EQ(trailer->SaverTitle, "Ocean Waves Screen Saver");
+        const kit::ArchiveTable setupArchive = kit::ReadArchiveTable(file, trailer->SetupFirst);
+        ASSERT_FALSE(setupArchive.Entries.empty());
+        EXPECT_EQ(setupArchive.Entries[0].SourcePath, "C:\\Lumora\\Work\\INSTAVO.EXE");
+        const kit::ArchiveTable files = kit::ReadArchiveTable(file, trailer->FilesFirst);
+        ASSERT_EQ(files.Entries.size(), 3u);
+        const std::string scr = "C:\\Lumora\\Work\\" + trailer->SaverTitle + ".scr";
+        EXPECT_EQ(files.Entries[0].SourcePath, scr);
+        EXPECT_EQ(files.Entries[0].UniqueID, 1);
+        EXPECT_EQ(files.Entries[0].OriginalSize,
+                  static_cast<std::int32_t>(fs::file_size(testsupport::BuiltProgram(L"LumoraPlayer.scr"))));
+        EXPECT_EQ(files.Entries[1].SourcePath, "C:\\Lumora\\Work\\Ocean Waves Screen Saver.smf");
+        EXPECT_EQ(files.Entries[1].UniqueID, 0);
+        EXPECT_EQ(files.Entries[1].OriginalSize,
+                  static_cast<std::int32_t>(1108 + 2 * 96 + fs::file_size(pictures[0]) + fs::file_size(pictures[1])));
+        EXPECT_EQ(files.Entries[2].SourcePath, "C:\\Lumora\\Work\\\\uninstall.exe");
+        EXPECT_EQ(files.Entries[2].UniqueID, 5);
+    }
+
+    EXPECT_TRUE(fs::is_directory(L"C:\\Lumora\\Work"));
+    EXPECT_TRUE(FilesIn(L"C:\\Lumora\\Work").empty()) << "the build folder is emptied";
+    // The project file is named with the title as typed and keeps it whole
+    // (its folder cannot end with blanks).
+    const fs::path project = L"C:\\Lumora\\Ocean Waves\\" + kTitle + L".spr";
+    ASSERT_TRUE(fs::exists(project));
+    const std::string saved = Bytes(project);
+    ASSERT_GT(saved.size(), 264u + 14u);
+    EXPECT_EQ(saved.substr(264, 14), std::string("\x0D") + "Ocean Waves  ");
+
+    // ---- a picture goes missing: the Create fails and the result stays
+    fs::rename(pictures[1], L"C:\\makertest-create\\away.bmp");
+    report = Create(maker.Id());
+    ASSERT_NO_FATAL_FAILURE(ExpectMessageBox(report, L"Error", L"Creation is unsuccessful. Please try again !!!"));
+    testsupport::PressDialogButton(report, IDOK);
+    ASSERT_TRUE(WaitHidden(report));
+    HWND error = FindWindowWait(maker.Id(), L"#32770");
+    ASSERT_NE(error, nullptr) << "the build's error was not shown";
+    EXPECT_NE(testsupport::MessageBoxText(error).find(L"sky.bmp"), std::wstring::npos)
+        << testsupport::MessageBoxText(error);
+    testsupport::PressDialogButton(error, IDOK);
+    ASSERT_TRUE(WaitHidden(error));
+    EXPECT_EQ(Bytes(result), setup) << "the earlier result is left byte for byte";
+    EXPECT_TRUE(FilesIn(L"C:\\Lumora\\Work").empty());
+
+    // ---- back in place, the next Create runs at once
+    fs::rename(L"C:\\makertest-create\\away.bmp", pictures[1]);
+    report = Create(maker.Id());
+    ASSERT_NO_FATAL_FAILURE(ExpectMessageBox(report, L"Information", L"Creation completed !!!"));
+    testsupport::PressDialogButton(report, IDOK);
+    explorer = WaitForFolderWindow(L"Result");
+    ASSERT_NE(explorer, nullptr);
+    PostMessageW(explorer, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitHidden(explorer));
+    EXPECT_TRUE(FilesIn(L"C:\\Lumora\\Work").empty());
+
+    // Saved and created: the window closes without a question.
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    const auto code = maker.Wait(20s);
+    ASSERT_TRUE(code.has_value()) << "the maker did not end";
+    EXPECT_EQ(*code, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// Driving the real maker's windows from a test.
+#include "MakerWindowDriving.h"
+
+#include "testsupport/Wait.h"
+#include "testsupport/Window.h"
+#include "testsupport/XDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace makertest {
+
+using testsupport::FindWindowWait;
+using testsupport::MessageBoxText;
+using testsupport::PressDialogButton;
+using testsupport::WaitUntil;
+using testsupport::WindowText;
+
+void SetTextOf(HWND hwnd, const std::wstring& text)
+{
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 5000, &ignored);
+}
+
+bool WaitHidden(HWND hwnd)
+{
+    return WaitUntil([&] { return !IsWindow(hwnd) || !IsWindowVisible(hwnd); });
+}
+
+void ClickAt(HWND window, int x, int y)
+{
+    const LPARAM at = MAKELPARAM(x, y);
+    PostMessageW(window, WM_MOUSEMOVE, 0, at);
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(window, WM_LBUTTONUP, 0, at);
+    std::this_thread::sleep_for(200ms);
+}
+
+void PressButton(HWND button)
+{
+    ASSERT_NE(button, nullptr) << "no such button";
+    PostMessageW(button, BM_CLICK, 0, 0);
+    std::this_thread::sleep_for(300ms);
+}
+
+void ChooseInFileDialog(DWORD pid, const std::wstring& path)
+{
+    HWND dialog = FindWindowWait(pid, L"#32770");
+    ASSERT_NE(dialog, nullptr) << "no file dialog";
+    std::this_thread::sleep_for(500ms);
+    HWND name = testsupport::FileNameBox(dialog);
+    ASSERT_NE(name, nullptr);
+    SetTextOf(name, path);
+    PressDialogButton(dialog, IDOK);
+    ASSERT_TRUE(WaitHidden(dialog)) << "the file dialog did not close";
+    std::this_thread::sleep_for(300ms);
+}
+
+void ExpectTextOnDisplay(HWND textWindow)
+{
+    ASSERT_NE(textWindow, nullptr);
+    const testsupport::Picture shot = testsupport::WaitForXArea(
+        testsupport::WindowArea(textWindow), [](const testsupport::Picture& p) { return !p.IsUniform(); });
+    EXPECT_FALSE(shot.IsUniform()) << "a text of " << WindowText(textWindow).size()
+                                   << " characters is not on the display";
+}
+
+void ExpectMessageBox(HWND box, const std::wstring& caption, const std::wstring& text)
+{
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(WindowText(box), caption);
+    EXPECT_EQ(MessageBoxText(box), text);
+    ExpectTextOnDisplay(GetDlgItem(box, 0xFFFF));
+}
+
+}  // namespace makertest

@@ -1,0 +1,28 @@
+// Driving the real maker's windows from a test, as a person would: texts
+// typed, points clicked, the system's file dialog answered, message boxes
+// read through Win32 and checked on the X display.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace makertest {
+
+void SetTextOf(HWND hwnd, const std::wstring& text);
+// Waits until the window is gone or hidden.
+bool WaitHidden(HWND hwnd);
+// A click of the left button at a point of `window`'s client area (windowless
+// buttons are clicked through their parent).
+void ClickAt(HWND window, int x, int y);
+void PressButton(HWND button);
+// Types a full path into the system's file dialog and confirms it.
+void ChooseInFileDialog(DWORD pid, const std::wstring& path);
+// The text of a window reached the X display: its area there is not one flat
+// colour, as it would be in a black, unpainted box or a box without its text.
+void ExpectTextOnDisplay(HWND textWindow);
+// A message box as a person sees it: caption and text read through Win32, and
+// the text on the display.
+void ExpectMessageBox(HWND box, const std::wstring& caption, const std::wstring& text);
+
+}  // namespace makertest
