@@ -20,8 +20,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         vcl::Application->CreateForm(setupMainForm);
     } catch (const std::exception& E) {
         vcl::Application->ShowException(E);
+        vcl::Application->DestroyComponents();
         return 1;
     }
     vcl::Application->Run();
+    // The form goes while the dialog units and COM are still there; its
+    // driver starts the cleanup batch as it goes.
+    vcl::Application->DestroyComponents();
     return 0;
 }

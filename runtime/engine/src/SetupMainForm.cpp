@@ -111,7 +111,7 @@ void TSetupMainForm::CreateComponents()
     Install1->Information().Version = "2.01";
     Install1->BuildInfo().BuildDirectory = "c:\\build";
     Install1->BuildInfo().OCXName = "kitsetup";
-    Install1->SetDialogThemeBitmap(SetupThemePicture());
+    Install1->SetDialogThemeBitmap(*SetupThemePicture());
     Install1->OnAfterNotifyGoodInstall = [this](rtl::TObject* Sender) { Install1AfterNotifyGoodInstall(Sender); };
 
     MainTranslator = new kit::TTranslator(this);

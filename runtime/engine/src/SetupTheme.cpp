@@ -20,7 +20,9 @@ vcl::TColor Blend(int Step, int Steps)
     return static_cast<vcl::TColor>(red | (green << 8) | (blue << 16));
 }
 
-std::unique_ptr<vcl::TPicture> DrawTheme()
+}  // namespace
+
+std::unique_ptr<vcl::TPicture> SetupThemePicture()
 {
     auto bitmap = std::make_unique<vcl::TBitmap>();
     bitmap->SetSize(ThemeWidth, ThemeHeight);
@@ -45,14 +47,6 @@ std::unique_ptr<vcl::TPicture> DrawTheme()
     auto picture = std::make_unique<vcl::TPicture>();
     picture->SetGraphic(std::move(bitmap));
     return picture;
-}
-
-}  // namespace
-
-const vcl::TPicture& SetupThemePicture()
-{
-    static const std::unique_ptr<vcl::TPicture> picture = DrawTheme();
-    return *picture;
 }
 
 }  // namespace engine

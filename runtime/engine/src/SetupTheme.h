@@ -3,9 +3,11 @@
 
 #include <vcl/Picture.h>
 
+#include <memory>
+
 namespace engine {
 
-// A night sky over a screen: drawn once, then the same picture every call.
-const vcl::TPicture& SetupThemePicture();
+// A night sky over a screen.
+std::unique_ptr<vcl::TPicture> SetupThemePicture();
 
 }  // namespace engine
