@@ -17,6 +17,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -288,8 +289,10 @@ TEST_F(SaverSetupRun, SecondSaverKeepsTheSharedUninstaller)
 struct TRefusedCase {
     const char* what;
     std::optional<std::string> filesInf;  // nothing: no files.inf
-    std::wstring message;
+    std::wstring message;                 // as the error box shows it
 };
+
+void PrintTo(const TRefusedCase& Case, std::ostream* Out) { *Out << Case.what; }
 
 class RefusedFilesInf : public testing::TestWithParam<TRefusedCase> {
 protected:
@@ -314,10 +317,10 @@ TEST_P(RefusedFilesInf, IsShownOnceAndTheEngineEnds)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedFilesInf,
-    testing::Values(TRefusedCase{"Missing", std::nullopt, L"files.inf file not found"},
+    testing::Values(TRefusedCase{"Missing", std::nullopt, L"files.inf file not found."},
                     TRefusedCase{"TwoLines",
                                  "C:\\Lumora\\Work\\Refused Screen Saver.scr\r\nC:\\Lumora\\Work\\Refused.smf\r\n",
-                                 L"There is no files to install"},
+                                 L"There is no files to install."},
                     TRefusedCase{"HostileName",
                                  "C:\\Lumora\\Work\\..\\/Refused Screen Saver.scr\r\nC:\\Lumora\\Work\\Refused.smf\r\n"
                                  "C:\\Lumora\\Work\\\\uninstall.exe\r\n",
