@@ -35,7 +35,11 @@ bool IsHexDigit(char c) noexcept { return (c >= '0' && c <= '9') || (c >= 'a' &&
 
 bool IsLoaderFolderName(std::string_view Name) noexcept
 {
-    if (Name.size() < 4 || Name.size() > 7 || !rtl::StartsText("tvl", Name))
+    // "tvl" and 1-4 digits from GetTempFileName, or 16 from the loader's
+    // eight random bytes.
+    constexpr std::size_t LoaderRandomDigits = 16;
+    const std::size_t digits = Name.size() < 3 ? 0 : Name.size() - 3;
+    if (!rtl::StartsText("tvl", Name) || digits == 0 || (digits > 4 && digits != LoaderRandomDigits))
         return false;
     return std::all_of(Name.begin() + 3, Name.end(), IsHexDigit);
 }

@@ -24,19 +24,23 @@ TEST_P(CleanupScope, TouchesOnlyTheLoadersFolders)
         << GetParam().programFolder;
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, CleanupScope,
-                         ::testing::Values(TScopeCase{R"(C:\Users\A\Temp\tvl1A)", TCleanupScope::csFilesAndFolder},
-                                           TScopeCase{R"(c:\users\a\temp\TVLffff\)", TCleanupScope::csFilesAndFolder},
-                                           TScopeCase{R"(C:\Users\A\Temp)", TCleanupScope::csFiles},
-                                           TScopeCase{R"(C:\Users\A\Temp\)", TCleanupScope::csFiles},
-                                           TScopeCase{R"(C:\Users\A\Desktop)", TCleanupScope::csNothing},
-                                           TScopeCase{R"(C:\Users\A\Temp\tvl12345)", TCleanupScope::csNothing},
-                                           TScopeCase{R"(C:\Users\A\Temp\tvl)", TCleanupScope::csNothing},
-                                           TScopeCase{R"(C:\Users\A\Temp\tvl1G)", TCleanupScope::csNothing},
-                                           TScopeCase{R"(C:\Users\A\Temp\tvl1A.tmp)", TCleanupScope::csNothing},
-                                           TScopeCase{R"(C:\Users\A\Temp\x\tvl1A)", TCleanupScope::csNothing},
-                                           TScopeCase{R"(C:\Users\A)", TCleanupScope::csNothing},
-                                           TScopeCase{"", TCleanupScope::csNothing}));
+INSTANTIATE_TEST_SUITE_P(
+    Folders, CleanupScope,
+    ::testing::Values(TScopeCase{R"(C:\Users\A\Temp\tvl1A)", TCleanupScope::csFilesAndFolder},
+                      TScopeCase{R"(c:\users\a\temp\TVLffff\)", TCleanupScope::csFilesAndFolder},
+                      TScopeCase{R"(C:\Users\A\Temp)", TCleanupScope::csFiles},
+                      TScopeCase{R"(C:\Users\A\Temp\)", TCleanupScope::csFiles},
+                      TScopeCase{R"(C:\Users\A\Desktop)", TCleanupScope::csNothing},
+                      TScopeCase{R"(C:\Users\A\Temp\tvl12345)", TCleanupScope::csNothing},
+                      TScopeCase{R"(C:\Users\A\Temp\tvl46a70f6109259be8)", TCleanupScope::csFilesAndFolder},
+                      TScopeCase{R"(C:\Users\A\Temp\tvl46a70f6109259be)", TCleanupScope::csNothing},
+                      TScopeCase{R"(C:\Users\A\Temp\tvl46a70f6109259be8a)", TCleanupScope::csNothing},
+                      TScopeCase{R"(C:\Users\A\Temp\tvl46a70f6109259bg8)", TCleanupScope::csNothing},
+                      TScopeCase{R"(C:\Users\A\Temp\tvl)", TCleanupScope::csNothing},
+                      TScopeCase{R"(C:\Users\A\Temp\tvl1G)", TCleanupScope::csNothing},
+                      TScopeCase{R"(C:\Users\A\Temp\tvl1A.tmp)", TCleanupScope::csNothing},
+                      TScopeCase{R"(C:\Users\A\Temp\x\tvl1A)", TCleanupScope::csNothing},
+                      TScopeCase{R"(C:\Users\A)", TCleanupScope::csNothing}, TScopeCase{"", TCleanupScope::csNothing}));
 
 TEST(CleanupBatch, TextErasesTheProgramUntilItHasExitedThenTheUnpackedFilesAndTheEmptyFolder)
 {

@@ -12,7 +12,7 @@
 // program cannot delete its own file, so the batch retries the program's
 // erase, a bounded number of times, until the program has exited. The
 // program's folder is removed only when it is the loader's fresh temporary
-// folder ("tvl" and up to four hex digits, directly in the temporary folder)
+// folder ("tvl" and hex digits, directly in the temporary folder)
 // and only when it is empty by then; no other folder is ever removed. A kit
 // program started with -c from any other folder (the Desktop, say) deletes
 // nothing there.
@@ -39,7 +39,9 @@ enum class TCleanupScope {
     csFilesAndFolder,  // the loader's fresh folder: the files, then the empty folder
 };
 
-// "tvl" (either case) followed by one to four hex digits, nothing else.
+// "tvl" (either case) followed by one to four hex digits (a name made by
+// GetTempFileName) or by sixteen (the random name the kit's loader gives its
+// folder), nothing else.
 bool IsLoaderFolderName(std::string_view Name) noexcept;
 
 // ProgramFolder and TempPath with or without a trailing backslash; compared

@@ -17,6 +17,7 @@
 // Windows only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -185,23 +186,40 @@ public:
     void Notification(rtl::TComponent* Component, rtl::TOperation Operation) override;
 
     // --- the setup build (-b) and the copy to floppy disks (-f) ----------------------------
+    // The most files the loader unpacks from setup.1: the setup program and
+    // up to 49 presetup files (a net build's digest list counts as one).
+    static constexpr int MaxSetupArchiveFiles = 50;
+
+    // How -b and -f end the program: after the message has been shown,
+    // EndFailedCommand(1) ends it with a non-zero exit code (so scripts see
+    // the failure); a good build ends through Application->Terminate. Tests
+    // replace it.
+    using TEndFailedCommand = void (*)(unsigned ExitCode);
+    static TEndFailedCommand EndFailedCommand;
+    static void ExitProcessWith(unsigned ExitCode);
+
     // Reads BUILD.INF beside the program and builds into the folder its first
     // line names; shows any error and ends the program.
     virtual void BuildFromBuildInf();
     // Packs SetupProgram and the presetup files into setup.1, the install
     // files into files.1 (and, for net distributions, the file list and the
     // digest list), and with StandAlone one self-extracting setup.exe.
+    // Nothing is written when the setup program and the presetup files are
+    // more than the loader unpacks. After a failure of a stand-alone build no
+    // setup.exe without a trailer is left in BuildDir.
     virtual void BuildSetup(const std::string& SetupProgram, const std::string& BuildDir, bool StandAlone);
     // With UseLoadingProgram: setup.1, then the kit's loader as setup.exe;
     // without: a plain copy of the setup program into BuildDir.
     virtual void CopySetupProgram(const std::string& BuildDir, const std::string& SetupProgram);
-    // setup.1 in BuildDir: the setup program first, then the presetup files.
+    // setup.1 in BuildDir: the setup program first, then the presetup files
+    // (and, during a net build, the digest list last).
     virtual void WriteSetupArchive(const std::string& BuildDir, const std::string& SetupProgram);
     // Clears the build marks of every install file, then the container's pass.
     void Compress(TCompressOptions Options) override;
     // filelist.lst of the files this build compressed (net distributions).
     void WriteFileList();
     // Appends setup.1, files.1 (when it exists) and the trailer to SetupExe.
+    // On failure SetupExe is cut back to its size before the call.
     virtual void CreateSelfExtractingExe(const std::string& SetupExe, const std::string& Setup1,
                                          const std::string& Files1);
     // Copies the self-extracting setup named by -e onto disks in DiskPath;
@@ -211,6 +229,20 @@ public:
     void FloppyStatus();
 
 protected:
+    // The self-extracting writer with the trailer's SaverTitle (empty: the
+    // field stays zero).
+    void WriteSelfExtractingExe(const std::string& SetupExe, const std::string& Setup1, const std::string& Files1,
+                                const std::string& SaverTitle);
+    // BuildFromBuildInf with the build call given: reads BUILD.INF, runs
+    // Build(first line), shows any error and ends the program.
+    void BuildFromBuildInfWith(const std::function<void(const std::string& BuildDir)>& Build);
+    // WriteSetupArchive with the SETUP.1 disk message for a full disk.
+    void WriteSetupArchiveForBuild(const std::string& BuildDir, const std::string& SetupProgram);
+    // Refuses a setup.1 the loader would not unpack, before anything is written.
+    void CheckSetupArchiveSize() const;
+    // A net build (dtWeb, dtTraditionalNet): files.1 plus net archives, the
+    // file list and the digest list.
+    bool IsNetBuild() const noexcept { return distributeType_ != dtTraditional; }
     // The install run up to and including the last try of failed
     // registrations: everything before the reboot phase and the good ending.
     void RunInstallSteps();
@@ -239,6 +271,9 @@ private:
     bool activated_ = false;
     bool archiveInfoDone_ = false;
     bool handlingExceptions_ = false;
+    // During a net build with the loader, setup.1 waits for the digest list.
+    bool setupArchiveDeferred_ = false;
+    std::string digestListPath_;
     std::string batchPath_;
     bool runBatchOnDestroy_ = false;
 };

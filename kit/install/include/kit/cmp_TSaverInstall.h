@@ -10,7 +10,8 @@
 //     - the install run has no reboot phase: it ends with the good ending
 //       whatever Reboot and the deferred files say, registers no restart
 //       command and never reboots. When files were deferred or Reboot was
-//       set, the user is told that Windows must be restarted.
+//       set, the user is told that Windows must be restarted
+//       (RestartNeededMessage) before the good ending.
 // Windows only.
 #pragma once
 
@@ -22,6 +23,12 @@ namespace kit {
 
 class TSaverInstall : public TCustomInstall {
 public:
+    // Shown before the good ending when files wait for the next start of
+    // Windows or Reboot was set.
+    static constexpr const char* RestartNeededMessage =
+        "The installation is complete, but some of its changes take effect only when Windows is restarted. "
+        "Please restart Windows.";
+
     explicit TSaverInstall(rtl::TComponent* Owner);
 
     void BuildFromBuildInf() override;

@@ -1,0 +1,679 @@
+// A real kit setup program (tests/kitprog, KitTestSetup.exe) run under Wine:
+// what its command line makes it do, its first activation, an installation
+// from a self-extracting file started by the kit's real loader, and the
+// whole reboot cycle with a file in use. The program's settings file names
+// the log it writes; message boxes are read and answered as a user would.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ScratchFolder.h"
+#include "SetupFileBuilder.h"
+#include "kit/FileListRecord.h"
+#include "kit/InstallDriver.h"
+#include "kit/InstallState.h"
+#include "kit/NetDownloadCheck.h"
+#include "kit/routines_Registry.h"
+#include "rtl/FileUtils.h"
+#include "rtl/StrUtils.h"
+#include "rtl/Unicode.h"
+#include "testsupport/Process.h"
+#include "testsupport/Wait.h"
+#include "testsupport/Window.h"
+#include "testsupport/XDisplay.h"
+#include "vcl/Registry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr int kMachine = 4;  // HKEY_LOCAL_MACHINE in the kit's root index
+constexpr const char* kRunOnce = "\\Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+constexpr const char* kSourceFolder = "C:\\KitTestSource";
+const std::string kReadme = "Read me first";
+const std::string kData = std::string(5000, 'x') + "end";
+
+std::string ReadWhole(const std::string& Path)
+{
+    std::ifstream in(rtl::Utf8Path(Path), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool Exists(const std::string& Path) { return fs::exists(rtl::Utf8Path(Path)); }
+
+loadertest::Bytes BytesOf(const std::string& Text) { return {Text.begin(), Text.end()}; }
+
+loadertest::PackedEntry Packed(const std::string& SourcePath, loadertest::Bytes Content)
+{
+    loadertest::PackedEntry entry;
+    entry.sourcePath = SourcePath;
+    entry.content = std::move(Content);
+    entry.fileDate = loadertest::DateTimeValue(2024, 5, 17, 12, 30, 0);
+    return entry;
+}
+
+// The instance keys of the kit, with their "Path" values.
+std::vector<std::pair<std::string, std::string>> InstanceKeys()
+{
+    std::vector<std::pair<std::string, std::string>> keys;
+    vcl::TRegistry registry(KEY_READ);
+    registry.SetRootKey(HKEY_LOCAL_MACHINE);
+    if (!registry.OpenKeyReadOnly(kit::InstanceRootKey))
+        return keys;
+    for (const std::string& name : registry.GetKeyNames()) {
+        const std::string key = std::string(kit::InstanceRootKey) + "\\" + name;
+        keys.emplace_back(key, kit::RegReadString(kMachine, key, "Path", ""));
+    }
+    return keys;
+}
+
+// The RunOnce values of HKEY_LOCAL_MACHINE with their commands.
+std::vector<std::pair<std::string, std::string>> RunOnceValues()
+{
+    std::vector<std::pair<std::string, std::string>> values;
+    vcl::TRegistry registry(KEY_READ);
+    registry.SetRootKey(HKEY_LOCAL_MACHINE);
+    if (!registry.OpenKeyReadOnly(kRunOnce))
+        return values;
+    for (const std::string& name : registry.GetValueNames())
+        values.emplace_back(name, registry.ReadString(name));
+    return values;
+}
+
+// The renames Windows performs at its next start, as one text.
+std::string PendingRenames()
+{
+    DWORD size = 0;
+    constexpr const wchar_t* sessionManager = L"System\\CurrentControlSet\\Control\\Session Manager";
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, sessionManager, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr,
+                     nullptr, &size) != ERROR_SUCCESS)
+        return {};
+    std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
+    RegGetValueW(HKEY_LOCAL_MACHINE, sessionManager, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr,
+                 data.data(), &size);
+    std::ranges::replace(data, L'\0', L'|');
+    return rtl::WideToUtf8(data);
+}
+
+// What a run of a program showed: its exit code and the messages of the
+// boxes it showed, each answered with OK.
+struct TProgramRun {
+    std::optional<DWORD> exitCode;
+    std::vector<std::string> messages;
+};
+
+TProgramRun RunAnsweringBoxes(const std::string& Program, const std::string& Arguments)
+{
+    TProgramRun run;
+    testsupport::ChildProcess child(rtl::Utf8ToWide(Program), rtl::Utf8ToWide(Arguments));
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < end) {
+        if ((run.exitCode = child.Wait(50ms)))
+            return run;
+        if (HWND box = testsupport::FindTopLevel(child.Id(), L"#32770")) {
+            run.messages.push_back(rtl::WideToUtf8(testsupport::MessageBoxText(box)));
+            testsupport::PressDialogButton(box, IDOK);
+            // The next box, if any, is a new window.
+            testsupport::WaitUntil([&] { return !IsWindow(box); }, 5s);
+        }
+    }
+    child.Kill();
+    return run;
+}
+
+// The delayed moves, RunOnce and wineboot -r belong to the whole Wine
+// prefix: the tests that touch them take turns across test processes.
+class TRestartLock {
+public:
+    TRestartLock() : mutex_(CreateMutexW(nullptr, FALSE, L"LumoraKitInUseRestartWork"))
+    {
+        WaitForSingleObject(mutex_, INFINITE);
+    }
+    ~TRestartLock()
+    {
+        ReleaseMutex(mutex_);
+        CloseHandle(mutex_);
+    }
+    TRestartLock(const TRestartLock&) = delete;
+    TRestartLock& operator=(const TRestartLock&) = delete;
+
+private:
+    HANDLE mutex_;
+};
+
+// A file opened the way a running program holds it: others may read and
+// write it, but not delete or replace it.
+class THeldFile {
+public:
+    explicit THeldFile(const std::string& Path)
+        : handle_(CreateFileW(rtl::Utf8ToWide(Path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr))
+    {
+        EXPECT_NE(handle_, INVALID_HANDLE_VALUE) << Path;
+    }
+    ~THeldFile() { Release(); }
+    THeldFile(const THeldFile&) = delete;
+    THeldFile& operator=(const THeldFile&) = delete;
+    void Release()
+    {
+        if (handle_ != INVALID_HANDLE_VALUE)
+            CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+// One test's own folder tree: "dist" where the setup lies, "dest" where the
+// product goes, "tmp" the temporary folder of the programs the test starts,
+// and the program's settings file, log and reboot record.
+class KitTestProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        product_ = "Lumora Kit Program " + std::string(testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(rtl::Utf8Path(Dist()));
+        fs::create_directories(rtl::Utf8Path(Tmp()));
+        SetEnvironmentVariableW(L"LUMORA_KITTEST_INI", rtl::Utf8ToWide(scratch_.File("KitTestSetup.ini")).c_str());
+        SetEnvironmentVariableW(L"TMP", rtl::Utf8ToWide(Tmp() + "\\").c_str());
+        SetEnvironmentVariableW(L"TEMP", rtl::Utf8ToWide(Tmp() + "\\").c_str());
+        WriteSettings({});
+        CleanRegistry();
+    }
+
+    void TearDown() override { CleanRegistry(); }
+
+    // What this test's runs leave in the registry: the product's uninstall
+    // key, instance keys of program files below the scratch folder, and
+    // restart commands naming them.
+    void CleanRegistry()
+    {
+        kit::RegDeleteKeyTree(kMachine, kit::UninstallKeyOf(product_));
+        for (const auto& [key, path] : InstanceKeys())
+            if (rtl::StartsText(scratch_.Path(), path))
+                kit::RegDeleteKeyTree(kMachine, key);
+        vcl::TRegistry registry;
+        registry.SetRootKey(HKEY_LOCAL_MACHINE);
+        if (registry.OpenKey(kRunOnce, false))
+            for (const auto& [name, command] : RunOnceValues())
+                if (rtl::Pos(rtl::UpperCase(scratch_.Path()), rtl::UpperCase(command)) > 0)
+                    registry.DeleteValue(name);
+    }
+
+    std::string Dist() const { return scratch_.File("dist"); }
+    std::string Dest() const { return scratch_.File("dest"); }
+    std::string Tmp() const { return scratch_.File("tmp"); }
+    std::string LogPath() const { return scratch_.File("log.txt"); }
+    std::string RebootRecord() const { return scratch_.File("reboot.txt"); }
+
+    // The settings file: the test's folders, then `Extra` ("Key=Value" lines).
+    void WriteSettings(const std::vector<std::string>& Extra)
+    {
+        std::string text = "[Test]\r\nProductName=" + product_ + "\r\nDestDir=" + Dest() +
+                           "\r\nSourceFolder=" + kSourceFolder + "\r\nLog=" + LogPath() +
+                           "\r\nRebootRecord=" + RebootRecord() + "\r\n";
+        for (const std::string& line : Extra)
+            text += line + "\r\n";
+        scratch_.Write("KitTestSetup.ini", text);
+    }
+
+    // files.1 as the build packs the program's two files.
+    static loadertest::Bytes FilesArchive()
+    {
+        return loadertest::BuildArchive({Packed(std::string(kSourceFolder) + "\\readme.txt", BytesOf(kReadme)),
+                                         Packed(std::string(kSourceFolder) + "\\data.bin", BytesOf(kData))});
+    }
+
+    // The program with files.1 beside it in "dist"; returns the program's path.
+    std::string PlaceProgramWithArchive() const
+    {
+        const std::string program = Dist() + "\\KitTestSetup.exe";
+        fs::copy_file(testsupport::BuiltProgram(L"KitTestSetup.exe"), rtl::Utf8Path(program));
+        loadertest::WriteWholeFile(rtl::Utf8ToWide(Dist() + "\\files.1"), FilesArchive());
+        return program;
+    }
+
+    // "dist\Setup.exe": the kit's loader, setup.1 holding the program, then
+    // files.1 and the trailer.
+    std::string WriteSelfExtractingSetup() const
+    {
+        const loadertest::Bytes loader = loadertest::ReadWholeFile(testsupport::BuiltProgram(L"TarvelLoadProgram.exe"));
+        const loadertest::Bytes program = loadertest::ReadWholeFile(testsupport::BuiltProgram(L"KitTestSetup.exe"));
+        const loadertest::Bytes setup1 = loadertest::BuildArchive({Packed("C:\\Build\\KitTestSetup.exe", program)});
+        const loadertest::Bytes files1 = FilesArchive();
+        loadertest::Bytes file = loader;
+        const auto setupFirst = static_cast<std::int32_t>(file.size());
+        file.insert(file.end(), setup1.begin(), setup1.end());
+        const auto filesFirst = static_cast<std::int32_t>(file.size());
+        file.insert(file.end(), files1.begin(), files1.end());
+        const loadertest::Bytes trailer = loadertest::BuildTrailer(setupFirst, filesFirst - 1, filesFirst,
+                                                                   static_cast<std::int32_t>(file.size()) - 1, "");
+        file.insert(file.end(), trailer.begin(), trailer.end());
+        const std::string path = Dist() + "\\Setup.exe";
+        loadertest::WriteWholeFile(rtl::Utf8ToWide(path), file);
+        return path;
+    }
+
+    std::vector<std::string> LogLines() const
+    {
+        std::vector<std::string> lines;
+        std::istringstream text(ReadWhole(LogPath()));
+        for (std::string line; std::getline(text, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    bool Logged(const std::string& Line) const
+    {
+        const std::vector<std::string> lines = LogLines();
+        return std::ranges::find(lines, Line) != lines.end();
+    }
+    std::vector<std::string> LinesStartingWith(const std::string& Start) const
+    {
+        std::vector<std::string> lines;
+        for (const std::string& line : LogLines())
+            if (line.starts_with(Start))
+                lines.push_back(line);
+        return lines;
+    }
+    // Waits until the log holds Line.
+    bool WaitForLog(const std::string& Line, std::chrono::milliseconds Limit = testsupport::kWaitLimit) const
+    {
+        return testsupport::WaitUntil([&] { return Logged(Line); }, Limit);
+    }
+
+    // The loader's temporary folders ("tvl...") in this test's temporary folder.
+    std::vector<std::string> LoaderFolders() const
+    {
+        std::vector<std::string> folders;
+        for (const auto& entry : fs::directory_iterator(rtl::Utf8Path(Tmp())))
+            if (entry.is_directory() && rtl::StartsText("tvl", rtl::PathToUtf8(entry.path().filename())))
+                folders.push_back(rtl::PathToUtf8(entry.path()));
+        return folders;
+    }
+
+    kittest::TScratchFolder scratch_{"kitprog-"};
+    std::string product_;
+};
+
+// --- the installation started by the first activation -------------------------------------
+
+TEST_F(KitTestProgram, FirstActivationInstallsBothFilesAndEndsTheProgram)
+{
+    const std::string program = PlaceProgramWithArchive();
+
+    const TProgramRun run = RunAnsweringBoxes(program, "\"-s" + Dist() + "\"");
+
+    ASSERT_EQ(run.exitCode, 0u);
+    EXPECT_TRUE(run.messages.empty()) << run.messages[0];
+    EXPECT_EQ(ReadWhole(Dest() + "\\readme.txt"), kReadme);
+    EXPECT_EQ(ReadWhole(Dest() + "\\data.bin"), kData);
+    // The form's own OnActivate ran first, before the window was maximised.
+    const std::vector<std::string> activations = LinesStartingWith("activate");
+    ASSERT_FALSE(activations.empty());
+    EXPECT_TRUE(activations[0].ends_with(" normal")) << activations[0];
+    EXPECT_TRUE(Logged("initialized"));
+    EXPECT_TRUE(Logged("heard nmGoodInstall"));
+    EXPECT_FALSE(Logged("heard nmBadInstall"));
+    // The good ending removes the instance key, and writes the uninstall record.
+    EXPECT_TRUE(InstanceKeys().empty());
+    EXPECT_EQ(kit::RegReadString(kMachine, kit::UninstallKeyOf(product_) + "\\Files", "Entries", ""), "2");
+    // Without -c nothing of the program's folder goes.
+    EXPECT_TRUE(Exists(program));
+    EXPECT_TRUE(Exists(Dist() + "\\files.1"));
+}
+
+TEST_F(KitTestProgram, FailedRunShowsTheErrorKeepsTheInstanceKeyAndEndsWithAnErrorCode)
+{
+    const std::string program = PlaceProgramWithArchive();
+    WriteSettings({"FailWith=The test product cannot be installed"});
+
+    const TProgramRun run = RunAnsweringBoxes(program, "\"-s" + Dist() + "\"");
+
+    ASSERT_EQ(run.exitCode, 1u);
+    ASSERT_EQ(run.messages.size(), 1u);
+    EXPECT_EQ(run.messages[0], "The test product cannot be installed.");
+    EXPECT_TRUE(Logged("heard nmBadInstall"));
+    EXPECT_FALSE(Logged("heard nmGoodInstall"));
+    EXPECT_FALSE(Exists(Dest() + "\\readme.txt"));
+    const auto keys = InstanceKeys();
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_TRUE(rtl::SameText(keys[0].second, program)) << keys[0].second;
+}
+
+TEST_F(KitTestProgram, WindowsOwnActivationHandlerRunsBeforeTheRunAndAgainLater)
+{
+    const std::string program = PlaceProgramWithArchive();
+    WriteSettings({"KeepOpen=1", "AutoMaximizeWindow=0"});
+    testsupport::ChildProcess child(rtl::Utf8ToWide(program), rtl::Utf8ToWide("\"-s" + Dist() + "\""));
+    HWND window = testsupport::FindWindowWait(child.Id(), L"", L"Lumora Kit Test Setup");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitForLog("heard nmAfterGoodInstall"));
+    {
+        const std::vector<std::string> lines = LogLines();
+        const auto activate =
+            std::ranges::find_if(lines, [](const std::string& l) { return l.starts_with("activate"); });
+        ASSERT_NE(activate, lines.end());
+        EXPECT_LT(activate - lines.begin(), std::ranges::find(lines, "initialized") - lines.begin());
+    }
+    const std::size_t activations = LinesStartingWith("activate").size();
+
+    // Another window takes the focus, then the program's window again.
+    HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    SetForegroundWindow(other);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&message);
+    SetForegroundWindow(window);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return LinesStartingWith("activate").size() > activations; }))
+        << "the window's own handler did not run again";
+    DestroyWindow(other);
+    // One run only: a later activation installs nothing again.
+    EXPECT_EQ(std::ranges::count(LogLines(), "initialized"), 1);
+
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(child.Wait(testsupport::kWaitLimit), 0u);
+}
+
+TEST_F(KitTestProgram, RunWithoutTheLoadersFolderIsRefused)
+{
+    const std::string program = PlaceProgramWithArchive();
+
+    const TProgramRun run = RunAnsweringBoxes(program, "");
+
+    ASSERT_EQ(run.exitCode, 1u);
+    ASSERT_EQ(run.messages.size(), 1u);
+    EXPECT_TRUE(run.messages[0].starts_with("The path of the loading program was not passed correctly."))
+        << run.messages[0];
+    EXPECT_FALSE(Exists(Dest()));
+}
+
+// With RunAutomatic off the program installs nothing and stays open: how the
+// window stands after its first activation.
+struct TPlacement {
+    const char* name;
+    bool hide, maximize;
+};
+
+class KitTestProgramPlacement : public KitTestProgram, public ::testing::WithParamInterface<TPlacement> {};
+
+TEST_P(KitTestProgramPlacement, WindowStandsAsTheDriverSaysAtItsFirstActivation)
+{
+    const TPlacement& c = GetParam();
+    const std::string program = PlaceProgramWithArchive();
+    WriteSettings({"RunAutomatic=0", std::string("HideMainForm=") + (c.hide ? "1" : "0"),
+                   std::string("AutoMaximizeWindow=") + (c.maximize ? "1" : "0")});
+
+    testsupport::ChildProcess child(rtl::Utf8ToWide(program), rtl::Utf8ToWide("\"-s" + Dist() + "\""));
+    HWND window = testsupport::FindWindowWait(child.Id(), L"", L"Lumora Kit Test Setup");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !LinesStartingWith("activate").empty(); }));
+    if (c.maximize) {
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return IsZoomed(window) != FALSE; }));
+    }
+    RECT place{};
+    GetWindowRect(window, &place);
+    const int width = place.right - place.left, height = place.bottom - place.top;
+    if (c.hide) {
+        EXPECT_EQ(place.left, -2 * width);
+        EXPECT_EQ(place.top, -2 * height);
+        EXPECT_FALSE(IsZoomed(window));
+    } else if (c.maximize) {
+        EXPECT_GE(width, GetSystemMetrics(SM_CXSCREEN));
+        EXPECT_GE(height, GetSystemMetrics(SM_CYSCREEN) / 2);
+        // On the display: the form's colour over the whole screen, and its
+        // label's text drawn at the top left.
+        const COLORREF colour = GetSysColor(COLOR_WINDOW);
+        const std::uint32_t rgb = GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour);
+        const auto drawn = [&](const testsupport::Picture& p) {
+            return p.Width() >= GetSystemMetrics(SM_CXSCREEN) - 16 && p.At(p.Width() - 8, p.Height() - 8) == rgb &&
+                   p.Part(p.Width() / 2, p.Height() / 2, p.Width(), p.Height()).IsUniform(0) &&
+                   !p.Part(16, 16, 376, 32).IsUniform();
+        };
+        EXPECT_TRUE(drawn(testsupport::WaitForXArea(testsupport::ClientArea(window), drawn)))
+            << "the maximised form is not on the display";
+    }
+    // Nothing was installed, and the program waits for its user.
+    EXPECT_FALSE(Logged("initialized"));
+    EXPECT_FALSE(child.Wait(500ms).has_value());
+
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(child.Wait(testsupport::kWaitLimit), 0u);
+    EXPECT_FALSE(Exists(Dest()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Placements, KitTestProgramPlacement,
+                         ::testing::Values(TPlacement{"Hidden", true, false}, TPlacement{"Maximized", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- the list of files of a net distribution -------------------------------------------------
+
+// filelist.lst as the server has it: Count, then Records.
+std::string FileListBytes(std::int32_t Count, const std::vector<kit::FileListRecord>& Records)
+{
+    std::string bytes;
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes += static_cast<char>((static_cast<std::uint32_t>(Count) >> shift) & 0xFF);
+    for (const kit::FileListRecord& record : Records) {
+        const kit::FileListRecord::Bytes encoded = record.Encode();
+        bytes.append(encoded.begin(), encoded.end());
+    }
+    return bytes;
+}
+
+kit::FileListRecord ListRecord(const std::string& Name, std::int32_t Size, const std::string& Version)
+{
+    kit::FileListRecord record;
+    record.Name = Name;
+    record.FileSize = Size;
+    record.FileVersion = Version;
+    record.FileDate = loadertest::DateTimeValue(2024, 6, 1, 8, 0, 0);
+    return record;
+}
+
+// Every file in this test's temporary folder (the list's download goes there).
+std::vector<std::string> FilesIn(const std::string& Folder)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(rtl::Utf8Path(Folder)))
+        if (entry.is_regular_file())
+            files.push_back(rtl::PathToUtf8(entry.path().filename()));
+    return files;
+}
+
+TEST_F(KitTestProgram, ServersListOfFilesGivesTheFilesTheirSizesAndVersions)
+{
+    const std::string program = PlaceProgramWithArchive();
+    // The names match without regard to case; a name without a file is passed over.
+    scratch_.Write("dist\\filelist.lst",
+                   FileListBytes(3, {ListRecord("README", 4321, "1.2.3.4"), ListRecord("Nothing", 1, "0.0"),
+                                     ListRecord("data", 77, "5.6")}));
+    const std::string list[] = {"filelist.lst"};
+    kit::WriteDigestList(Dist(), list);
+    WriteSettings({"NetFolder=" + Dist()});
+
+    const TProgramRun run = RunAnsweringBoxes(program, "\"-s" + Dist() + "\"");
+
+    ASSERT_EQ(run.exitCode, 0u);
+    EXPECT_TRUE(run.messages.empty()) << run.messages[0];
+    EXPECT_TRUE(Logged("file Readme 4321 \"1.2.3.4\""));
+    EXPECT_TRUE(Logged("file Data 77 \"5.6\""));
+    EXPECT_EQ(ReadWhole(Dest() + "\\readme.txt"), kReadme);
+    EXPECT_TRUE(FilesIn(Tmp()).empty()) << "the downloaded list stays: " << FilesIn(Tmp())[0];
+}
+
+TEST_F(KitTestProgram, ListOfFilesShorterThanItsCountStopsTheRun)
+{
+    const std::string program = PlaceProgramWithArchive();
+    // A count of two thousand million with two records: read record by
+    // record, the list ends at the third.
+    scratch_.Write("dist\\filelist.lst",
+                   FileListBytes(0x7FFFFFFF, {ListRecord("Readme", 4321, "1.2"), ListRecord("Data", 77, "5.6")}));
+    const std::string list[] = {"filelist.lst"};
+    kit::WriteDigestList(Dist(), list);
+    WriteSettings({"NetFolder=" + Dist()});
+
+    const TProgramRun run = RunAnsweringBoxes(program, "\"-s" + Dist() + "\"");
+
+    ASSERT_EQ(run.exitCode, 1u);
+    ASSERT_EQ(run.messages.size(), 1u);
+    EXPECT_TRUE(run.messages[0].starts_with("Cannot read the remote list of files: " + Tmp() + "\\"))
+        << run.messages[0];
+    EXPECT_TRUE(Logged("heard nmBadInstall"));
+    EXPECT_FALSE(Exists(Dest() + "\\readme.txt"));
+    EXPECT_TRUE(FilesIn(Tmp()).empty()) << "the downloaded list stays: " << FilesIn(Tmp())[0];
+}
+
+// --- the switches that end the program in its loading -----------------------------------
+
+TEST_F(KitTestProgram, ResumeWithoutAnInstanceKeyFailsWithoutInstalling)
+{
+    const std::string program = PlaceProgramWithArchive();
+
+    const TProgramRun run = RunAnsweringBoxes(program, "-r \"-s" + Dist() + "\"");
+
+    ASSERT_EQ(run.exitCode, 1u);
+    ASSERT_EQ(run.messages.size(), 1u);
+    EXPECT_EQ(run.messages[0], "The TInstall could not either write or read unfinished business from the registry.");
+    EXPECT_TRUE(Logged("heard nmBadInstall"));
+    // The resume runs in the loading step: no activation starts a run.
+    EXPECT_FALSE(Logged("initialized"));
+    EXPECT_FALSE(Exists(Dest()));
+}
+
+TEST_F(KitTestProgram, BadParameterIsRefusedWithTheListOfSwitches)
+{
+    const std::string program = PlaceProgramWithArchive();
+
+    const TProgramRun run = RunAnsweringBoxes(program, "-x");
+
+    ASSERT_EQ(run.exitCode, 1u);
+    ASSERT_EQ(run.messages.size(), 1u);
+    EXPECT_EQ(run.messages[0],
+              "Invalid parameter <-x>. Valid command line parameters are: -b (Build), -d (Debug), -f (Transfer to "
+              "floppies), -e (Called by self-extractor), -r (After reboot)");
+    EXPECT_TRUE(LinesStartingWith("activate").empty());
+}
+
+// -b and -f act in the loading step: the program builds or copies to
+// floppies (here: without BUILD.INF and without -e, so it reports an error)
+// and ends, and no activation starts an installation.
+class KitTestProgramDispatch : public KitTestProgram, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(KitTestProgramDispatch, SwitchEndsTheProgramWithoutInstalling)
+{
+    const std::string program = PlaceProgramWithArchive();
+
+    const TProgramRun run = RunAnsweringBoxes(program, std::string(GetParam()) + " \"-s" + Dist() + "\"");
+
+    ASSERT_TRUE(run.exitCode.has_value()) << "the program did not end";
+    EXPECT_EQ(run.messages.size(), 1u);
+    EXPECT_FALSE(Logged("initialized"));
+    EXPECT_FALSE(Exists(Dest()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, KitTestProgramDispatch, ::testing::Values("-b", "-f"),
+                         [](const auto& info) { return std::string(info.index == 0 ? "Build" : "Floppies"); });
+
+// --- the real loader ------------------------------------------------------------------------
+
+TEST_F(KitTestProgram, LoaderStartsTheProgramWhichInstallsAndRemovesTheUnpackedFolder)
+{
+    const std::string setup = WriteSelfExtractingSetup();
+    // A file of the user's in the temporary folder stays.
+    scratch_.Write("tmp\\keep.txt", "mine");
+
+    const TProgramRun loader = RunAnsweringBoxes(setup, "");
+
+    ASSERT_EQ(loader.exitCode, 0u);
+    EXPECT_TRUE(loader.messages.empty()) << loader.messages[0];
+    ASSERT_TRUE(WaitForLog("heard nmAfterGoodInstall"));
+    EXPECT_EQ(ReadWhole(Dest() + "\\readme.txt"), kReadme);
+    EXPECT_EQ(ReadWhole(Dest() + "\\data.bin"), kData);
+    EXPECT_FALSE(Logged("heard nmBadInstall"));
+    // The cleanup batch removes the loader's folder once the program has ended.
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return LoaderFolders().empty(); }))
+        << "still there: " << LoaderFolders()[0];
+    EXPECT_TRUE(Exists(Tmp() + "\\keep.txt"));
+    EXPECT_TRUE(Exists(setup));
+    EXPECT_TRUE(InstanceKeys().empty());
+}
+
+// --- the reboot cycle ------------------------------------------------------------------------
+
+TEST_F(KitTestProgram, FileInUseWaitsForTheRebootAndTheResumeFinishesTheInstallation)
+{
+    TRestartLock restart;
+    scratch_.Write("dest\\data.bin", "old data");
+    THeldFile held(Dest() + "\\data.bin");
+    const std::string setup = WriteSelfExtractingSetup();
+
+    // The first run: the file in use is deferred, and the program asks for
+    // a reboot instead of ending well.
+    const TProgramRun loader = RunAnsweringBoxes(setup, "");
+    ASSERT_EQ(loader.exitCode, 0u);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Exists(RebootRecord()); })) << "no reboot was asked for";
+    EXPECT_TRUE(WaitForLog("heard nmReboot"));
+    EXPECT_FALSE(Logged("heard nmGoodInstall"));
+    EXPECT_EQ(ReadWhole(RebootRecord()), "reboot\r\n");
+    EXPECT_EQ(ReadWhole(Dest() + "\\readme.txt"), kReadme);
+    EXPECT_EQ(ReadWhole(Dest() + "\\data.bin"), "old data");
+
+    // The state kept for the resume: the instance key with its Unfinished
+    // entry, the unpacked program, and the restart command.
+    const auto keys = InstanceKeys();
+    ASSERT_EQ(keys.size(), 1u);
+    const std::string unpacked = keys[0].second;
+    ASSERT_EQ(LoaderFolders().size(), 1u);
+    EXPECT_TRUE(rtl::SameText(unpacked, LoaderFolders()[0] + "\\KitTestSetup.exe")) << unpacked;
+    EXPECT_EQ(kit::RegReadString(kMachine, keys[0].first + "\\Unfinished", "Data", ""), "0");
+    EXPECT_EQ(kit::RegReadString(kMachine, keys[0].first, "SelfExtract", ""), Dist() + "\\Setup.exe");
+    const std::string expectedCommand = "\"" + unpacked + "\" -r \"-eSetup.exe\" \"-s" + Dist() + "\" -c";
+    EXPECT_EQ(kit::RegReadString(kMachine, kRunOnce, kit::RunOnceValueName, ""), expectedCommand);
+
+    // Windows replaces the file at its next start.
+    EXPECT_NE(rtl::Pos(rtl::UpperCase(Dest() + "\\data.bin"), rtl::UpperCase(PendingRenames())), 0u)
+        << PendingRenames();
+
+    // The program that held the file has ended; Windows restarts.
+    held.Release();
+    const auto logBefore = LogLines().size();
+    testsupport::ChildProcess wineboot(
+        [] {
+            wchar_t system[MAX_PATH + 1];
+            GetSystemDirectoryW(system, MAX_PATH + 1);
+            return std::wstring(system) + L"\\wineboot.exe";
+        }(),
+        L"-r");
+    ASSERT_TRUE(wineboot.Wait(120s).has_value());
+
+    // The delayed replacement happened, and the restart command ran the resume.
+    EXPECT_EQ(ReadWhole(Dest() + "\\data.bin"), kData);
+    EXPECT_EQ(kit::RegReadString(kMachine, kRunOnce, kit::RunOnceValueName, "<gone>"), "<gone>");
+    ASSERT_TRUE(WaitForLog("heard nmAfterGoodInstall"));
+    const std::vector<std::string> all = LogLines();
+    const std::vector<std::string> after(all.begin() + static_cast<std::ptrdiff_t>(logBefore), all.end());
+    EXPECT_EQ(std::ranges::count(after, "initialized"), 0) << "the resume installs nothing again";
+    EXPECT_TRUE(InstanceKeys().empty());
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return LoaderFolders().empty(); }))
+        << "still there: " << LoaderFolders()[0];
+    EXPECT_EQ(ReadWhole(RebootRecord()), "reboot\r\n") << "the resume asks for no second reboot";
+}
+
+}  // namespace
