@@ -6,6 +6,7 @@
 #include <kit/cmp_TPathSpecifier.h>
 #include <kit/cmp_TSaverInstall.h>
 #include <kit/KitState.h>
+#include <kit/cmp_TTranslator.h>
 #include <vcl/Application.h>
 #include <vcl/CommandLine.h>
 #include <wizard/DialogUnits.h>
@@ -98,6 +99,24 @@ TEST_F(SetupMainForm, ScriptHasTheSetupsSettings)
     EXPECT_EQ(form_->BorderIcons(), 0u);
     EXPECT_EQ(form_->ClientWidth(), 800);
     EXPECT_EQ(form_->ClientHeight(), 581);
+
+    EXPECT_EQ(form_->Font().Name(), "MS Sans Serif");
+    EXPECT_EQ(form_->Font().Height(), -11);
+    wizard::TRotate3DLabel& label = *form_->ProductLabel;
+    EXPECT_EQ(label.Align(), vcl::alTop);
+    EXPECT_EQ(label.Height(), 65);
+    EXPECT_EQ(label.Font().Name(), "Arial");
+    EXPECT_EQ(label.Font().Height(), -23);
+    EXPECT_EQ(label.Font().Style(), (vcl::TFontStyles{vcl::fsBold, vcl::fsItalic}));
+    EXPECT_EQ(label.Font().Color(), vcl::clWhite);
+    EXPECT_FALSE(label.LabelStyle().AShadeLTSet());
+    EXPECT_EQ(label.LabelStyle().AShadeLeftTop(), vcl::clBlack);
+    EXPECT_FALSE(form_->FileContentsRead->Visible());
+    for (int i = 0; i < kit::TTranslator::LanguageCount; ++i) {
+        EXPECT_EQ(form_->MainTranslator->Languages(i).Font().Name(), "MS Sans Serif") << i;
+        EXPECT_EQ(form_->MainTranslator->Languages(i).Font().Height(), -11) << i;
+        EXPECT_FALSE(form_->MainTranslator->Languages(i).FontOverride) << i;
+    }
 
     kit::TSaverInstall& install = *form_->Install1;
     EXPECT_EQ(install.Tag(), 1);
