@@ -1,0 +1,106 @@
+// The setup engine's one form: its components are the installation script of
+// a screensaver setup. Windows only.
+//
+//   TShellLaunch     how the form opens the Display page (a test records it)
+//   TSetupMainForm   the form: reads files.inf at activation, points the
+//                    three install files at what it names, and after a good
+//                    install makes the new screensaver the active one
+//
+// The driver (Install1) reads the command line when the form has been built
+// and runs the installation at the form's first activation.
+#pragma once
+
+#include <vcl/Forms.h>
+#include <vcl/StdCtrls.h>
+
+#include <functional>
+#include <string>
+
+#include "engine/SetupFilesInf.h"
+
+namespace kit {
+class TCustomInstallFile;
+class TCustomPathSpecifier;
+class TInstallFile;
+class TSaverInstall;
+class TTranslator;
+class TUninstallEXE;
+}  // namespace kit
+
+namespace wizard {
+class TBackdrop;
+class TBadInstallationDlg;
+class TCopyFileDlg;
+class TDialogManager;
+class TGoodInstallationDlg;
+class TInstallStatusDlg;
+class TRotate3DLabel;
+}  // namespace wizard
+
+namespace engine {
+
+// Window, verb, program (a full path), parameters: a shell start whose
+// result is not examined.
+using TShellLaunch = std::function<void(HWND Window, const std::string& Verb, const std::string& Program,
+                                        const std::string& Parameters)>;
+
+// ShellExecute with no folder and SW_SHOW.
+void ShellExecuteLaunch(HWND Window, const std::string& Verb, const std::string& Program,
+                        const std::string& Parameters);
+
+class TSetupMainForm : public vcl::TForm {
+public:
+    using TForm::TForm;
+
+    wizard::TBackdrop* BackDrop = nullptr;
+    wizard::TRotate3DLabel* ProductLabel = nullptr;
+    vcl::TMemo* FileContentsRead = nullptr;
+    kit::TSaverInstall* Install1 = nullptr;
+    kit::TTranslator* MainTranslator = nullptr;
+    wizard::TDialogManager* DialogManager2 = nullptr;
+    wizard::TDialogManager* DialogManager3 = nullptr;
+    wizard::TCopyFileDlg* CopyFileDlg = nullptr;
+    wizard::TBadInstallationDlg* BadInstallationDlg = nullptr;
+    wizard::TGoodInstallationDlg* GoodInstallationDlg = nullptr;
+    kit::TInstallFile* InstallFile2 = nullptr;
+    kit::TInstallFile* InstallFile = nullptr;
+    kit::TUninstallEXE* UninstallEXE = nullptr;
+    wizard::TInstallStatusDlg* InstallStatusDlg = nullptr;
+
+    // The alias of the installed screensaver file (at most 12 characters):
+    // computed at activation, replaced by the file's real short name once it
+    // is installed.
+    std::string SaverAlias;
+
+    // How the Display page is opened; ShellExecuteLaunch unless replaced.
+    TShellLaunch ShellLaunch = ShellExecuteLaunch;
+
+    // The first activation reads files.inf before the installation starts;
+    // later ones read it again and set the same values. A files.inf error is
+    // shown once and ends the program; the installation never starts.
+    void FormActivate(rtl::TObject* Sender);
+    // The form cannot be closed: the driver's Shutdown ends the program.
+    void FormClose(rtl::TObject* Sender, vcl::TCloseAction& Action);
+    void FormCloseQuery(rtl::TObject* Sender, bool& CanClose);
+    // After the good-install page: makes the installed screensaver the
+    // active one and opens the Display page on it. Failures are ignored.
+    void Install1AfterNotifyGoodInstall(rtl::TObject* Sender);
+
+    // "<system folder>\files.inf".
+    static std::string FilesInfPath();
+
+protected:
+    void CreateComponents() override;
+
+private:
+    void LoadFilesInf();
+    std::string MakeShortSaverName(const std::string& Name) const;
+    // The installed screensaver's short name (its real 8.3 alias where the
+    // file system has one of at most 12 characters, else the computed alias)
+    // and the short form of its full path (the long one when there is none).
+    void AskInstalledShortName(const std::string& Installed, std::string& ShortPath);
+
+    bool filesInfRefused_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+// Instavo: the setup program inside every screensaver setup the maker builds.
+// The loader starts it with -c, -e and -s; the driver on its form installs
+// the screensaver named in files.inf.
+#include <kit/ComStartup.h>
+#include <vcl/Application.h>
+#include <wizard/DialogUnits.h>
+#include <wizard/PageUnits.h>
+
+#include <windows.h>
+
+#include "engine/SetupMainForm.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
+{
+    kit::TComStartup com;
+    wizard::TDialogUnits dialogUnits({wizard::FrameworkUnits(), wizard::PageUnits()});
+    vcl::Application->Initialize();
+    try {
+        engine::TSetupMainForm* setupMainForm = nullptr;
+        vcl::Application->CreateForm(setupMainForm);
+    } catch (const std::exception& E) {
+        vcl::Application->ShowException(E);
+        vcl::Application->DestroyComponents();
+        return 1;
+    }
+    vcl::Application->Run();
+    // The form goes while the dialog units and COM are still there; its
+    // driver starts the cleanup batch as it goes.
+    vcl::Application->DestroyComponents();
+    return 0;
+}
