@@ -54,7 +54,9 @@ TEST_F(ProjectTest, SavedProjectOpensWithEveryValue)
     EXPECT_FALSE(form->State.ProjectChanged);
 
     // A fresh wizard opens it.
+    // One install driver at a time: the old window goes before the new one.
     options.reset();
+    form.reset();
     form.reset(vcl::MakeForm<TTestMainForm>(nullptr));
     options.reset(vcl::MakeForm<maker::TSubForm>(nullptr));
     form->SetOptionsForm(options.get());
