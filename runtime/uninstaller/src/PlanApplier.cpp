@@ -3,6 +3,7 @@
 #include "MachineRecords.h"
 
 #include <kit/routines_Registry.h>
+#include <rtl/FileUtils.h>
 #include <rtl/ScopeExit.h>
 #include <rtl/StrUtils.h>
 #include <rtl/Unicode.h>
@@ -108,6 +109,18 @@ bool WriteSharedCounter(const Action& action)
     return true;
 }
 
+// The folder the uninstaller lies in, when the plan removes that folder once
+// empty; else nothing: no other folder goes with the uninstaller's file.
+std::string FolderPlannedToGo(const std::vector<Action>& plan, const std::string& ownPath)
+{
+    const std::string folder = rtl::ExcludeTrailingPathDelimiter(rtl::ExtractFileDir(ownPath));
+    for (const Action& action : plan)
+        if (action.Kind == ActionKind::RemoveEmptyFolder &&
+            rtl::SameText(rtl::ExcludeTrailingPathDelimiter(action.Path), folder))
+            return folder;
+    return {};
+}
+
 void ClearDesktopSaver()
 {
     vcl::TRegistry user;
@@ -117,7 +130,8 @@ void ClearDesktopSaver()
 
 }  // namespace
 
-std::vector<std::string> ApplyPlan(const std::vector<Action>& plan, const std::string& productName)
+std::vector<std::string> ApplyPlan(const std::vector<Action>& plan, const std::string& productName,
+                                   TOwnFileRemoval& ownFile)
 {
     std::vector<std::string> notRemoved;
     for (const Action& action : plan) {
@@ -156,9 +170,9 @@ std::vector<std::string> ApplyPlan(const std::vector<Action>& plan, const std::s
                 ClearDesktopSaver();
                 break;
             case ActionKind::DeleteOwnFileAfterExit:
-                if (!MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT))
-                    notRemoved.push_back("The file " + action.Path + " could not be removed" +
-                                         ErrorText(GetLastError()) + ".");
+                if (std::string reason = ownFile.Arrange(action.Path, FolderPlannedToGo(plan, action.Path));
+                    !reason.empty())
+                    notRemoved.push_back("The file " + action.Path + " could not be removed" + reason + ".");
                 break;
             case ActionKind::DeleteUninstallKey: {
                 const std::string key = ProductKeyPath(productName);

@@ -1,8 +1,10 @@
 // Carries out a removal plan on this machine. Each action that fails adds a
 // line, in the user's words, to the list returned; the other actions still
-// run. A file already gone counts as removed.
+// run. A file already gone counts as removed. The uninstaller's own file is
+// handed to ownFile, whose Start the caller runs just before the program ends.
 #pragma once
 
+#include "OwnFileRemoval.h"
 #include "uninstaller/RemovalPlan.h"
 
 #include <string>
@@ -10,6 +12,7 @@
 
 namespace uninstaller {
 
-std::vector<std::string> ApplyPlan(const std::vector<Action>& plan, const std::string& productName);
+std::vector<std::string> ApplyPlan(const std::vector<Action>& plan, const std::string& productName,
+                                   TOwnFileRemoval& ownFile);
 
 }  // namespace uninstaller

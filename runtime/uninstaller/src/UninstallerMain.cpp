@@ -62,7 +62,8 @@ int Remove(const Arguments& args)
         return kDeclined;
 
     const std::vector<Action> plan = PlanRemoval(*key, facts);
-    const std::vector<std::string> notRemoved = ApplyPlan(plan, args.ProductName);
+    TOwnFileRemoval ownFile;
+    const std::vector<std::string> notRemoved = ApplyPlan(plan, args.ProductName, ownFile);
     if (!args.Quiet) {
         if (notRemoved.empty()) {
             vcl::MessageDlg("\"" + args.ProductName + "\" was removed from this computer.", vcl::mtInformation,
@@ -74,6 +75,10 @@ int Remove(const Arguments& args)
             vcl::MessageDlg(text, vcl::mtWarning, vcl::mbOK);
         }
     }
+    // Last of all, once the user has read the outcome: the batch that deletes
+    // this program's file waits only a bounded time for the program to end.
+    if (!ownFile.Start())
+        return kItemsLeft;
     return notRemoved.empty() ? kRemoved : kItemsLeft;
 }
 

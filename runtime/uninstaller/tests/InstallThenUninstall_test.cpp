@@ -12,6 +12,7 @@
 #include <rtl/Unicode.h>
 #include <vcl/Registry.h>
 #include <testsupport/Process.h>
+#include <testsupport/Wait.h>
 
 #include <gtest/gtest.h>
 
@@ -150,15 +151,24 @@ protected:
         return run.ExitCode;
     }
 
-    bool Listed(const std::string& product) const
+    // Asked of the built uninstaller: the installed one may have removed itself.
+    static bool Listed(const std::string& product)
     {
-        return Uninstaller(L"--list").Output.find(product + "\r\n") != std::string::npos;
+        return uninstallertest::RunWithOutput(testsupport::BuiltProgram(L"UnInstall.exe"), L"--list")
+                   .Output.find(product + "\r\n") != std::string::npos;
     }
 
-    // Whether the uninstaller arranged the removal of its own file.
+    // Whether a removal of the installed uninstaller waits for the next restart.
     bool UninstallerRemovalPending() const
     {
         return uninstallertest::RemovalPending(fs::path(scratch_.Path()).filename().string() + "\\dest\\uninstall.exe");
+    }
+
+    // Whether the installed uninstaller deleted its own file soon after it
+    // ended, leaving nothing for the next restart.
+    bool UninstallerGoneOnceEnded() const
+    {
+        return testsupport::WaitUntil([&] { return !Exists(Dest("uninstall.exe")); }) && !UninstallerRemovalPending();
     }
 
     kittest::TScratchFolder scratch_{"uninst-e2e-"};
@@ -191,7 +201,7 @@ TEST_F(InstallThenUninstall, RemovesWhatTheSetupRecordedAndKeepsAFileAnotherProd
     EXPECT_EQ(kit::RegReadInteger(kMachine, kSharedDlls, Dest("shared.dll"), -1), 1);
     EXPECT_FALSE(KeyExists(key_));
     EXPECT_FALSE(Listed(product_));
-    EXPECT_TRUE(UninstallerRemovalPending()) << "no other product names the uninstaller";
+    EXPECT_TRUE(UninstallerGoneOnceEnded()) << "no other product names the uninstaller";
 }
 
 TEST_F(InstallThenUninstall, SecondInstallContinuesTheRecordAndOneUninstallRemovesBoth)
@@ -239,7 +249,7 @@ TEST_F(InstallThenUninstall, UninstallerSharedByAnotherProductStaysUntilTheLastR
     EXPECT_EQ(UninstallQuietly(other_), 0u);
     EXPECT_FALSE(Exists(Dest("shared.dll")));
     EXPECT_FALSE(KeyExists(kit::UninstallKeyOf(other_)));
-    EXPECT_TRUE(UninstallerRemovalPending());
+    EXPECT_TRUE(UninstallerGoneOnceEnded());
 }
 
 }  // namespace

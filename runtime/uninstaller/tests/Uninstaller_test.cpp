@@ -251,10 +251,47 @@ TEST_F(UninstallerRun, ListShowsTheProductBeforeAndNotAfter)
     EXPECT_EQ(before.ExitCode, 0u);
     EXPECT_NE(before.Output.find(product_ + "\r\n"), std::string::npos) << before.Output;
     EXPECT_EQ(RunQuiet(product_), 0u);
-    EXPECT_TRUE(RemovalPending(fs::path(root_).filename().string() + "\\uninstall.exe"))
-        << "the uninstaller no other product names goes once it has ended";
-    uninstallertest::RunResult after = uninstallertest::RunWithOutput(program, L"--list");
+    uninstallertest::RunResult after =
+        uninstallertest::RunWithOutput(testsupport::BuiltProgram(L"UnInstall.exe"), L"--list");
+    EXPECT_EQ(after.ExitCode, 0u);
     EXPECT_EQ(after.Output.find(product_ + "\r\n"), std::string::npos) << after.Output;
+}
+
+// The uninstaller no other product names deletes its own file soon after it
+// has ended, not at the next restart. The folder it lay in goes with it only
+// when the removal already takes that folder (one that held a removed
+// shortcut); its emptied product folder stays.
+TEST_F(UninstallerRun, OwnFileGoesOnceEndedWithAFolderOnlyWhenThatFolderIsRemoved)
+{
+    struct Case {
+        const char* Where;    // the uninstaller's folder under the product's
+        bool ShortcutBeside;  // a removed shortcut lies in that folder too
+    };
+    for (const Case& c : {Case{"", false}, Case{"\\Menu\\Test Group", true}}) {
+        SCOPED_TRACE(c.Where);
+        const std::string folder = root_ + c.Where;
+        uninstaller_ = folder + "\\uninstall.exe";
+        fs::create_directories(rtl::Utf8Path(folder));
+        fs::copy_file(testsupport::BuiltProgram(L"UnInstall.exe"), rtl::Utf8Path(uninstaller_),
+                      fs::copy_options::overwrite_existing);
+        kit::RegWriteString(kMachine, Key(product_), "UninstallString", "\"" + uninstaller_ + "\" " + product_);
+        const std::string saver = InstallFile("Test Saver.scr");
+        if (c.ShortcutBeside)
+            InstallFile(std::string(c.Where).substr(1) + "\\Test Saver.lnk");
+
+        ASSERT_EQ(RunQuiet(product_), 0u);
+
+        EXPECT_FALSE(Exists(saver));
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return !Exists(uninstaller_); }))
+            << "the uninstaller's file is still there after it ended";
+        EXPECT_FALSE(RemovalPending(fs::path(root_).filename().string() + c.Where + "\\uninstall.exe"))
+            << "no removal left over for the next restart";
+        if (c.ShortcutBeside) {
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return !Exists(folder); }))
+                << "the emptied shortcut folder goes once the uninstaller's file has";
+        }
+        EXPECT_TRUE(Exists(root_)) << "the emptied product folder was never to be removed";
+    }
 }
 
 TEST_F(UninstallerRun, AnsweredYesReportsAFileItCouldNotRemove)

@@ -299,9 +299,11 @@ TEST_F(InstallLumora, SetupInstallsTheMakerAndItsUninstallerRemovesIt)
     for (const char* name : {"Lumora20.exe", "Aurora.jpg", "Dunes.jpg", "Lagoon.jpg", "Ember.jpg", "Meadow.jpg",
                              "Nebula.jpg", "Glacier.jpg"})
         EXPECT_FALSE(fs::exists(Installed(name))) << name;
-    // A running program cannot delete its own file: Windows removes the
-    // uninstaller when it next starts.
-    EXPECT_TRUE(!fs::exists(Installed("Corvane.exe")) || PendingRemoval("\\lumora\\corvane.exe"));
+    // The uninstaller's own file goes soon after it has ended, not only when
+    // Windows next starts.
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !fs::exists(Installed("Corvane.exe")); }))
+        << "the uninstaller's file is still there after it ended";
+    EXPECT_FALSE(PendingRemoval("\\lumora\\corvane.exe")) << "no removal left over for the next restart";
     EXPECT_FALSE(fs::exists(rtl::Utf8Path(programs + "\\Lumora 20.LNK")));
     EXPECT_FALSE(fs::exists(rtl::Utf8Path(programs + "\\Lumora 20 Remove.LNK")));
     EXPECT_FALSE(fs::exists(rtl::Utf8Path(desktopLink)));
