@@ -177,7 +177,8 @@ std::string ListedProducts()
     const fs::path out = fs::temp_directory_path() / L"lumora-uninstaller-list.txt";
     std::wstring command =
         L"cmd.exe /c \"\"" + std::wstring(system) + L"\\uninstaller.exe\" --list > \"" + out.wstring() + L"\"\"";
-    STARTUPINFOW startup{sizeof(startup)};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
                         &info))
@@ -278,7 +279,8 @@ TEST_F(InstallLumora, SetupInstallsTheMakerAndItsUninstallerRemovesIt)
 
     // The uninstaller, started as the list of installed programs starts it.
     std::wstring command = rtl::Utf8ToWide(uninstall);
-    STARTUPINFOW startup{sizeof(startup)};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
     ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, L"C:\\", &startup, &info));
     CloseHandle(info.hThread);
