@@ -1,5 +1,7 @@
 #include "testsupport/Process.h"
 
+#include "testsupport/Wait.h"
+
 #include <stdexcept>
 #include <vector>
 
@@ -64,6 +66,41 @@ std::string BuiltFolder()
     WideCharToMultiByte(CP_UTF8, 0, folder.data(), static_cast<int>(folder.size()), utf8.data(), size, nullptr,
                         nullptr);
     return utf8;
+}
+
+namespace {
+
+std::string Utf8Of(const std::wstring& text)
+{
+    if (text.empty())
+        return {};
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+}  // namespace
+
+ProgramRun RunAnsweringBoxes(const std::wstring& path, const std::wstring& args, std::chrono::milliseconds limit)
+{
+    using namespace std::chrono_literals;
+    ProgramRun run;
+    ChildProcess child(path, args);
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if ((run.exitCode = child.Wait(50ms)))
+            return run;
+        if (HWND box = FindTopLevel(child.Id(), L"#32770")) {
+            run.messages.push_back(Utf8Of(MessageBoxText(box)));
+            PressDialogButton(box, IDOK);
+            // The next box, if any, is a new window.
+            WaitUntil([&] { return !IsWindow(box); }, 5s);
+        }
+    }
+    child.Kill();
+    return run;
 }
 
 }  // namespace testsupport

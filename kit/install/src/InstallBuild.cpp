@@ -4,8 +4,6 @@
 
 #include <vector>
 
-#include "kit/DigestList.h"
-#include "kit/FileDigest.h"
 #include "kit/FileListRecord.h"
 #include "kit/KitState.h"
 #include "kit/NetDownloadCheck.h"
@@ -67,17 +65,12 @@ void RemoveSetupWithoutTrailer(const std::string& SetupExe) noexcept
     } catch (...) {}
 }
 
-struct TNetFile {
-    std::string Name;  // as the installer asks for it
-    std::string Path;  // where the build wrote it
-};
-
 // Every net archive this build's folder holds for an install object of the
 // program, named as the installer downloads it (the object's name with
 // ".1"), and the file list.
-std::vector<TNetFile> NetFilesOfBuild(const std::string& BuildFolder, const std::string& FileListPath)
+std::vector<TDigestSource> NetFilesOfBuild(const std::string& BuildFolder, const std::string& FileListPath)
 {
-    std::vector<TNetFile> files;
+    std::vector<TDigestSource> files;
     for (int i = 0; InstallContainerList && i < InstallContainerList->Count(); ++i) {
         const auto* object = dynamic_cast<const TFileRelated*>(InstallContainerList->GetItem(i));
         if (!object)
@@ -95,43 +88,6 @@ std::vector<TNetFile> NetFilesOfBuild(const std::string& BuildFolder, const std:
     }
     files.push_back({FileListName, FileListPath});
     return files;
-}
-
-// netfiles.sha in BuildFolder for Files; written under a temporary name and
-// put in place whole.
-std::string WriteNetDigestList(const std::string& BuildFolder, const std::vector<TNetFile>& Files)
-{
-    std::vector<DigestEntry> entries;
-    for (const TNetFile& file : Files) {
-        FileDigest digest;
-        try {
-            digest = DigestOfFile(file.Path);
-        } catch (const rtl::Exception& e) {
-            throw IEInstall(fmt, "The digest of the net file %s could not be taken: %s", {file.Path, e.Message()});
-        }
-        entries.push_back({file.Name, digest.Size, digest.Sha256});
-    }
-    std::string text;
-    try {
-        text = EncodeDigestList(entries);
-    } catch (const EDigestListFormat& e) {
-        throw IEInstall(fmt, "The digest list cannot be written: %s", {e.Message()});
-    }
-    const std::string target = BuildFolder + "\\" + DigestListFileName;
-    const std::string temporary = target + ".tmp";
-    rtl::ScopeExit removeTemporary([&]() noexcept { DeleteQuietly(temporary); });
-    try {
-        rtl::TFileStream out(temporary, rtl::fmCreate);
-        out.WriteBuffer(text.data(), text.size());
-        out.Flush();
-    } catch (const rtl::Exception& e) {
-        throw IEInstall(fmt, "The digest list %s could not be written: %s", {target, e.Message()});
-    }
-    if (!MoveFileExW(rtl::Utf8ToWide(temporary).c_str(), rtl::Utf8ToWide(target).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        throw IEInstall(fmt, "The digest list %s could not be put in place (error %u)", {target, GetLastError()});
-    removeTemporary.Release();
-    return target;
 }
 
 }  // namespace
@@ -221,7 +177,7 @@ void TCustomInstall::BuildSetup(const std::string& SetupProgram, const std::stri
 
         if (IsNetBuild()) {
             const std::string listFolder = StripBackslash(rtl::ExtractFilePath(files1)) + "\\" + GetNetArchiveDir();
-            digestListPath_ = WriteNetDigestList(
+            digestListPath_ = WriteDigestList(
                 StripBackslash(folder), NetFilesOfBuild(StripBackslash(folder), listFolder + "\\" + FileListName));
             if (setupArchiveDeferred_) {
                 setupArchiveDeferred_ = false;

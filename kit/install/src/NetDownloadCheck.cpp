@@ -75,19 +75,29 @@ void DeleteQuietly(const std::string& Path) noexcept
 void WriteDigestList(const std::string& BuildFolder, std::span<const std::string> FileNames)
 {
     const std::string folder = rtl::IncludeTrailingPathDelimiter(BuildFolder);
-    std::vector<DigestEntry> entries;
-    entries.reserve(FileNames.size());
+    std::vector<TDigestSource> files;
+    files.reserve(FileNames.size());
     for (const std::string& name : FileNames) {
         if (name.find_first_of("\\/:") != std::string::npos)
             throw IEInstall(fmt, "The net file %s is not a plain file name and cannot be written to the digest list",
                             {name});
+        files.push_back({name, folder + name});
+    }
+    WriteDigestList(BuildFolder, files);
+}
+
+std::string WriteDigestList(const std::string& BuildFolder, std::span<const TDigestSource> Files)
+{
+    std::vector<DigestEntry> entries;
+    entries.reserve(Files.size());
+    for (const TDigestSource& file : Files) {
         FileDigest digest;
         try {
-            digest = DigestOfFile(folder + name);
+            digest = DigestOfFile(file.Path);
         } catch (const rtl::Exception& e) {
-            throw IEInstall(fmt, "The digest of the net file %s could not be taken: %s", {name, e.Message()});
+            throw IEInstall(fmt, "The digest of the net file %s could not be taken: %s", {file.Name, e.Message()});
         }
-        entries.push_back({name, digest.Size, digest.Sha256});
+        entries.push_back({file.Name, digest.Size, digest.Sha256});
     }
     std::string text;
     try {
@@ -96,7 +106,7 @@ void WriteDigestList(const std::string& BuildFolder, std::span<const std::string
         throw IEInstall(fmt, "The digest list cannot be written: %s", {e.Message()});
     }
 
-    const std::string target = folder + DigestListFileName;
+    const std::string target = rtl::IncludeTrailingPathDelimiter(BuildFolder) + DigestListFileName;
     const std::string temporary = target + ".tmp";
     rtl::ScopeExit removeTemporary([&]() noexcept { DeleteQuietly(temporary); });
     try {
@@ -108,6 +118,7 @@ void WriteDigestList(const std::string& BuildFolder, std::span<const std::string
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         throw IEInstall(fmt, "The digest list %s could not be put in place (error %u)", {target, GetLastError()});
     removeTemporary.Release();
+    return target;
 }
 
 void VerifyNetDownload(const std::string& DownloadedPath, std::string_view FileName, const std::string& ListFolder)

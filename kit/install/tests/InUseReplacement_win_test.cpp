@@ -2,6 +2,7 @@
 // running program holds its libraries, and the test checks what Windows will
 // do at its next start (the delayed move, WININIT.INI, the move batch under
 // RunOnce) and then lets it happen (wineboot -r, or the batch run by cmd).
+#include "RestartLock.h"
 #include "kit/InUseReplacement.h"
 
 #include <gtest/gtest.h>
@@ -31,25 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using kittest::TStandInDriver;
 
-// The delayed moves, WININIT.INI and wineboot -r belong to the whole Wine
-// prefix: the tests that touch them take turns across test processes.
-class TRestartLock {
-public:
-    TRestartLock() : mutex_(CreateMutexW(nullptr, FALSE, L"LumoraKitInUseRestartWork"))
-    {
-        WaitForSingleObject(mutex_, INFINITE);
-    }
-    ~TRestartLock()
-    {
-        ReleaseMutex(mutex_);
-        CloseHandle(mutex_);
-    }
-    TRestartLock(const TRestartLock&) = delete;
-    TRestartLock& operator=(const TRestartLock&) = delete;
-
-private:
-    HANDLE mutex_;
-};
+using kittest::TRestartLock;
 
 void WriteText(const std::string& Path, const std::string& Text)
 {

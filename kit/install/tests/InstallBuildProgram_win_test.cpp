@@ -33,28 +33,10 @@ std::string ReadWhole(const std::string& Path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-struct TProgramRun {
-    std::optional<DWORD> exitCode;
-    std::vector<std::string> messages;
-};
-
 // Runs Program to its end, answering each message box it shows with OK.
-TProgramRun RunAnsweringBoxes(const std::string& Program, const std::string& Arguments)
+testsupport::ProgramRun RunAnsweringBoxes(const std::string& Program, const std::string& Arguments)
 {
-    TProgramRun run;
-    testsupport::ChildProcess child(rtl::Utf8ToWide(Program), rtl::Utf8ToWide(Arguments));
-    const auto end = std::chrono::steady_clock::now() + 90s;
-    while (std::chrono::steady_clock::now() < end) {
-        if ((run.exitCode = child.Wait(50ms)))
-            return run;
-        if (HWND box = testsupport::FindTopLevel(child.Id(), L"#32770")) {
-            run.messages.push_back(rtl::WideToUtf8(testsupport::MessageBoxText(box)));
-            testsupport::PressDialogButton(box, IDOK);
-            testsupport::WaitUntil([&] { return !IsWindow(box); }, 5s);
-        }
-    }
-    child.Kill();
-    return run;
+    return testsupport::RunAnsweringBoxes(rtl::Utf8ToWide(Program), rtl::Utf8ToWide(Arguments), 90s);
 }
 
 // The kit test program copied into a developer's folder of its own, with
@@ -90,7 +72,7 @@ struct TDeveloperFolder {
 TEST(KitSetupBuildProgram, BuildsASetupThatTheLoaderInstalls)
 {
     TDeveloperFolder folder;
-    const TProgramRun build = RunAnsweringBoxes(folder.program, "-b");
+    const testsupport::ProgramRun build = RunAnsweringBoxes(folder.program, "-b");
     ASSERT_EQ(build.exitCode, std::optional<DWORD>(0));
     EXPECT_TRUE(build.messages.empty()) << build.messages[0];
     ASSERT_TRUE(rtl::FileExists(folder.build + "\\setup.exe"));
@@ -106,7 +88,7 @@ TEST(KitSetupBuildProgram, BuildsASetupThatTheLoaderInstalls)
     fs::remove(rtl::Utf8Path(folder.build + "\\setup.1"));
     fs::remove(rtl::Utf8Path(folder.build + "\\files.1"));
 
-    const TProgramRun loader = RunAnsweringBoxes(folder.build + "\\setup.exe", "*QUIET");
+    const testsupport::ProgramRun loader = RunAnsweringBoxes(folder.build + "\\setup.exe", "*QUIET");
     ASSERT_EQ(loader.exitCode, std::optional<DWORD>(0));
     EXPECT_TRUE(loader.messages.empty()) << loader.messages[0];
     // The loader does not wait for the setup program: its log tells the end.
@@ -144,7 +126,7 @@ TEST_P(KitSetupBuildProgramFailures, FailedBuildShowsItsMessageAndExitsNonZero)
         fs::remove(rtl::Utf8Path(folder.scratch.File("dev\\BUILD.INF")));
         break;
     }
-    const TProgramRun run = RunAnsweringBoxes(folder.program, "-b");
+    const testsupport::ProgramRun run = RunAnsweringBoxes(folder.program, "-b");
     ASSERT_TRUE(run.exitCode.has_value()) << "the program did not end";
     EXPECT_NE(*run.exitCode, 0u);
     ASSERT_EQ(run.messages.size(), 1u);

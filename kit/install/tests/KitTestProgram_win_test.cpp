@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "RestartLock.h"
 #include "ScratchFolder.h"
 #include "SetupFileBuilder.h"
 #include "kit/FileListRecord.h"
@@ -106,51 +107,13 @@ std::string PendingRenames()
     return rtl::WideToUtf8(data);
 }
 
-// What a run of a program showed: its exit code and the messages of the
-// boxes it showed, each answered with OK.
-struct TProgramRun {
-    std::optional<DWORD> exitCode;
-    std::vector<std::string> messages;
-};
-
-TProgramRun RunAnsweringBoxes(const std::string& Program, const std::string& Arguments)
+// Runs Program to its end, answering each message box it shows with OK.
+testsupport::ProgramRun RunAnsweringBoxes(const std::string& Program, const std::string& Arguments)
 {
-    TProgramRun run;
-    testsupport::ChildProcess child(rtl::Utf8ToWide(Program), rtl::Utf8ToWide(Arguments));
-    const auto end = std::chrono::steady_clock::now() + 60s;
-    while (std::chrono::steady_clock::now() < end) {
-        if ((run.exitCode = child.Wait(50ms)))
-            return run;
-        if (HWND box = testsupport::FindTopLevel(child.Id(), L"#32770")) {
-            run.messages.push_back(rtl::WideToUtf8(testsupport::MessageBoxText(box)));
-            testsupport::PressDialogButton(box, IDOK);
-            // The next box, if any, is a new window.
-            testsupport::WaitUntil([&] { return !IsWindow(box); }, 5s);
-        }
-    }
-    child.Kill();
-    return run;
+    return testsupport::RunAnsweringBoxes(rtl::Utf8ToWide(Program), rtl::Utf8ToWide(Arguments), 60s);
 }
 
-// The delayed moves, RunOnce and wineboot -r belong to the whole Wine
-// prefix: the tests that touch them take turns across test processes.
-class TRestartLock {
-public:
-    TRestartLock() : mutex_(CreateMutexW(nullptr, FALSE, L"LumoraKitInUseRestartWork"))
-    {
-        WaitForSingleObject(mutex_, INFINITE);
-    }
-    ~TRestartLock()
-    {
-        ReleaseMutex(mutex_);
-        CloseHandle(mutex_);
-    }
-    TRestartLock(const TRestartLock&) = delete;
-    TRestartLock& operator=(const TRestartLock&) = delete;
-
-private:
-    HANDLE mutex_;
-};
+using kittest::TRestartLock;
 
 // A file opened the way a running program holds it: others may read and
 // write it, but not delete or replace it.
@@ -316,7 +279,7 @@ TEST_F(KitTestProgram, FirstActivationInstallsBothFilesAndEndsTheProgram)
 {
     const std::string program = PlaceProgramWithArchive();
 
-    const TProgramRun run = RunAnsweringBoxes(program, "\"-s" + Dist() + "\"");
+    const testsupport::ProgramRun run = RunAnsweringBoxes(program, "\"-s" + Dist() + "\"");
 
     ASSERT_EQ(run.exitCode, 0u);
     EXPECT_TRUE(run.messages.empty()) << run.messages[0];
@@ -342,7 +305,7 @@ TEST_F(KitTestProgram, FailedRunShowsTheErrorKeepsTheInstanceKeyAndEndsWithAnErr
     const std::string program = PlaceProgramWithArchive();
     WriteSettings({"FailWith=The test product cannot be installed"});
 
-    const TProgramRun run = RunAnsweringBoxes(program, "\"-s" + Dist() + "\"");
+    const testsupport::ProgramRun run = RunAnsweringBoxes(program, "\"-s" + Dist() + "\"");
 
     ASSERT_EQ(run.exitCode, 1u);
     ASSERT_EQ(run.messages.size(), 1u);
@@ -395,7 +358,7 @@ TEST_F(KitTestProgram, RunWithoutTheLoadersFolderIsRefused)
 {
     const std::string program = PlaceProgramWithArchive();
 
-    const TProgramRun run = RunAnsweringBoxes(program, "");
+    const testsupport::ProgramRun run = RunAnsweringBoxes(program, "");
 
     ASSERT_EQ(run.exitCode, 1u);
     ASSERT_EQ(run.messages.size(), 1u);
@@ -508,7 +471,7 @@ TEST_F(KitTestProgram, ServersListOfFilesGivesTheFilesTheirSizesAndVersions)
     kit::WriteDigestList(Dist(), list);
     WriteSettings({"NetFolder=" + Dist()});
 
-    const TProgramRun run = RunAnsweringBoxes(program, "\"-s" + Dist() + "\"");
+    const testsupport::ProgramRun run = RunAnsweringBoxes(program, "\"-s" + Dist() + "\"");
 
     ASSERT_EQ(run.exitCode, 0u);
     EXPECT_TRUE(run.messages.empty()) << run.messages[0];
@@ -529,7 +492,7 @@ TEST_F(KitTestProgram, ListOfFilesShorterThanItsCountStopsTheRun)
     kit::WriteDigestList(Dist(), list);
     WriteSettings({"NetFolder=" + Dist()});
 
-    const TProgramRun run = RunAnsweringBoxes(program, "\"-s" + Dist() + "\"");
+    const testsupport::ProgramRun run = RunAnsweringBoxes(program, "\"-s" + Dist() + "\"");
 
     ASSERT_EQ(run.exitCode, 1u);
     ASSERT_EQ(run.messages.size(), 1u);
@@ -546,7 +509,7 @@ TEST_F(KitTestProgram, ResumeWithoutAnInstanceKeyFailsWithoutInstalling)
 {
     const std::string program = PlaceProgramWithArchive();
 
-    const TProgramRun run = RunAnsweringBoxes(program, "-r \"-s" + Dist() + "\"");
+    const testsupport::ProgramRun run = RunAnsweringBoxes(program, "-r \"-s" + Dist() + "\"");
 
     ASSERT_EQ(run.exitCode, 1u);
     ASSERT_EQ(run.messages.size(), 1u);
@@ -561,7 +524,7 @@ TEST_F(KitTestProgram, BadParameterIsRefusedWithTheListOfSwitches)
 {
     const std::string program = PlaceProgramWithArchive();
 
-    const TProgramRun run = RunAnsweringBoxes(program, "-x");
+    const testsupport::ProgramRun run = RunAnsweringBoxes(program, "-x");
 
     ASSERT_EQ(run.exitCode, 1u);
     ASSERT_EQ(run.messages.size(), 1u);
@@ -580,7 +543,7 @@ TEST_P(KitTestProgramDispatch, SwitchEndsTheProgramWithoutInstalling)
 {
     const std::string program = PlaceProgramWithArchive();
 
-    const TProgramRun run = RunAnsweringBoxes(program, std::string(GetParam()) + " \"-s" + Dist() + "\"");
+    const testsupport::ProgramRun run = RunAnsweringBoxes(program, std::string(GetParam()) + " \"-s" + Dist() + "\"");
 
     ASSERT_TRUE(run.exitCode.has_value()) << "the program did not end";
     EXPECT_EQ(run.messages.size(), 1u);
@@ -599,7 +562,7 @@ TEST_F(KitTestProgram, LoaderStartsTheProgramWhichInstallsAndRemovesTheUnpackedF
     // A file of the user's in the temporary folder stays.
     scratch_.Write("tmp\\keep.txt", "mine");
 
-    const TProgramRun loader = RunAnsweringBoxes(setup, "");
+    const testsupport::ProgramRun loader = RunAnsweringBoxes(setup, "");
 
     ASSERT_EQ(loader.exitCode, 0u);
     EXPECT_TRUE(loader.messages.empty()) << loader.messages[0];
@@ -626,7 +589,7 @@ TEST_F(KitTestProgram, FileInUseWaitsForTheRebootAndTheResumeFinishesTheInstalla
 
     // The first run: the file in use is deferred, and the program asks for
     // a reboot instead of ending well.
-    const TProgramRun loader = RunAnsweringBoxes(setup, "");
+    const testsupport::ProgramRun loader = RunAnsweringBoxes(setup, "");
     ASSERT_EQ(loader.exitCode, 0u);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return Exists(RebootRecord()); })) << "no reboot was asked for";
     EXPECT_TRUE(WaitForLog("heard nmReboot"));

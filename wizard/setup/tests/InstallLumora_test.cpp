@@ -9,6 +9,8 @@
 #include <testsupport/Window.h>
 #include <testsupport/XDisplay.h>
 
+#include "PendingRemoval.h"
+
 #include <gtest/gtest.h>
 
 #include <objbase.h>
@@ -152,23 +154,6 @@ HWND WaitForMessage(const std::wstring& part)
         testsupport::kWaitLimit);
 }
 
-bool PendingRemoval(const std::string& tail)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ, &key) !=
-        ERROR_SUCCESS)
-        return false;
-    DWORD size = 0;
-    std::wstring data;
-    if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
-        data.resize(size / sizeof(wchar_t) + 1);
-        RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()),
-                         &size);
-    }
-    RegCloseKey(key);
-    return rtl::LowerCase(rtl::WideToUtf8(data)).find(rtl::LowerCase(tail)) != std::string::npos;
-}
-
 std::string ListedProducts()
 {
     // Wine's own list of installed programs, as its control panel shows it.
@@ -305,7 +290,8 @@ TEST_F(InstallLumora, SetupInstallsTheMakerAndItsUninstallerRemovesIt)
     // Windows next starts.
     EXPECT_TRUE(testsupport::WaitUntil([&] { return !fs::exists(Installed("Corvane.exe")); }))
         << "the uninstaller's file is still there after it ended";
-    EXPECT_FALSE(PendingRemoval("\\lumora\\corvane.exe")) << "no removal left over for the next restart";
+    EXPECT_FALSE(uninstallertest::RemovalPending("\\lumora\\corvane.exe"))
+        << "no removal left over for the next restart";
     EXPECT_FALSE(fs::exists(rtl::Utf8Path(programs + "\\Lumora 20.LNK")));
     EXPECT_FALSE(fs::exists(rtl::Utf8Path(programs + "\\Lumora 20 Remove.LNK")));
     EXPECT_FALSE(fs::exists(rtl::Utf8Path(desktopLink)));

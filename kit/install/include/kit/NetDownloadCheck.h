@@ -25,6 +25,17 @@ inline constexpr const char* DigestListFileName = "netfiles.sha";
 // an earlier list stays as it was.
 void WriteDigestList(const std::string& BuildFolder, std::span<const std::string> FileNames);
 
+// A file of a net distribution: the name the installer asks for, and where
+// the build wrote it.
+struct TDigestSource {
+    std::string Name;
+    std::string Path;
+};
+
+// The same for files anywhere, each listed under its Name; gives the path of
+// the list written.
+std::string WriteDigestList(const std::string& BuildFolder, std::span<const TDigestSource> Files);
+
 // Compares the size and SHA-256 of DownloadedPath with the entry named
 // FileName (case-insensitive) in the digest list in ListFolder, the running
 // program's folder when ListFolder is empty. A missing list, a list that is

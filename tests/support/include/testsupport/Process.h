@@ -2,6 +2,7 @@
 //   ChildProcess   a started program: wait with a time limit, exit code, kill
 //   BuiltProgram   full path of a program in the build's bin folder
 //   BuiltFolder    the build's bin folder
+//   RunAnsweringBoxes  runs a program to its end, answering its message boxes
 // The windows of a started program: testsupport/Window.h.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "testsupport/Window.h"
 
@@ -33,6 +35,17 @@ public:
 private:
     PROCESS_INFORMATION info_{};
 };
+
+// What a run of a program showed: its exit code (none when it was killed at
+// the time limit) and the texts of the message boxes it showed, in UTF-8.
+struct ProgramRun {
+    std::optional<DWORD> exitCode;
+    std::vector<std::string> messages;
+};
+
+// Runs `path` with `args` to its end, answering each message box it shows
+// with OK; kills it after `limit`.
+ProgramRun RunAnsweringBoxes(const std::wstring& path, const std::wstring& args, std::chrono::milliseconds limit);
 
 // Full Windows path of a built program, e.g. BuiltProgram(L"Lumora20.exe").
 std::wstring BuiltProgram(const std::wstring& fileName);
