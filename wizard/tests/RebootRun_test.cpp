@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "HeldFile.h"
 #include "PageScript.h"
 #include "RegistryScratch.h"
 #include "ScratchFolder.h"
@@ -65,27 +66,7 @@ bool RestartCommandRegistered()
            runOnce.ValueExists(kit::RunOnceValueName);
 }
 
-// The file held the way a running program holds its library: others may
-// read and write it, but not delete it.
-class THeldFile {
-public:
-    explicit THeldFile(const std::string& Path)
-        : handle_(CreateFileW(rtl::Utf8ToWide(Path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr))
-    {
-        EXPECT_NE(handle_, INVALID_HANDLE_VALUE) << Path;
-    }
-    ~THeldFile()
-    {
-        if (handle_ != INVALID_HANDLE_VALUE)
-            CloseHandle(handle_);
-    }
-    THeldFile(const THeldFile&) = delete;
-    THeldFile& operator=(const THeldFile&) = delete;
-
-private:
-    HANDLE handle_;
-};
+using kittest::THeldFile;
 
 // A setup program's script: the driver with a dmReboot manager and its
 // reboot page, and one library packed into the driver's archive, to be

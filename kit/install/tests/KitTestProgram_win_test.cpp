@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "HeldFile.h"
 #include "RestartLock.h"
 #include "ScratchFolder.h"
 #include "SetupFileBuilder.h"
@@ -115,29 +116,7 @@ testsupport::ProgramRun RunAnsweringBoxes(const std::string& Program, const std:
 
 using kittest::TRestartLock;
 
-// A file opened the way a running program holds it: others may read and
-// write it, but not delete or replace it.
-class THeldFile {
-public:
-    explicit THeldFile(const std::string& Path)
-        : handle_(CreateFileW(rtl::Utf8ToWide(Path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr))
-    {
-        EXPECT_NE(handle_, INVALID_HANDLE_VALUE) << Path;
-    }
-    ~THeldFile() { Release(); }
-    THeldFile(const THeldFile&) = delete;
-    THeldFile& operator=(const THeldFile&) = delete;
-    void Release()
-    {
-        if (handle_ != INVALID_HANDLE_VALUE)
-            CloseHandle(handle_);
-        handle_ = INVALID_HANDLE_VALUE;
-    }
-
-private:
-    HANDLE handle_;
-};
+using kittest::THeldFile;
 
 // One test's own folder tree: "dist" where the setup lies, "dest" where the
 // product goes, "tmp" the temporary folder of the programs the test starts,
