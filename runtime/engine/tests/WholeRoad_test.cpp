@@ -242,8 +242,12 @@ TEST_F(WholeRoad, MakerSetupSaverAndUninstaller)
         HWND window = FindWindowWait(saver.Id(), L"LumoraScreenSaverWindow", 30s);
         ASSERT_NE(window, nullptr) << "the installed saver showed no window";
         const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        const auto shown = std::chrono::steady_clock::now();
         const testsupport::Picture shot = testsupport::WaitForXArea(screen, ShowsFirstPicture, 15s);
         EXPECT_TRUE(ShowsFirstPicture(shot)) << "the first picture is not on the screen";
+        // The show changes pictures every 5 seconds (the maker's default): a
+        // picture seen later than that is not the first one.
+        EXPECT_LT(std::chrono::steady_clock::now() - shown, 5s) << "the picture came too late to be the first";
         PostMessageW(window, WM_KEYDOWN, VK_SPACE, 0);
         EXPECT_EQ(saver.Wait(10s), std::optional<DWORD>(0)) << "a key did not end the saver";
     }
