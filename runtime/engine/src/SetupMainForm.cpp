@@ -23,6 +23,7 @@
 #include <shellapi.h>
 #include <windows.h>
 
+#include "LocalArchiveObjects.h"
 #include "SetupTheme.h"
 
 namespace engine {
@@ -94,7 +95,7 @@ void TSetupMainForm::CreateComponents()
     for (const kit::TPathSpecifierClass& specifier : kit::StandardSpecifierClasses())
         kit::EnsurePathSpecifier(specifier, this, true);
 
-    Install1 = new kit::TSaverInstall(this);
+    Install1 = new TLocalArchiveObject<kit::TSaverInstall>(this);
     Install1->SetName("Install1");
     Install1->SetTag(1);
     Install1->SetAllowChangeDir(false);
@@ -163,10 +164,10 @@ void TSetupMainForm::CreateComponents()
         made->SetDestDirType(inDest);
         return made;
     };
-    InstallFile2 = installFile(new kit::TInstallFile(this), "InstallFile2", 0, 0);
+    InstallFile2 = installFile(new TLocalArchiveObject<kit::TInstallFile>(this), "InstallFile2", 0, 0);
     InstallFile2->SetNet(true);
-    InstallFile = installFile(new kit::TInstallFile(this), "InstallFile", 1, 1);
-    UninstallEXE = installFile(new kit::TUninstallEXE(this), "UninstallEXE", 2, 5);
+    InstallFile = installFile(new TLocalArchiveObject<kit::TInstallFile>(this), "InstallFile", 1, 1);
+    UninstallEXE = installFile(new TLocalArchiveObject<kit::TUninstallEXE>(this), "UninstallEXE", 2, 5);
     UninstallEXE->SetFileName("uninstall.exe");
     UninstallEXE->SetDestName("uninstall.exe");
 

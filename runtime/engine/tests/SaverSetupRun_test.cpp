@@ -22,9 +22,8 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
-#include "PendingRemoval.h"
-#include "ProgramOutput.h"
 #include "SaverSetup.h"
+#include "SetupRunChecks.h"
 
 namespace {
 
@@ -32,91 +31,7 @@ namespace fs = std::filesystem;
 using namespace enginetest;
 using namespace std::chrono_literals;
 
-constexpr const char* UninstallRoot = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-
 std::string Text(const Bytes& Data) { return {Data.begin(), Data.end()}; }
-
-// A visible top-level window of any process with this caption.
-HWND FindCaption(const std::wstring& Caption)
-{
-    struct TSearch {
-        const std::wstring* caption;
-        HWND found = nullptr;
-    } search{&Caption};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<TSearch*>(data);
-            if (IsWindowVisible(window) && testsupport::WindowText(window) == *s->caption) {
-                s->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-// A visible child of Parent, at any depth, showing Text.
-HWND FindChildText(HWND Parent, const std::wstring& Text)
-{
-    struct TSearch {
-        const std::wstring* text;
-        HWND found = nullptr;
-    } search{&Text};
-    EnumChildWindows(
-        Parent,
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<TSearch*>(data);
-            if (IsWindowVisible(window) && testsupport::WindowText(window) == *s->text) {
-                s->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-std::string MachineValue(const std::string& Key, const std::string& Name)
-{
-    wchar_t buffer[2048];
-    DWORD size = sizeof(buffer);
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, rtl::Utf8ToWide(Key).c_str(), rtl::Utf8ToWide(Name).c_str(), RRF_RT_REG_SZ,
-                     nullptr, buffer, &size) != ERROR_SUCCESS)
-        return "<none>";
-    return rtl::WideToUtf8(buffer);
-}
-
-bool MachineKeyExists(const std::string& Key)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, rtl::Utf8ToWide(Key).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
-}
-
-// The values of a RunOnce key that name Text.
-std::vector<std::string> RunOnceValuesNaming(HKEY Root, const std::string& Text)
-{
-    std::vector<std::string> found;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(Root, L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", 0, KEY_READ, &key) !=
-        ERROR_SUCCESS)
-        return found;
-    for (DWORD i = 0;; ++i) {
-        wchar_t name[512], data[2048];
-        DWORD nameSize = 512, dataSize = sizeof(data), type = 0;
-        if (RegEnumValueW(key, i, name, &nameSize, nullptr, &type, reinterpret_cast<BYTE*>(data), &dataSize) !=
-            ERROR_SUCCESS)
-            break;
-        const std::string line = rtl::WideToUtf8(name) + "=" + rtl::WideToUtf8(data);
-        if (line.find(Text) != std::string::npos)
-            found.push_back(line);
-    }
-    RegCloseKey(key);
-    return found;
-}
 
 class SaverSetupRun : public testing::Test {
 protected:
@@ -154,30 +69,9 @@ protected:
         fs::remove_all(rtl::Utf8Path(root_), ignored);
     }
 
-    // No saver of these tests, no uninstaller and no files.inf in the system
-    // folder; the screensaver switched off as a user might have it.
-    void ForgetEverything()
-    {
-        for (const std::string title : Titles) {
-            fs::remove(rtl::Utf8Path(InSystem(title + ".scr")));
-            fs::remove(rtl::Utf8Path(InSystem(title + ".smf")));
-            RegDeleteTreeW(HKEY_LOCAL_MACHINE, rtl::Utf8ToWide(UninstallRoot + title).c_str());
-        }
-        fs::remove(rtl::Utf8Path(InSystem("uninstall.exe")));
-        fs::remove(rtl::Utf8Path(InSystem("files.inf")));
-        HKEY session = nullptr;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_SET_VALUE,
-                          &session) == ERROR_SUCCESS) {
-            RegDeleteValueW(session, L"PendingFileRenameOperations");
-            RegCloseKey(session);
-        }
-        ClearBootScreenSaver();
-        SetDesktopValue(L"SCRNSAVE.EXE", nullptr);
-        SetDesktopValue(L"ScreenSaveActive", L"0");
-    }
+    static void ForgetEverything() { ForgetSavers({"Ocean Screen Saver", "Forest Screen Saver"}); }
 
     std::string Tmp() const { return root_ + "\\tmp"; }
-    static std::string InSystem(const std::string& Name) { return SystemDir() + "\\" + Name; }
 
     // Runs the setup of Title to its "Setup complete" page, checks that the
     // page is drawn, finishes it and waits for the engine to end.
@@ -191,39 +85,8 @@ protected:
         testsupport::ChildProcess loader(rtl::Utf8ToWide(setup), L"");
         ASSERT_EQ(loader.Wait(60s), std::optional<DWORD>(0)) << "the loader did not start the engine";
 
-        HWND page = nullptr;
-        ASSERT_TRUE(testsupport::WaitUntil([&] { return (page = FindCaption(L"Setup complete")) != nullptr; }, 120s))
-            << "no \"Setup complete\" page";
-        DWORD engineId = 0;
-        GetWindowThreadProcessId(page, &engineId);
-        HANDLE engine = OpenProcess(SYNCHRONIZE, FALSE, engineId);
-        ASSERT_NE(engine, nullptr);
-        const testsupport::Picture drawn = testsupport::WaitForXArea(
-            testsupport::WindowArea(page), [](const testsupport::Picture& p) { return !p.IsUniform(); }, 10s);
-        EXPECT_FALSE(drawn.IsUniform()) << "the \"Setup complete\" page is not drawn";
-
-        HWND finish = FindChildText(page, L"Finish");
-        EXPECT_NE(finish, nullptr) << "no Finish button";
-        if (finish)
-            PostMessageW(finish, BM_CLICK, 0, 0);
-        const DWORD ended = WaitForSingleObject(engine, 60000);
-        CloseHandle(engine);
-        ASSERT_EQ(ended, WAIT_OBJECT_0) << "the engine did not end after Finish";
+        FinishSetupComplete();
     }
-
-    uninstallertest::RunResult Uninstall(const std::string& Title)
-    {
-        return uninstallertest::RunWithOutput(rtl::Utf8ToWide(InSystem("uninstall.exe")),
-                                              rtl::Utf8ToWide("/quiet " + Title));
-    }
-
-    // What Wine's own program list shows.
-    static std::string WinesProgramList()
-    {
-        return uninstallertest::RunWithOutput(rtl::Utf8ToWide(InSystem("uninstaller.exe")), L"--list").Output;
-    }
-
-    static constexpr std::array<const char*, 2> Titles = {"Ocean Screen Saver", "Forest Screen Saver"};
 
     std::wstring savedTemp_;
     std::string root_;
@@ -235,37 +98,15 @@ TEST_F(SaverSetupRun, InstallsActivatesAndIsUninstalled)
     const std::string title = "Ocean Screen Saver";
     ASSERT_NO_FATAL_FAILURE(InstallThroughSetup(title));
 
-    EXPECT_EQ(ReadWhole(InSystem(title + ".scr")), Text(files_.Saver));
-    EXPECT_EQ(ReadWhole(InSystem(title + ".smf")), Text(files_.Media));
-    EXPECT_EQ(ReadWhole(InSystem("uninstall.exe")), Text(files_.Uninstaller));
-    EXPECT_EQ(ReadWhole(InSystem("files.inf")), "C:\\Lumora\\Work\\Ocean Screen Saver.scr\r\n"
-                                                "C:\\Lumora\\Work\\Ocean Screen Saver.smf\r\n"
-                                                "C:\\Lumora\\Work\\\\uninstall.exe\r\n");
+    ExpectSaverInstalled({title, Text(files_.Saver), Text(files_.Media), Text(files_.Uninstaller),
+                          "C:\\Lumora\\Work\\Ocean Screen Saver.scr\r\n"
+                          "C:\\Lumora\\Work\\Ocean Screen Saver.smf\r\n"
+                          "C:\\Lumora\\Work\\\\uninstall.exe\r\n"});
+    ExpectSetupCleanedUp(Tmp());
 
-    const std::string shortPath = ShortPathOf(InSystem(title + ".scr"));
-    EXPECT_EQ(BootScreenSaver(), title + ".scr");
-    EXPECT_EQ(BootScreenSaver(L"SYSTEM.INI"), SystemDir() + "\\" + shortPath.substr(shortPath.rfind('\\') + 1));
-    EXPECT_EQ(DesktopValue(L"SCRNSAVE.EXE"), shortPath);
-    EXPECT_EQ(DesktopValue(L"ScreenSaveActive"), "1");
-
-    const std::string key = UninstallRoot + title;
-    EXPECT_EQ(MachineValue(key, "DisplayName"), title);
-    EXPECT_EQ(MachineValue(key, "UninstallString"), "\"" + InSystem("uninstall.exe") + "\" " + title);
-    EXPECT_NE(WinesProgramList().find(title), std::string::npos) << WinesProgramList();
-
-    // The cleanup batch removes the loader's folder once the engine has ended.
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return fs::is_empty(rtl::Utf8Path(Tmp())); }, 30s))
-        << "left in the temporary folder: " << fs::directory_iterator(rtl::Utf8Path(Tmp()))->path().string();
-    EXPECT_EQ(RunOnceValuesNaming(HKEY_LOCAL_MACHINE, "Instavo"), std::vector<std::string>{});
-    EXPECT_EQ(RunOnceValuesNaming(HKEY_CURRENT_USER, "Instavo"), std::vector<std::string>{});
-
-    const uninstallertest::RunResult removal = Uninstall(title);
+    const uninstallertest::RunResult removal = UninstallSaver(title);
     EXPECT_EQ(removal.ExitCode, 0u) << removal.Output;
-    EXPECT_FALSE(Exists(InSystem(title + ".scr")));
-    EXPECT_FALSE(Exists(InSystem(title + ".smf")));
-    EXPECT_FALSE(MachineKeyExists(key));
-    EXPECT_EQ(WinesProgramList().find(title), std::string::npos);
-    EXPECT_TRUE(uninstallertest::RemovalPending("system32\\uninstall.exe")) << "no other saver needs the uninstaller";
+    ExpectSaverRemoved(title);
 }
 
 TEST_F(SaverSetupRun, SecondSaverKeepsTheSharedUninstaller)
@@ -274,7 +115,7 @@ TEST_F(SaverSetupRun, SecondSaverKeepsTheSharedUninstaller)
     ASSERT_NO_FATAL_FAILURE(InstallThroughSetup("Forest Screen Saver"));
     EXPECT_EQ(BootScreenSaver(), "Forest Screen Saver.scr") << "the last saver installed is the active one";
 
-    EXPECT_EQ(Uninstall("Ocean Screen Saver").ExitCode, 0u);
+    EXPECT_EQ(UninstallSaver("Ocean Screen Saver").ExitCode, 0u);
 
     EXPECT_FALSE(Exists(InSystem("Ocean Screen Saver.scr")));
     EXPECT_TRUE(Exists(InSystem("Forest Screen Saver.scr")));

@@ -2,7 +2,9 @@
 // what an activation reads from files.inf, and what a good install leaves in
 // the INI files and the registry. The Display page is recorded, not opened
 // (there is no desk.cpl under Wine).
+#include <kit/cmp_TFileContainer.h>
 #include <kit/cmp_TInstallFile.h>
+#include <kit/exceptions_Tarvel.h>
 #include <kit/cmp_TPathSpecifier.h>
 #include <kit/cmp_TSaverInstall.h>
 #include <kit/KitState.h>
@@ -91,6 +93,25 @@ TEST_F(SetupMainForm, HoldsItsComponentsInCreationOrder)
                                                "InstallFile2",       "InstallFile",        "UninstallEXE",
                                                "InstallStatusDlg"};
     EXPECT_EQ(names, expected);
+}
+
+// The engine keeps no server mirror: every install object of its script
+// gives an empty net archive folder, even with no net location anywhere,
+// where the kit's own objects refuse.
+TEST_F(SetupMainForm, NetArchiveFolderIsEmptyWithoutAnyNetLocation)
+{
+    ASSERT_EQ(kit::DefaultNetLocation, nullptr);
+    int objects = 0;
+    for (int i = 0; i < form_->ComponentCount(); ++i)
+        if (const auto* object = dynamic_cast<const kit::TFileRelated*>(form_->Components(i))) {
+            ++objects;
+            EXPECT_NO_THROW(EXPECT_EQ(object->GetNetArchiveDir(), "") << object->Name()) << object->Name();
+        }
+    EXPECT_EQ(objects, 4) << "Install1 and its three install files";
+
+    kit::TInstallFile plain(nullptr);
+    plain.SetName("Plain");
+    EXPECT_THROW(plain.GetNetArchiveDir(), kit::IEFileRel_NoNetLocation);
 }
 
 TEST_F(SetupMainForm, ScriptHasTheSetupsSettings)

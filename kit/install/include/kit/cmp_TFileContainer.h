@@ -96,8 +96,9 @@ public:
     // --- operations ---------------------------------------------------------------
     // The relative folder of the object's net archive in the build folder: the
     // server's host name and folder, each made a safe file name. Raises
-    // IEFileRel_NoNetLocation when no location serves the object.
-    std::string GetNetArchiveDir() const;
+    // IEFileRel_NoNetLocation when no location serves the object. A program
+    // that never keeps net archives in sub-folders gives its own answer.
+    virtual std::string GetNetArchiveDir() const;
     // The path of a download recorded under the instance key that still
     // exists; empty when there is none.
     std::string FindLocalFile() const;

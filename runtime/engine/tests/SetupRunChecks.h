@@ -1,0 +1,233 @@
+// What a screensaver setup run through to its end leaves on the machine, as a
+// user (and Windows) would find it: the "Setup complete" page finished, the
+// three files in the system folder, the INI files and registry values naming
+// the saver, the program list of the system, a clean temporary folder; and
+// all of it gone again after the uninstaller. Shared by every test that runs
+// a whole setup.
+#pragma once
+
+#include <rtl/Unicode.h>
+#include <testsupport/Wait.h>
+#include <testsupport/Window.h>
+#include <testsupport/XDisplay.h>
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "EngineTestSupport.h"
+#include "PendingRemoval.h"
+#include "ProgramOutput.h"
+
+namespace enginetest {
+
+inline constexpr const char* UninstallRoot = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+inline std::string InSystem(const std::string& Name) { return SystemDir() + "\\" + Name; }
+
+// A visible top-level window of any process with this caption.
+inline HWND FindCaption(const std::wstring& Caption)
+{
+    struct TSearch {
+        const std::wstring* caption;
+        HWND found = nullptr;
+    } search{&Caption};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<TSearch*>(data);
+            if (IsWindowVisible(window) && testsupport::WindowText(window) == *s->caption) {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// A visible child of Parent, at any depth, showing Text.
+inline HWND FindChildText(HWND Parent, const std::wstring& Text)
+{
+    struct TSearch {
+        const std::wstring* text;
+        HWND found = nullptr;
+    } search{&Text};
+    EnumChildWindows(
+        Parent,
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<TSearch*>(data);
+            if (IsWindowVisible(window) && testsupport::WindowText(window) == *s->text) {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+inline std::string MachineValue(const std::string& Key, const std::string& Name)
+{
+    wchar_t buffer[2048];
+    DWORD size = sizeof(buffer);
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, rtl::Utf8ToWide(Key).c_str(), rtl::Utf8ToWide(Name).c_str(), RRF_RT_REG_SZ,
+                     nullptr, buffer, &size) != ERROR_SUCCESS)
+        return "<none>";
+    return rtl::WideToUtf8(buffer);
+}
+
+inline bool MachineKeyExists(const std::string& Key)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, rtl::Utf8ToWide(Key).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+// The values of a RunOnce key that name Text.
+inline std::vector<std::string> RunOnceValuesNaming(HKEY Root, const std::string& Text)
+{
+    std::vector<std::string> found;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(Root, L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
+        return found;
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[512], data[2048];
+        DWORD nameSize = 512, dataSize = sizeof(data), type = 0;
+        if (RegEnumValueW(key, i, name, &nameSize, nullptr, &type, reinterpret_cast<BYTE*>(data), &dataSize) !=
+            ERROR_SUCCESS)
+            break;
+        const std::string line = rtl::WideToUtf8(name) + "=" + rtl::WideToUtf8(data);
+        if (line.find(Text) != std::string::npos)
+            found.push_back(line);
+    }
+    RegCloseKey(key);
+    return found;
+}
+
+// What Wine's own program list shows.
+inline std::string WinesProgramList()
+{
+    return uninstallertest::RunWithOutput(rtl::Utf8ToWide(InSystem("uninstaller.exe")), L"--list").Output;
+}
+
+// No saver of these titles, no uninstaller and no files.inf in the system
+// folder, nothing pending for the next start; the screensaver switched off as
+// a user might have it (a fresh prefix has it on).
+inline void ForgetSavers(std::initializer_list<const char*> Titles)
+{
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    for (const std::string title : Titles) {
+        fs::remove(rtl::Utf8Path(InSystem(title + ".scr")), ignored);
+        fs::remove(rtl::Utf8Path(InSystem(title + ".smf")), ignored);
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, rtl::Utf8ToWide(UninstallRoot + title).c_str());
+    }
+    fs::remove(rtl::Utf8Path(InSystem("uninstall.exe")), ignored);
+    fs::remove(rtl::Utf8Path(InSystem("files.inf")), ignored);
+    HKEY session = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_SET_VALUE,
+                      &session) == ERROR_SUCCESS) {
+        RegDeleteValueW(session, L"PendingFileRenameOperations");
+        RegCloseKey(session);
+    }
+    ClearBootScreenSaver();
+    SetDesktopValue(L"SCRNSAVE.EXE", nullptr);
+    SetDesktopValue(L"ScreenSaveActive", L"0");
+}
+
+// Waits for the engine's "Setup complete" page, checks that it is drawn,
+// presses Finish and waits for the engine to end.
+inline void FinishSetupComplete()
+{
+    using namespace std::chrono_literals;
+    HWND page = nullptr;
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return (page = FindCaption(L"Setup complete")) != nullptr; }, 120s))
+        << "no \"Setup complete\" page";
+    DWORD engineId = 0;
+    GetWindowThreadProcessId(page, &engineId);
+    HANDLE engine = OpenProcess(SYNCHRONIZE, FALSE, engineId);
+    ASSERT_NE(engine, nullptr);
+    const testsupport::Picture drawn = testsupport::WaitForXArea(
+        testsupport::WindowArea(page), [](const testsupport::Picture& p) { return !p.IsUniform(); }, 10s);
+    EXPECT_FALSE(drawn.IsUniform()) << "the \"Setup complete\" page is not drawn";
+
+    HWND finish = FindChildText(page, L"Finish");
+    EXPECT_NE(finish, nullptr) << "no Finish button";
+    if (finish)
+        PostMessageW(finish, BM_CLICK, 0, 0);
+    const DWORD ended = WaitForSingleObject(engine, 60000);
+    CloseHandle(engine);
+    ASSERT_EQ(ended, WAIT_OBJECT_0) << "the engine did not end after Finish";
+}
+
+// The bytes a setup was built to install, and the files.inf its loader writes.
+struct TInstalledSaver {
+    std::string Title;  // "<title> Screen Saver"
+    std::string Saver, Media, Uninstaller;
+    std::string FilesInf;
+};
+
+// The saver installed and made the active one, and registered for removal.
+inline void ExpectSaverInstalled(const TInstalledSaver& Expected)
+{
+    const std::string& title = Expected.Title;
+    EXPECT_EQ(ReadWhole(InSystem(title + ".scr")), Expected.Saver) << "the screensaver file";
+    EXPECT_EQ(ReadWhole(InSystem(title + ".smf")), Expected.Media) << "the media file";
+    EXPECT_EQ(ReadWhole(InSystem("uninstall.exe")), Expected.Uninstaller) << "the uninstaller";
+    EXPECT_EQ(ReadWhole(InSystem("files.inf")), Expected.FilesInf);
+
+    const std::string shortPath = ShortPathOf(InSystem(title + ".scr"));
+    EXPECT_EQ(BootScreenSaver(), title + ".scr");
+    EXPECT_EQ(BootScreenSaver(L"SYSTEM.INI"), SystemDir() + "\\" + shortPath.substr(shortPath.rfind('\\') + 1));
+    EXPECT_EQ(DesktopValue(L"SCRNSAVE.EXE"), shortPath);
+    EXPECT_EQ(DesktopValue(L"ScreenSaveActive"), "1");
+
+    const std::string key = UninstallRoot + title;
+    EXPECT_EQ(MachineValue(key, "DisplayName"), title);
+    const std::string uninstall = InSystem("uninstall.exe");
+    EXPECT_EQ(MachineValue(key, "UninstallString"), std::string(1, '"').append(uninstall).append("\" ").append(title));
+    const std::string list = WinesProgramList();
+    EXPECT_NE(list.find(title), std::string::npos) << list;
+}
+
+// The cleanup batch empties the loader's temporary folder once the engine has
+// ended, and nothing of the engine waits for the next start.
+inline void ExpectSetupCleanedUp(const std::string& TempFolder)
+{
+    namespace fs = std::filesystem;
+    using namespace std::chrono_literals;
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return fs::is_empty(rtl::Utf8Path(TempFolder)); }, 30s))
+        << "left in the temporary folder: " << fs::directory_iterator(rtl::Utf8Path(TempFolder))->path().string();
+    EXPECT_EQ(RunOnceValuesNaming(HKEY_LOCAL_MACHINE, "Instavo"), std::vector<std::string>{});
+    EXPECT_EQ(RunOnceValuesNaming(HKEY_CURRENT_USER, "Instavo"), std::vector<std::string>{});
+}
+
+// The installed uninstaller, run quietly as the Uninstall key names it.
+inline uninstallertest::RunResult UninstallSaver(const std::string& Title)
+{
+    return uninstallertest::RunWithOutput(rtl::Utf8ToWide(InSystem("uninstall.exe")),
+                                          rtl::Utf8ToWide("/quiet " + Title));
+}
+
+// The saver gone with its key and its entry in the program list; the shared
+// uninstaller leaves at the next start when no other saver needs it.
+inline void ExpectSaverRemoved(const std::string& Title)
+{
+    EXPECT_FALSE(Exists(InSystem(Title + ".scr")));
+    EXPECT_FALSE(Exists(InSystem(Title + ".smf")));
+    EXPECT_FALSE(MachineKeyExists(UninstallRoot + Title));
+    const std::string list = WinesProgramList();
+    EXPECT_EQ(list.find(Title), std::string::npos) << list;
+    EXPECT_TRUE(uninstallertest::RemovalPending("system32\\uninstall.exe")) << "no other saver needs the uninstaller";
+}
+
+}  // namespace enginetest
