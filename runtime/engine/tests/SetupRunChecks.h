@@ -219,15 +219,18 @@ inline uninstallertest::RunResult UninstallSaver(const std::string& Title)
 }
 
 // The saver gone with its key and its entry in the program list; the shared
-// uninstaller leaves at the next start when no other saver needs it.
+// uninstaller removes itself once it has exited when no other saver needs it.
 inline void ExpectSaverRemoved(const std::string& Title)
 {
+    using namespace std::chrono_literals;
     EXPECT_FALSE(Exists(InSystem(Title + ".scr")));
     EXPECT_FALSE(Exists(InSystem(Title + ".smf")));
     EXPECT_FALSE(MachineKeyExists(UninstallRoot + Title));
     const std::string list = WinesProgramList();
     EXPECT_EQ(list.find(Title), std::string::npos) << list;
-    EXPECT_TRUE(uninstallertest::RemovalPending("system32\\uninstall.exe")) << "no other saver needs the uninstaller";
+    EXPECT_TRUE(testsupport::WaitUntil([] { return !Exists(InSystem("uninstall.exe")); }, 30s))
+        << "no other saver needs the uninstaller";
+    EXPECT_FALSE(uninstallertest::RemovalPending("system32\\uninstall.exe")) << "nothing left for the next start";
 }
 
 }  // namespace enginetest
