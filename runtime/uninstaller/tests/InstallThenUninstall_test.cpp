@@ -24,6 +24,7 @@
 #include <string>
 
 #include "InstallTestObjects.h"
+#include "SetupScript.h"
 #include "PendingRemoval.h"
 #include "ProgramOutput.h"
 #include "ScratchFolder.h"
@@ -105,16 +106,7 @@ protected:
     void Install(const std::string& product)
     {
         rtl::TDataModule module;
-        auto* driver = new kittest::TStandInDriver(&module, "Setup");
-        driver->productName = product;
-        driver->sourceDir = scratch_.File("build");
-        driver->archivePath = scratch_.File("build\\files.1");
-        auto* group = new kit::TInstallFileGroup(&module);
-        group->SetName("Program");
-        group->SetContainer(driver);
-        group->SetArchiveFileType(nullptr);
-        group->SetArchiveFile(driver->archivePath);
-        group->SetDestDir(dest_);
+        const auto [driver, group] = uninstallertest::MakeSetupScript(module, product, scratch_.File("build"), dest_);
         auto* inDest = kit::StandardSpecifier(kit::ClassOf<kit::TpsContainerDestDir>(), &module);
 
         auto add = [&](const char* source) {

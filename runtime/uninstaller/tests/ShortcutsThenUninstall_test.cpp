@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "InstallTestObjects.h"
+#include "SetupScript.h"
 #include "ScratchFolder.h"
 
 namespace {
@@ -153,16 +154,7 @@ protected:
     void Install()
     {
         rtl::TDataModule module;  // the script form
-        auto* driver = new kittest::TStandInDriver(&module, "Setup");
-        driver->productName = product_;
-        driver->sourceDir = scratch_.File("build");
-        driver->archivePath = scratch_.File("build\\files.1");
-        auto* group = new kit::TInstallFileGroup(&module);
-        group->SetName("Program");
-        group->SetContainer(driver);
-        group->SetArchiveFileType(nullptr);
-        group->SetArchiveFile(driver->archivePath);
-        group->SetDestDir(dest_);
+        const auto [driver, group] = uninstallertest::MakeSetupScript(module, product_, scratch_.File("build"), dest_);
         auto* program = kit::TCustomInstallFile::CreateInContainer<kit::TInstallFile>(
             &module, scratch_.File("src\\lumora.exe"), group);
         auto* uninstaller = kit::TCustomInstallFile::CreateInContainer<kit::TUninstallEXE>(
