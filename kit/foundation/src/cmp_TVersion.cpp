@@ -8,7 +8,7 @@
 
 #include "rtl/Exception.h"
 #include "rtl/Unicode.h"
-#include "vcl/FileHandle.h"
+#include "vcl/KernelHandle.h"
 
 namespace kit {
 namespace {
@@ -187,10 +187,10 @@ std::optional<rtl::TDateTime> FileDateStamp(const std::string& FileName)
     } catch (const rtl::EConvertError&) {
         return std::nullopt;
     }
-    const vcl::TFileHandle file(CreateFileW(name.c_str(), GENERIC_READ,
+    const vcl::TKernelHandle file(CreateFileW(name.c_str(), GENERIC_READ,
                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.Get() == INVALID_HANDLE_VALUE)
+    if (!file)
         return std::nullopt;
     FILETIME written{}, local{};
     WORD dosDate = 0, dosTime = 0;

@@ -7,6 +7,7 @@
 #include "kit/routines_API.h"
 #include "rtl/FileUtils.h"
 #include "rtl/Unicode.h"
+#include "vcl/StartProgram.h"
 
 namespace kit {
 
@@ -79,17 +80,13 @@ bool StartCleanupBatch(std::string_view BatchPath)
     const std::wstring interpreter = std::wstring(system, length) + L"\\cmd.exe";
     std::wstring commandLine = L"cmd.exe /c \"\"" + rtl::Utf8ToWide(BatchPath) + L"\"\"";
     const std::wstring folder = rtl::Utf8ToWide(rtl::ExtractFileDir(BatchPath));
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(interpreter.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &startup, &process))
-        return false;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return true;
+    vcl::TProgramStart start;
+    start.Program = interpreter.c_str();
+    start.CommandLine = commandLine.data();
+    start.Show = SW_HIDE;
+    start.CreationFlags = CREATE_NO_WINDOW;
+    start.Folder = folder.empty() ? nullptr : folder.c_str();
+    return static_cast<bool>(vcl::StartProgram(start));
 }
 
 }  // namespace kit

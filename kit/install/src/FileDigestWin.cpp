@@ -1,7 +1,7 @@
 #include "kit/FileDigest.h"
 
 #include "rtl/Unicode.h"
-#include "vcl/FileHandle.h"
+#include "vcl/KernelHandle.h"
 
 #include <windows.h>
 
@@ -87,9 +87,9 @@ private:
 
 FileDigest DigestOfFile(const std::string& Path)
 {
-    const vcl::TFileHandle file(CreateFileW(rtl::Utf8ToWide(Path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    const vcl::TKernelHandle file(CreateFileW(rtl::Utf8ToWide(Path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                             OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (file.Get() == INVALID_HANDLE_VALUE)
+    if (!file)
         throw rtl::EFOpenError("Cannot open file \"%s\" (error %u)", {Path, GetLastError()});
     const AlgorithmHandle algorithm;
     HashHandle hash(algorithm);

@@ -1,10 +1,8 @@
 // The uninstall entries of install files and of the uninstaller, under the
-// product's uninstall key (HKEY_LOCAL_MACHINE, string values):
-//   "ActiveX"            "File<n>" = full path ";1" (a program server) or ";0"
-//   "Files", "Files1"…   "File<n>" = full path
-// each with "Entries" = n. A second installation of the product continues
-// the numbering.
+// product's uninstall key, in the layout the uninstaller reads
+// (kit/UninstallLayout.h).
 #include "kit/InstallDriver.h"
+#include "kit/UninstallLayout.h"
 #include "kit/cmp_TInstallFile.h"
 #include "kit/exceptions_Tarvel.h"
 #include "kit/routines_Registry.h"
@@ -15,11 +13,13 @@ namespace kit {
 
 namespace {
 
+namespace layout = uninstall_layout;
+
 constexpr int MachineRoot = 4;  // HKEY_LOCAL_MACHINE
 
 // The next entry number of the subkey: its "Entries" plus one. An "Entries"
 // that is not a number raises EConvertError.
-int NextEntry(const std::string& Key) { return rtl::StrToInt(RegReadString(MachineRoot, Key, "Entries", "0")) + 1; }
+int NextEntry(const std::string& Key) { return rtl::StrToInt(RegReadString(MachineRoot, Key, layout::EntriesValue, "0")) + 1; }
 
 }  // namespace
 
@@ -33,12 +33,11 @@ void TCustomInstallFile::RecordUninstall(const std::string& Key)
 
 void TCustomInstallFile::RecordActiveXEntry(const std::string& Key)
 {
-    const std::string subkey = Key + "\\ActiveX";
+    const std::string subkey = Key + "\\" + std::string(layout::ActiveXSubkey);
     const int entry = NextEntry(subkey);
-    const bool program = rtl::UpperCase(rtl::ExtractFileExt(fileName_)) == ".EXE";
-    RegWriteString(MachineRoot, subkey, "File" + std::to_string(entry),
-                   GetFullDestPath() + ";" + (program ? "1" : "0"));
-    RegWriteString(MachineRoot, subkey, "Entries", std::to_string(entry));
+    RegWriteString(MachineRoot, subkey, layout::EntryValue(entry),
+                   layout::ActiveXEntry(GetFullDestPath(), layout::IsProgramServer(fileName_)));
+    RegWriteString(MachineRoot, subkey, layout::EntriesValue, std::to_string(entry));
 }
 
 void TCustomInstallFile::RecordFileEntry(const std::string& Key) { RecordUninstallFileEntry(Key, GetFullDestPath()); }
@@ -48,15 +47,15 @@ void RecordUninstallFileEntry(const std::string& Key, const std::string& Path)
     // A subkey whose count cannot be read or written is passed over; a
     // machine where none can be written ends the search instead of trying on.
     for (int k = 0; k < MaxUninstallFileKeys; ++k) {
-        const std::string subkey = Key + "\\Files" + (k == 0 ? std::string{} : std::to_string(k));
+        const std::string subkey = Key + "\\" + layout::FilesSubkey(k);
         int entry = 0;
         try {
             entry = NextEntry(subkey);
-            RegWriteString(MachineRoot, subkey, "File" + std::to_string(entry), Path);
+            RegWriteString(MachineRoot, subkey, layout::EntryValue(entry), Path);
         } catch (const std::exception&) {
             continue;
         }
-        RegWriteString(MachineRoot, subkey, "Entries", std::to_string(entry));
+        RegWriteString(MachineRoot, subkey, layout::EntriesValue, std::to_string(entry));
         return;
     }
     throw EIRCannotWriteValue("Cannot record the file %s for its removal: none of the keys %s\\Files to Files%d "

@@ -14,6 +14,7 @@
 #include "rtl/StrUtils.h"
 #include "rtl/Unicode.h"
 #include "vcl/Application.h"
+#include "vcl/StartProgram.h"
 
 namespace kit {
 
@@ -30,16 +31,12 @@ rtl::TDateTime LocalNow()
 // passed over, as the installation itself is complete.
 void StartShown(const std::string& Path)
 {
-    std::wstring commandLine = L"\"" + rtl::Utf8ToWide(Path) + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOW;
-    PROCESS_INFORMATION process{};
-    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
+    const std::wstring program = rtl::Utf8ToWide(Path);
+    std::wstring commandLine = L"\"" + program + L"\"";
+    vcl::TProgramStart start;
+    start.Program = program.c_str();
+    start.CommandLine = commandLine.data();
+    vcl::StartProgram(start);
 }
 
 // The broadcasts that open the dialogs of a run, in the order they come.

@@ -22,6 +22,7 @@
 #include "rtl/Unicode.h"
 #include "vcl/CommandLine.h"
 #include "vcl/MessageDialog.h"
+#include "vcl/KernelHandle.h"
 #include "vcl/Registry.h"
 
 namespace kit {
@@ -47,17 +48,16 @@ struct TProgramFileFacts {
 std::optional<TProgramFileFacts> ReadProgramFileFacts(const std::string& Path)
 {
     const std::wstring wide = rtl::Utf8ToWide(Path);
-    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    const vcl::TKernelHandle file(CreateFileW(wide.c_str(), GENERIC_READ,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                              OPEN_EXISTING, 0, nullptr));
+    if (!file)
         return std::nullopt;
     LARGE_INTEGER size{};
     FILETIME written{}, local{};
     WORD dosDate = 0, dosTime = 0;
-    const bool ok = GetFileSizeEx(file, &size) && GetFileTime(file, nullptr, nullptr, &written) &&
-                    FileTimeToLocalFileTime(&written, &local) && FileTimeToDosDateTime(&local, &dosDate, &dosTime);
-    CloseHandle(file);
-    if (!ok)
+    if (!GetFileSizeEx(file.Get(), &size) || !GetFileTime(file.Get(), nullptr, nullptr, &written) ||
+        !FileTimeToLocalFileTime(&written, &local) || !FileTimeToDosDateTime(&local, &dosDate, &dosTime))
         return std::nullopt;
     const auto packed = static_cast<std::uint32_t>(dosDate) << 16 | dosTime;
     const std::optional<rtl::TDateTime> date = rtl::TryFileDateToDateTime(packed);
@@ -97,19 +97,19 @@ std::string JoinKey(std::string_view Parent, std::string_view Name)
 // Enables SeShutdownPrivilege in the process token.
 bool EnableShutdownPrivilege()
 {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
+    HANDLE opened = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &opened))
         return false;
+    const vcl::TKernelHandle token(opened);
     TOKEN_PRIVILEGES privileges{};
     privileges.PrivilegeCount = 1;
     privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
     bool ok = LookupPrivilegeValueW(nullptr, L"SeShutdownPrivilege", &privileges.Privileges[0].Luid) != 0;
     if (ok) {
         SetLastError(ERROR_SUCCESS);
-        ok = AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr) != 0 &&
+        ok = AdjustTokenPrivileges(token.Get(), FALSE, &privileges, 0, nullptr, nullptr) != 0 &&
              GetLastError() == ERROR_SUCCESS;
     }
-    CloseHandle(token);
     return ok;
 }
 

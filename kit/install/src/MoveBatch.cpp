@@ -11,7 +11,7 @@
 #include "rtl/Exception.h"
 #include "rtl/FileUtils.h"
 #include "rtl/Unicode.h"
-#include "vcl/FileHandle.h"
+#include "vcl/KernelHandle.h"
 #include "vcl/Registry.h"
 
 namespace kit {
@@ -115,8 +115,8 @@ std::optional<std::string> WriteMoveBatch(std::string_view Full, std::string_vie
     std::string path;
     bool written = false;
     {
-        const vcl::TFileHandle file(CreateBatchFile(*folder, path));
-        if (file.Get() == INVALID_HANDLE_VALUE)
+        const vcl::TKernelHandle file(CreateBatchFile(*folder, path));
+        if (!file)
             return std::nullopt;
         if (const auto text = ToOemText(MoveBatchText(Full, Temp, path))) {
             DWORD done = 0;

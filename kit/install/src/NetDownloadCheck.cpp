@@ -7,7 +7,7 @@
 #include "rtl/FileUtils.h"
 #include "rtl/ScopeExit.h"
 #include "rtl/Unicode.h"
-#include "vcl/FileHandle.h"
+#include "vcl/KernelHandle.h"
 
 #include <windows.h>
 
@@ -32,9 +32,9 @@ std::string RunningProgramFolder()
 // EDigestListFormat when it is larger than any list the build writes.
 std::string ReadDigestListText(const std::string& Path)
 {
-    const vcl::TFileHandle file(
+    const vcl::TKernelHandle file(
         CreateFileW(rtl::Utf8ToWide(Path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (file.Get() == INVALID_HANDLE_VALUE)
+    if (!file)
         throw rtl::EFOpenError("Cannot open file \"%s\" (error %u)", {Path, GetLastError()});
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.Get(), &size))
@@ -51,9 +51,9 @@ std::string ReadDigestListText(const std::string& Path)
 
 void WriteWholeFile(const std::string& Path, std::string_view Text)
 {
-    const vcl::TFileHandle file(
+    const vcl::TKernelHandle file(
         CreateFileW(rtl::Utf8ToWide(Path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    if (file.Get() == INVALID_HANDLE_VALUE)
+    if (!file)
         throw rtl::EFCreateError("Cannot create file \"%s\" (error %u)", {Path, GetLastError()});
     DWORD written = 0;
     if (!WriteFile(file.Get(), Text.data(), static_cast<DWORD>(Text.size()), &written, nullptr) ||

@@ -14,6 +14,7 @@
 #include "rtl/FileUtils.h"
 #include "rtl/ScopeExit.h"
 #include "rtl/StrUtils.h"
+#include "vcl/StartProgram.h"
 
 namespace kit {
 
@@ -105,13 +106,12 @@ void RegisterEXEServer(std::string_view DestFolder, std::string_view DestName, s
     // line, so no blank in its path can make another program start or turn
     // part of the path into an argument.
     std::wstring commandLine = L"\"" + file + L"\" /REGSERVER";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(file.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
+    vcl::TProgramStart start;
+    start.Program = file.c_str();
+    start.CommandLine = commandLine.data();
+    start.Show = SW_HIDE;
+    const vcl::TKernelHandle process = vcl::StartProgram(start);
+    if (!process) {
         const std::int32_t error = LastError();
         throw IECustomInstallFile(fmt,
                                   "Could not register the ActiveX component, %s, because the WinExec(%s,SW_HIDE) "
@@ -119,19 +119,15 @@ void RegisterEXEServer(std::string_view DestFolder, std::string_view DestName, s
                                   "is the value of the GetLastError function: %d",
                                   {path, path, ComponentName, error});
     }
-    rtl::ScopeExit close([&process] {
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    });
 
     const auto waitMs = static_cast<DWORD>(std::clamp<std::int64_t>(Timeout.count(), 0, INFINITE - 1));
-    if (WaitForSingleObject(process.hProcess, waitMs) != WAIT_OBJECT_0)
+    if (WaitForSingleObject(process.Get(), waitMs) != WAIT_OBJECT_0)
         throw IECustomInstallFile(fmt,
                                   "Could not register the ActiveX component, %s, because the program was still "
                                   "registering itself %d seconds after it was started. The file component is %s",
                                   {path, WholeSeconds(Timeout), ComponentName});
     DWORD exitCode = 0;
-    if (!GetExitCodeProcess(process.hProcess, &exitCode)) {
+    if (!GetExitCodeProcess(process.Get(), &exitCode)) {
         const std::int32_t error = LastError();
         throw IECustomInstallFile(fmt,
                                   "Could not register the ActiveX component, %s, because the result of its "

@@ -25,7 +25,7 @@
 #include "rtl/FileUtils.h"
 #include "rtl/Unicode.h"
 #include "testsupport/Process.h"
-#include "vcl/FileHandle.h"
+#include "vcl/KernelHandle.h"
 
 namespace {
 
@@ -72,12 +72,12 @@ public:
         : handle_(std::in_place, CreateFileW(rtl::Utf8ToWide(Path).c_str(), GENERIC_READ,
                                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr))
     {
-        EXPECT_NE(handle_->Get(), INVALID_HANDLE_VALUE) << Path;
+        EXPECT_TRUE(*handle_) << Path;
     }
     void Release() { handle_.reset(); }
 
 private:
-    std::optional<vcl::TFileHandle> handle_;
+    std::optional<vcl::TKernelHandle> handle_;
 };
 
 std::string ShortPathOf(const std::string& Path)

@@ -6,6 +6,7 @@
 
 #include "SaverBuild.h"
 
+#include <kit/routines_API.h>
 #include <media/MediaFile.h>
 
 #include <rtl/Exception.h>
@@ -16,7 +17,6 @@
 
 #include <windows.h>
 
-#include <shellapi.h>
 
 #include <array>
 #include <chrono>
@@ -148,9 +148,9 @@ bool TMainForm::HasSelfExtractTrailer(std::string_view chosenPath)
 
 void TMainForm::ShowResultFolder(std::string_view folder)
 {
-    // Quoted: a folder with blanks or commas stays one argument.
-    ShellExecuteW(WindowHandle(), L"open", L"explorer", rtl::Utf8ToWide(QuotedArgument(folder)).c_str(), nullptr,
-                  SW_SHOWNORMAL);
+    // Explorer by its full path, never one found in the current folder; the
+    // folder quoted, so one with blanks or commas stays one argument.
+    ShellLaunch(WindowHandle(), "open", kit::GetWindowsDir() + "\\explorer.exe", QuotedArgument(folder));
 }
 
 }  // namespace maker

@@ -1,6 +1,6 @@
 // A file read through the wide-character API, so any path works.
 #include "mp3core/ByteSource.h"
-#include "mp3core/Win32Handle.h"
+#include "vcl/KernelHandle.h"
 
 #include <windows.h>
 
@@ -15,7 +15,7 @@ namespace {
 // Reads ahead in blocks: the decoder asks for a few hundred bytes at a time.
 class FileByteSource final : public ByteSource {
 public:
-    FileByteSource(Win32Handle file, long long size) : file_(std::move(file)), size_(size), buffer_(kBlock) {}
+    FileByteSource(vcl::TKernelHandle file, long long size) : file_(std::move(file)), size_(size), buffer_(kBlock) {}
 
     long Read(void* buffer, std::size_t count) override
     {
@@ -74,7 +74,7 @@ private:
         return got > 0;
     }
 
-    Win32Handle file_;
+    vcl::TKernelHandle file_;
     long long size_;
     std::vector<unsigned char> buffer_;
     long long blockStart_ = 0;  // file offset of buffer_[0]
@@ -87,7 +87,7 @@ private:
 
 std::unique_ptr<ByteSource> OpenFileSource(const std::wstring& path)
 {
-    Win32Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    vcl::TKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file)
         return nullptr;

@@ -97,7 +97,7 @@ int Playback::Play(std::int32_t startMs, std::int32_t endMs, std::uint8_t* endFl
     quit_ = false;
     state_ = State::Playing;
     DWORD id = 0;
-    thread_ = Win32Handle(CreateThread(nullptr, 0, &Playback::ThreadEntry, this, CREATE_SUSPENDED, &id));
+    thread_ = vcl::TKernelHandle(CreateThread(nullptr, 0, &Playback::ThreadEntry, this, CREATE_SUSPENDED, &id));
     if (!thread_) {
         sink_.reset();
         state_ = State::Stopped;

@@ -3,7 +3,7 @@
 // whenever nothing is being written. Restarting keeps appending: the file
 // holds everything the device was given, like a recording of the speaker.
 #include "mp3core/PcmSink.h"
-#include "mp3core/Win32Handle.h"
+#include "vcl/KernelHandle.h"
 
 #include <algorithm>
 #include <array>
@@ -31,7 +31,7 @@ public:
 
     bool Open(int rate, int channels) override
     {
-        file_ = Win32Handle(CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+        file_ = vcl::TKernelHandle(CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file_)
             return false;
@@ -102,7 +102,7 @@ private:
     }
 
     std::wstring path_;
-    Win32Handle file_;
+    vcl::TKernelHandle file_;
     std::uint32_t rate_ = 0;
     std::uint32_t channels_ = 1;
     std::uint64_t dataBytes_ = 0;

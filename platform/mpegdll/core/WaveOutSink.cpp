@@ -2,7 +2,7 @@
 // signals an event as each buffer finishes; the playing thread waits on it
 // when every buffer is queued.
 #include "mp3core/PcmSink.h"
-#include "mp3core/Win32Handle.h"
+#include "vcl/KernelHandle.h"
 
 #include <mmsystem.h>
 
@@ -178,7 +178,7 @@ private:
         buffers_.clear();
     }
 
-    Win32Handle done_;
+    vcl::TKernelHandle done_;
     HWAVEOUT device_ = nullptr;
     std::vector<Buffer> buffers_;
     std::size_t capacity_ = 0;

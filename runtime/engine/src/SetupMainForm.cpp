@@ -48,12 +48,6 @@ T* Specifier(rtl::TComponent* Owner)
 
 }  // namespace
 
-void ShellExecuteLaunch(HWND Window, const std::string& Verb, const std::string& Program, const std::string& Parameters)
-{
-    ShellExecuteW(Window, rtl::Utf8ToWide(Verb).c_str(), rtl::Utf8ToWide(Program).c_str(),
-                  rtl::Utf8ToWide(Parameters).c_str(), nullptr, SW_SHOW);
-}
-
 std::string TSetupMainForm::FilesInfPath() { return kit::GetSystemDir() + "\\" + std::string(FilesInfFileName); }
 
 void TSetupMainForm::CreateComponents()

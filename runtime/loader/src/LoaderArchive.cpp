@@ -55,13 +55,6 @@ bool IsDeviceName(const wchar_t* name, std::size_t length)
 
 }  // namespace
 
-void FileHandle::Close()
-{
-    if (h_ != INVALID_HANDLE_VALUE)
-        CloseHandle(h_);
-    h_ = INVALID_HANDLE_VALUE;
-}
-
 HANDLE OpenForReading(const wchar_t* path)
 {
     return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,

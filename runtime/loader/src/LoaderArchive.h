@@ -1,5 +1,4 @@
 // The loader's own reader of the self-extracting layout and of setup.1:
-//   FileHandle     owns one Win32 file handle
 //   Trailer        the 136 bytes at the end of the loader's file
 //   EntryRow       the fields the loader takes from an entry's header
 //   ArchiveSource  an archive inside a file; every read stays inside it
@@ -16,27 +15,6 @@
 #include <cstdint>
 
 namespace loader {
-
-class FileHandle {
-public:
-    FileHandle() = default;
-    explicit FileHandle(HANDLE h) : h_(h) {}
-    ~FileHandle() { Close(); }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-
-    bool Valid() const { return h_ != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return h_; }
-    void Reset(HANDLE h)
-    {
-        Close();
-        h_ = h;
-    }
-    void Close();
-
-private:
-    HANDLE h_ = INVALID_HANDLE_VALUE;
-};
 
 // Opens an existing file for reading; others may read and write it meanwhile.
 HANDLE OpenForReading(const wchar_t* path);

@@ -9,6 +9,8 @@
 #include "LoaderArchive.h"
 #include "LoaderText.h"
 #include "LoaderWindow.h"
+#include "vcl/KernelHandle.h"
+#include "vcl/StartProgram.h"
 
 #ifndef MAKER_BUILD
 #define MAKER_BUILD 0
@@ -129,7 +131,7 @@ private:
     Trailer trailer_{};
     long long ownSize_ = 0;
     bool trailerValid_ = false;
-    FileHandle archiveFile_;
+    vcl::TKernelHandle archiveFile_;
     ArchiveSource archive_;
     WideText tempFolder_;  // F: the fresh folder, no trailing backslash
     EntryRow* rows_ = static_cast<EntryRow*>(HeapGet(sizeof(EntryRow) * MaxFiles));
@@ -206,8 +208,8 @@ bool Loader::ReadSelfExtractTrailer()
         error_.Append("LOADER: Could not find the executable, ").Append(ownPath_);
         return false;
     }
-    FileHandle file(OpenForReading(path));
-    if (!file.Valid()) {
+    vcl::TKernelHandle file(OpenForReading(path));
+    if (!file) {
         error_.Append("The file ").Append(ownPath_).Append(" could not be opened for reading");
         return false;
     }
@@ -260,10 +262,10 @@ bool Loader::WriteFilesInf()
     }
     __builtin_memcpy(p, uninstaller, sizeof uninstaller - 1);
 
-    FileHandle file(CreateFileW(path.Data(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    vcl::TKernelHandle file(CreateFileW(path.Data(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
     bool ok =
-        file.Valid() && WriteFile(file.Get(), text, static_cast<DWORD>(size), &written, nullptr) && written == size;
+        file && WriteFile(file.Get(), text, static_cast<DWORD>(size), &written, nullptr) && written == size;
     HeapPut(text);
     if (ok)
         return true;
@@ -303,7 +305,7 @@ bool Loader::OpenArchive()
         return Fail(CrashedText);
     }
     archiveFile_.Reset(OpenForReading(path.Data()));
-    if (!archiveFile_.Valid()) {
+    if (!archiveFile_) {
         error_.Append("The file ").Append(path).Append(" could not be opened for reading");
         return false;
     }
@@ -428,9 +430,9 @@ bool Loader::ExtractAllFiles()
         BareFileName(row, name);
         path.Clear();
         path.Append(tempFolder_).Append(L'\\').Append(name);
-        FileHandle out(
+        vcl::TKernelHandle out(
             CreateFileW(path.Data(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!out.Valid()) {
+        if (!out) {
             error_.Append("LOADER: Could not create the following file, ").Append(path);
             return false;
         }
@@ -480,17 +482,11 @@ bool Loader::StartSetupProgram()
     else
         commandLine.Append(" \"-s").Append(ownFolder_).Append(L'"');
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOW;
-    PROCESS_INFORMATION process{};
-    if (CreateProcessW(program.Data(), commandLine.MutableData(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                       &startup, &process)) {
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+    vcl::TProgramStart start;
+    start.Program = program.Data();
+    start.CommandLine = commandLine.MutableData();
+    if (vcl::StartProgram(start))
         return true;
-    }
     // Reported with the codes and texts of the classic program start.
     DWORD code = GetLastError();
     int value = code == ERROR_BAD_EXE_FORMAT ? 11 : code < 32 ? static_cast<int>(code) : 0;

@@ -10,6 +10,7 @@
 #include <rtl/StrUtils.h>
 #include <rtl/Unicode.h>
 
+#include <vcl/KernelHandle.h>
 #include <vcl/MPlayer.h>
 #include <vcl/Timer.h>
 
@@ -57,10 +58,8 @@ public:
         for (int attempt = 0; attempt < 100 && !handle_; ++attempt) {
             path_ = std::wstring(folder, n) + L"LumoraShow" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                     std::to_wstring(counter++) + rtl::Utf8ToWide(extension);
-            HANDLE h =
-                CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
-            if (h != INVALID_HANDLE_VALUE)
-                handle_ = h;
+            handle_.Reset(
+                CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr));
         }
         if (!handle_)
             throw rtl::Exception("The sound cannot be written to the temporary folder");
@@ -69,14 +68,13 @@ public:
         while (done < bytes.size()) {
             DWORD written = 0;
             const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
-            if (!WriteFile(handle_, bytes.data() + done, chunk, &written, nullptr) || written == 0) {
+            if (!WriteFile(handle_.Get(), bytes.data() + done, chunk, &written, nullptr) || written == 0) {
                 Remove();
                 throw rtl::Exception("The sound cannot be written to the temporary folder");
             }
             done += written;
         }
-        CloseHandle(handle_);
-        handle_ = nullptr;
+        handle_.Reset();
     }
     ~TemporaryFile() { Remove(); }
     TemporaryFile(const TemporaryFile&) = delete;
@@ -87,10 +85,7 @@ public:
 private:
     void Remove() noexcept
     {
-        if (handle_) {
-            CloseHandle(handle_);
-            handle_ = nullptr;
-        }
+        handle_.Reset();
         if (created_) {
             DeleteFileW(path_.c_str());
             created_ = false;
@@ -98,7 +93,7 @@ private:
     }
 
     std::wstring path_;
-    HANDLE handle_ = nullptr;
+    vcl::TKernelHandle handle_;
     bool created_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include <rtl/Unicode.h>
 #include <vcl/IniFiles.h>
 #include <vcl/Registry.h>
+#include <vcl/StartProgram.h>
 
 #include <ole2.h>
 #include <windows.h>
@@ -61,21 +62,14 @@ bool UnregisterProgram(const std::wstring& path)
 {
     return InFolderOf(path, [&] {
         std::wstring commandLine = L"\"" + path + L"\" /UNREGSERVER";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        startup.dwFlags = STARTF_USESHOWWINDOW;
-        startup.wShowWindow = SW_HIDE;
-        PROCESS_INFORMATION process{};
-        if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                            &process))
-            return false;
-        rtl::ScopeExit close([&] {
-            CloseHandle(process.hThread);
-            CloseHandle(process.hProcess);
-        });
+        vcl::TProgramStart start;
+        start.Program = path.c_str();
+        start.CommandLine = commandLine.data();
+        start.Show = SW_HIDE;
+        vcl::TProgramEnd end{};
         DWORD exitCode = 1;
-        return WaitForSingleObject(process.hProcess, kServerTimeoutMs) == WAIT_OBJECT_0 &&
-               GetExitCodeProcess(process.hProcess, &exitCode) && exitCode == 0;
+        return vcl::RunAndWait(start, kServerTimeoutMs, end, exitCode) && end == vcl::TProgramEnd::Ended &&
+               exitCode == 0;
     });
 }
 

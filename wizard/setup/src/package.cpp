@@ -44,13 +44,6 @@ std::string WindowsFolder()
     return rtl::WideToUtf8(std::wstring_view(buffer, length));
 }
 
-void ShellExecuteOpen(HWND Owner, const std::string& Program, const std::string& Parameters)
-{
-    // What the shell answers changes nothing: the installation is done.
-    ShellExecuteW(Owner, L"open", rtl::Utf8ToWide(Program).c_str(), rtl::Utf8ToWide(Parameters).c_str(), nullptr,
-                  SW_SHOWNORMAL);
-}
-
 template <class T>
 T* Named(T* Component, std::string_view Name)
 {
@@ -61,7 +54,7 @@ T* Named(T* Component, std::string_view Name)
 }  // namespace
 
 TMainForm::TMainForm(rtl::TComponent* Owner, std::string IncludeFromDir)
-    : vcl::TForm(Owner), ShellOpen(&ShellExecuteOpen), includeFromDir_(std::move(IncludeFromDir))
+    : vcl::TForm(Owner), includeFromDir_(std::move(IncludeFromDir))
 {}
 
 TMainForm::~TMainForm() = default;
@@ -81,7 +74,7 @@ void TMainForm::GoodInstallationDlgAfterExecute(rtl::TObject*)
     // Explorer by its full path, so that nothing in the search path of the
     // loader's temporary folder can stand in for it.
     const std::string target = StripTrailingBackslash(Install1->GetDestPath());
-    ShellOpen(HandleAllocated() ? Handle() : nullptr, WindowsFolder() + "\\explorer.exe", "\"" + target + "\"");
+    ShellOpen(HandleAllocated() ? Handle() : nullptr, "open", WindowsFolder() + "\\explorer.exe", "\"" + target + "\"");
 }
 
 void TMainForm::CreateComponents()

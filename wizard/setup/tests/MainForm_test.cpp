@@ -284,8 +284,8 @@ TEST_F(SetupMainForm, GoodInstallOpensTheInstallFolderByExplorersFullPath)
     const std::string saved = kit::RegReadString(kMachine, key, "ProgramFilesDir", "");
     kit::RegWriteString(kMachine, key, "ProgramFilesDir", "D:\\Program Files\\");
     std::vector<std::string> started;
-    form_->ShellOpen = [&](HWND, const std::string& Program, const std::string& Parameters) {
-        started.push_back(Program + " | " + Parameters);
+    form_->ShellOpen = [&](HWND, const std::string& Verb, const std::string& Program, const std::string& Parameters) {
+        started.push_back(Verb + " " + Program + " | " + Parameters);
     };
     form_->Install1->OnAfterNotifyGoodInstall(form_->Install1);
     kit::RegWriteString(kMachine, key, "ProgramFilesDir", saved);
@@ -295,7 +295,7 @@ TEST_F(SetupMainForm, GoodInstallOpensTheInstallFolderByExplorersFullPath)
     std::string folder;
     for (UINT i = 0; i < length; ++i)
         folder += static_cast<char>(windows[i]);
-    EXPECT_EQ(started, std::vector<std::string>{folder + "\\explorer.exe | \"C:\\Lumora\""});
+    EXPECT_EQ(started, std::vector<std::string>{"open " + folder + "\\explorer.exe | \"C:\\Lumora\""});
 }
 
 TEST(SetupStripTrailingBackslash, RemovesOneBackslashAtMost)

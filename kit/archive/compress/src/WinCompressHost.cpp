@@ -9,7 +9,7 @@
 #include "rtl/Exception.h"
 #include "rtl/Unicode.h"
 #include "vcl/Application.h"
-#include "vcl/FileHandle.h"
+#include "vcl/KernelHandle.h"
 
 #include <windows.h>
 
@@ -97,7 +97,7 @@ private:
         return handle;
     }
 
-    vcl::TFileHandle file_;
+    vcl::TKernelHandle file_;
 };
 
 class TWinCompressHost : public TCompressHost {
@@ -122,10 +122,10 @@ public:
         local.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
         if (!LocalFileTimeToFileTime(&local, &utc))
             return false;
-        const vcl::TFileHandle file(CreateFileW(rtl::Utf8ToWide(path).c_str(), FILE_WRITE_ATTRIBUTES,
+        const vcl::TKernelHandle file(CreateFileW(rtl::Utf8ToWide(path).c_str(), FILE_WRITE_ATTRIBUTES,
                                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-        return file.Get() != INVALID_HANDLE_VALUE && SetFileTime(file.Get(), nullptr, nullptr, &utc);
+        return file && SetFileTime(file.Get(), nullptr, nullptr, &utc);
     }
 
     std::string FileVersion(const std::string& path) override

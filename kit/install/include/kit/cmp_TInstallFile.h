@@ -23,6 +23,7 @@
 
 #include "kit/FileListRecord.h"
 #include "kit/InUseReplacement.h"
+#include "kit/UninstallLayout.h"
 #include "kit/UniqueIDs.h"
 #include "kit/cmp_TFileContainer.h"
 #include "kit/routines_Strings.h"
@@ -41,7 +42,7 @@ enum TInstallFileType : std::uint8_t {
 
 // The most "Files" subkeys an uninstall entry tries before it reports that
 // it cannot write.
-inline constexpr int MaxUninstallFileKeys = 100;
+inline constexpr int MaxUninstallFileKeys = uninstall_layout::MaxFilesSubkeys;
 
 // Appends Path to the uninstall "Files" entries under Key (HKEY_LOCAL_MACHINE):
 // "File<n>" in the first of "Files", "Files1"… whose "Entries" count reads

@@ -38,6 +38,7 @@
 #include <vcl/ImageView.h>
 #include <vcl/MPlayer.h>
 #include <vcl/Menus.h>
+#include <vcl/ShellLaunch.h>
 #include <vcl/Spin.h>
 #include <vcl/StdCtrls.h>
 
@@ -253,8 +254,10 @@ public:
     // Whether the file written for the chosen result path ends with a
     // self-extracting setup's trailer.
     bool HasSelfExtractTrailer(std::string_view chosenPath);
-    // Opens the folder in Explorer.
+    // Opens the folder in Explorer (by Explorer's full path), through ShellLaunch.
     void ShowResultFolder(std::string_view folder);
+    // How the result folder is opened; the shell unless a test replaces it.
+    vcl::TShellLaunch ShellLaunch = vcl::ShellExecuteLaunch;
     // True while a Create runs.
     bool Creating() const noexcept { return creating_; }
 

@@ -13,7 +13,7 @@
 #include "mp3core/ByteSource.h"
 #include "mp3core/Mp3Decoder.h"
 #include "mp3core/PcmSink.h"
-#include "mp3core/Win32Handle.h"
+#include "vcl/KernelHandle.h"
 
 #include <cstdint>
 #include <memory>
@@ -77,8 +77,8 @@ private:
     std::mutex mutex_;
     Mp3Decoder decoder_;
     std::unique_ptr<PcmSink> sink_;
-    Win32Handle thread_;
-    Win32Handle wake_;  // auto-reset: a new command for the playing thread
+    vcl::TKernelHandle thread_;
+    vcl::TKernelHandle wake_;  // auto-reset: a new command for the playing thread
     State state_ = State::Closed;
     bool quit_ = false;
     int device_ = 0;

@@ -1,7 +1,6 @@
 // The setup engine's one form: its components are the installation script of
 // a screensaver setup. Windows only.
 //
-//   TShellLaunch     how the form opens the Display page (a test records it)
 //   TSetupMainForm   the form: reads files.inf at activation, points the
 //                    three install files at what it names, and after a good
 //                    install makes the new screensaver the active one
@@ -11,6 +10,7 @@
 #pragma once
 
 #include <vcl/Forms.h>
+#include <vcl/ShellLaunch.h>
 #include <vcl/StdCtrls.h>
 
 #include <functional>
@@ -39,15 +39,6 @@ class TRotate3DLabel;
 
 namespace engine {
 
-// Window, verb, program (a full path), parameters: a shell start whose
-// result is not examined.
-using TShellLaunch = std::function<void(HWND Window, const std::string& Verb, const std::string& Program,
-                                        const std::string& Parameters)>;
-
-// ShellExecute with no folder and SW_SHOW.
-void ShellExecuteLaunch(HWND Window, const std::string& Verb, const std::string& Program,
-                        const std::string& Parameters);
-
 class TSetupMainForm : public vcl::TForm {
 public:
     using TForm::TForm;
@@ -72,8 +63,8 @@ public:
     // is installed.
     std::string SaverAlias;
 
-    // How the Display page is opened; ShellExecuteLaunch unless replaced.
-    TShellLaunch ShellLaunch = ShellExecuteLaunch;
+    // How the Display page is opened; the shell unless replaced.
+    vcl::TShellLaunch ShellLaunch = vcl::ShellExecuteLaunch;
 
     // The first activation reads files.inf before the installation starts;
     // later ones read it again and set the same values. A files.inf error is

@@ -1,5 +1,6 @@
 #include "uninstaller/RemovalPlan.h"
 
+#include <kit/UninstallLayout.h>
 #include <rtl/StrUtils.h>
 
 #include <algorithm>
@@ -10,27 +11,15 @@ namespace uninstaller {
 
 namespace {
 
-// The number after `prefix` in `name` ("Files12" → 12, "Files" → 0), or
-// nothing when the rest is not a plain decimal number.
-std::optional<std::int64_t> NumberAfter(std::string_view prefix, std::string_view name, bool allowEmpty)
-{
-    if (name.size() < prefix.size() || !rtl::StartsText(prefix, name))
-        return std::nullopt;
-    std::string_view digits = name.substr(prefix.size());
-    if (digits.empty())
-        return allowEmpty ? std::optional<std::int64_t>(0) : std::nullopt;
-    if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    return std::stoll(std::string(digits));
-}
+namespace layout = kit::uninstall_layout;
 
 // The "File<n>" values of a subkey in the order of n.
 std::vector<std::string> FileValues(const RecordedSubkey& subkey)
 {
-    std::vector<std::pair<std::int64_t, std::string>> numbered;
+    std::vector<std::pair<int, std::string>> numbered;
     for (const auto& [name, text] : subkey.Values) {
-        auto n = NumberAfter("File", name, false);
-        if (n && *n > 0 && !rtl::Trim(text).empty())
+        auto n = layout::EntryNumber(name);
+        if (n && !rtl::Trim(text).empty())
             numbered.emplace_back(*n, text);
     }
     std::stable_sort(numbered.begin(), numbered.end(), [](auto& a, auto& b) { return a.first < b.first; });
@@ -132,22 +121,16 @@ private:
     void CollectListedFiles()
     {
         for (const auto& subkey : key_.Subkeys) {
-            if (!rtl::SameText(subkey.Name, "ActiveX"))
+            if (!rtl::SameText(subkey.Name, layout::ActiveXSubkey))
                 continue;
             for (const auto& text : FileValues(subkey)) {
-                // "path;1" for a program server, "path;0" for a library.
-                auto semicolon = text.find_last_of(';');
-                std::string mark =
-                    semicolon == std::string::npos ? std::string() : rtl::Trim(text.substr(semicolon + 1));
-                if (mark == "0" || mark == "1")
-                    AddListed(text.substr(0, semicolon), true, mark == "1");
-                else
-                    AddListed(text, true, rtl::EndsText(".exe", rtl::Trim(text)));
+                auto server = layout::ParseActiveXEntry(text);
+                AddListed(std::move(server.Path), true, server.ProgramServer);
             }
         }
-        std::vector<std::pair<std::int64_t, const RecordedSubkey*>> fileKeys;
+        std::vector<std::pair<int, const RecordedSubkey*>> fileKeys;
         for (const auto& subkey : key_.Subkeys) {
-            if (auto k = NumberAfter("Files", subkey.Name, true))
+            if (auto k = layout::FilesSubkeyIndex(subkey.Name))
                 fileKeys.emplace_back(*k, &subkey);
         }
         std::stable_sort(fileKeys.begin(), fileKeys.end(), [](auto& a, auto& b) { return a.first < b.first; });

@@ -5,7 +5,6 @@
 //                  the install driver, its path specifiers, translator, net
 //                  location, dialog managers and dialogs, the files (maker,
 //                  uninstaller, sample pictures) and the shortcuts
-//   TShellOpen     how the form starts the folder window after a good install
 //   SampleFileNames  the sample pictures the setup installs, in order
 //
 // The form is built in code inside the loading bracket (vcl::MakeForm or
@@ -20,6 +19,7 @@
 #include <string_view>
 
 #include <vcl/Forms.h>
+#include <vcl/ShellLaunch.h>
 
 namespace kit {
 class TInstall;
@@ -50,10 +50,6 @@ namespace setup {
 inline constexpr std::array<std::string_view, 7> SampleFileNames = {
     "Aurora.jpg", "Dunes.jpg", "Lagoon.jpg", "Ember.jpg", "Meadow.jpg", "Nebula.jpg", "Glacier.jpg"};
 
-// Program, parameters: starts Program with the parameters, as the shell's
-// "open" does. Tests replace it to see what would be started.
-using TShellOpen = std::function<void(HWND Owner, const std::string& Program, const std::string& Parameters)>;
-
 class TMainForm : public vcl::TForm {
 public:
     // IncludeFromDir: the folder of the build machine that holds every file
@@ -71,8 +67,8 @@ public:
     // in Explorer (by Explorer's full path, the folder in quotes).
     void GoodInstallationDlgAfterExecute(rtl::TObject* Sender);
 
-    // The folder window's start; ShellExecute by default.
-    TShellOpen ShellOpen;
+    // The folder window's start ("open" of Explorer); the shell by default.
+    vcl::TShellLaunch ShellOpen = vcl::ShellExecuteLaunch;
 
     wizard::TBackdrop* BackDrop = nullptr;
     wizard::TRotate3DLabel* ProductLabel = nullptr;

@@ -1,0 +1,73 @@
+// The one place this system starts another program:
+//   TProgramStart    what to start, how it shows, in which folder
+//   StartProgram     starts it; the process handle, or empty
+//   WaitForProgram   waits for a started program to end, with a deadline
+//   RunAndWait       both
+//
+// Header-only and without exceptions, so the loader stub uses it too.
+#pragma once
+
+#include "vcl/KernelHandle.h"
+
+#include <windows.h>
+
+namespace vcl {
+
+struct TProgramStart {
+    // The program's full path. Name it whenever it is known: with nullptr the
+    // system takes the first token of CommandLine and searches for it.
+    const wchar_t* Program = nullptr;
+    // The whole command line, the program's quoted path first. The system may
+    // change it while it starts the program, hence not const.
+    wchar_t* CommandLine = nullptr;
+    int Show = SW_SHOW;
+    DWORD CreationFlags = 0;
+    // The program's current folder; nullptr: this process's.
+    const wchar_t* Folder = nullptr;
+};
+
+// Starts the program. The process handle; empty when it did not start, and
+// GetLastError says why.
+inline TKernelHandle StartProgram(const TProgramStart& Start) noexcept
+{
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = static_cast<WORD>(Start.Show);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(Start.Program, Start.CommandLine, nullptr, nullptr, FALSE, Start.CreationFlags, nullptr,
+                        Start.Folder, &startup, &process))
+        return {};
+    TKernelHandle thread(process.hThread);
+    return TKernelHandle(process.hProcess);
+}
+
+enum class TProgramEnd {
+    Ended,         // ExitCode holds its exit code
+    StillRunning,  // the deadline passed first
+    Unknown,       // the wait or the exit code failed (GetLastError)
+};
+
+// Waits up to TimeoutMs (INFINITE: no deadline) for the started program.
+inline TProgramEnd WaitForProgram(const TKernelHandle& Process, DWORD TimeoutMs, DWORD& ExitCode) noexcept
+{
+    const DWORD waited = WaitForSingleObject(Process.Get(), TimeoutMs);
+    if (waited == WAIT_TIMEOUT)
+        return TProgramEnd::StillRunning;
+    if (waited != WAIT_OBJECT_0 || !GetExitCodeProcess(Process.Get(), &ExitCode))
+        return TProgramEnd::Unknown;
+    return TProgramEnd::Ended;
+}
+
+// Starts the program and waits for it. False when it did not start
+// (GetLastError says why); otherwise true with how it ended.
+inline bool RunAndWait(const TProgramStart& Start, DWORD TimeoutMs, TProgramEnd& End, DWORD& ExitCode) noexcept
+{
+    const TKernelHandle process = StartProgram(Start);
+    if (!process)
+        return false;
+    End = WaitForProgram(process, TimeoutMs, ExitCode);
+    return true;
+}
+
+}  // namespace vcl
