@@ -4,6 +4,8 @@
 // the page classes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "WizardFixture.h"
 #include "kit/exceptions_Tarvel.h"
 #include "wizard/dlgcmp_TBaseContainer.h"
@@ -97,6 +99,33 @@ TEST_F(WizardRun, TheWizardTakesThePlaceAndSizeOfItsManager)
     EXPECT_EQ(seen.top, 20);
     EXPECT_EQ(seen.right - seen.left, 500);
     EXPECT_EQ(seen.bottom - seen.top, 400);
+}
+
+// A container whose window changes size fits every page to its display
+// area again, the pages not shown as well.
+TEST_F(WizardRun, ThePagesFollowTheContainersSize)
+{
+    std::vector<std::string> fits;
+    int grown = 0;
+    pageC->OnPrepare = [&](TTestPage& Page) {
+        wizard::TBaseFormContainer* container = Page.OwnerContainer();
+        ASSERT_NE(container, nullptr);
+        const int before = container->DisplayPanel->Width();
+        container->SetBounds(container->Left(), container->Top(), container->Width() + 120,
+                             container->Height() + 80);
+        grown = container->DisplayPanel->Width() - before;
+        for (TTestPage* page : TTestPage::Live())
+            if (page->OwnerContainer() == container)
+                fits.push_back(page->Caption() + (page->Width() == container->DisplayPanel->Width() &&
+                                                          page->Height() == container->DisplayPanel->Height()
+                                                      ? " fits"
+                                                      : " does not fit"));
+    };
+    TClickScript script({{"C", "Next"}, {"B", "Next"}, {"A", "Next"}, {"Done", "Next"}});
+    driver->Run();
+    EXPECT_EQ(grown, 120);
+    std::sort(fits.begin(), fits.end());
+    EXPECT_EQ(fits, (std::vector<std::string>{"A fits", "B fits", "C fits"}));
 }
 
 TEST_F(WizardRun, CancelOnAPageAsksTheInstallAndEndsOnTheBadPathOnlyWhenItAgrees)

@@ -102,7 +102,7 @@ TEST(KitSetupBuildProgram, BuildsASetupThatTheLoaderInstalls)
 
 struct TFailingBuild {
     const char* name;
-    enum { missingSource, unwritableFolder, noBuildInf } what;
+    enum { missingSource, unwritableFolder, noBuildInf, emptyBuildInf } what;
 };
 
 void PrintTo(const TFailingBuild& c, std::ostream* os) { *os << c.name; }
@@ -125,6 +125,9 @@ TEST_P(KitSetupBuildProgramFailures, FailedBuildShowsItsMessageAndExitsNonZero)
     case TFailingBuild::noBuildInf:
         fs::remove(rtl::Utf8Path(folder.scratch.File("dev\\BUILD.INF")));
         break;
+    case TFailingBuild::emptyBuildInf:
+        folder.WriteBuildInf("");
+        break;
     }
     const testsupport::ProgramRun run = RunAnsweringBoxes(folder.program, "-b");
     ASSERT_TRUE(run.exitCode.has_value()) << "the program did not end";
@@ -134,13 +137,17 @@ TEST_P(KitSetupBuildProgramFailures, FailedBuildShowsItsMessageAndExitsNonZero)
         EXPECT_EQ(run.messages[0],
                   "Need to have a BUILD.INF file in this directory with the first line specifying the build directory");
     }
+    if (c.what == TFailingBuild::emptyBuildInf) {
+        EXPECT_EQ(run.messages[0], "Must be 1 line in BUILD.INF. This line should specify the build directory");
+    }
     EXPECT_FALSE(rtl::FileExists(build + "\\setup.exe"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KitSetupBuildProgramFailures,
                          ::testing::Values(TFailingBuild{"MissingSourceFile", TFailingBuild::missingSource},
                                            TFailingBuild{"UnwritableFolder", TFailingBuild::unwritableFolder},
-                                           TFailingBuild{"NoBuildInf", TFailingBuild::noBuildInf}),
+                                           TFailingBuild{"NoBuildInf", TFailingBuild::noBuildInf},
+                                           TFailingBuild{"EmptyBuildInf", TFailingBuild::emptyBuildInf}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -360,6 +360,37 @@ TEST(KitSetupBuild, NetBuildListsItsFilesAndShipsTheirDigests)
     }
 }
 
+// A web distribution: every file goes to the server (the install archive
+// there, with the list of files); the self-extracting setup carries the
+// setup program, its presetup files and the digest list, and no files.1.
+TEST(KitSetupBuild, WebBuildPutsEveryFileOnTheServer)
+{
+    TBuildFixture fixture;
+    auto* location = new kit::TNetInstallLocation(&fixture.module);
+    location->LoginInformation().Hostname = "example.test";
+    location->LoginInformation().Directory = "web";
+    fixture.driver->SetNetLocation(location);
+    fixture.driver->BeginLoading();
+    fixture.driver->SetDistributeType(kit::dtWeb);
+    fixture.driver->TFileContainer::Loaded();
+
+    fixture.driver->BuildSetup(fixture.program, fixture.build, true);
+
+    EXPECT_TRUE(fixture.dialogs.Texts().empty()) << fixture.dialogs.Texts()[0];
+    const std::string server = fixture.Built("example.test\\web");
+    EXPECT_EQ(EntriesOf(server + "\\Install.1"), (std::vector<std::string>{"readme.txt", "data.bin"}));
+    const Bytes list = ReadBytes(server + "\\filelist.lst");
+    ASSERT_EQ(list.size(), 4u + 2 * 72);
+    EXPECT_EQ(Int32At(list, 0), 2);
+    EXPECT_FALSE(rtl::FileExists(fixture.Built("files.1")));
+    EXPECT_EQ(EntriesOf(fixture.Built("setup.1")),
+              (std::vector<std::string>{"KitSetup.exe", "welcome.txt", kit::DigestListFileName}));
+    const Bytes setup = ReadBytes(fixture.Built("setup.exe"));
+    ASSERT_GT(setup.size(), 136u);
+    EXPECT_EQ(std::string(setup.end() - 135, setup.end() - 121), "SELFEXTRACTING");
+    EXPECT_NO_THROW(kit::VerifyNetDownload(server + "\\Install.1", "Install.1", fixture.build));
+}
+
 // One fewer presetup file fits a net build with the loader: the digest list
 // takes its place in setup.1.
 TEST(KitSetupBuild, NetBuildCountsTheDigestListAgainstTheLoadersLimit)

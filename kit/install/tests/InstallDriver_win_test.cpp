@@ -19,10 +19,13 @@
 #include "kit/KitState.h"
 #include "kit/cmp_TInstall.h"
 #include "kit/cmp_TInstallFile.h"
+#include "kit/InstallParameters.h"
+#include "kit/cmp_TPathSpecifier.h"
 #include "kit/exceptions_Tarvel.h"
 #include "rtl/DataModule.h"
 #include "rtl/FileUtils.h"
 #include "vcl/Application.h"
+#include "vcl/CommandLineSplit.h"
 #include "vcl/MessageDialog.h"
 #include "vcl/Registry.h"
 
@@ -302,6 +305,141 @@ TEST(KitInstallDriver, RunInstallsFilesFromTheArchiveAndWritesTheUninstallKey)
     EXPECT_EQ(recorded, (std::vector<std::string>{scratch.File("dest\\data.bin"), scratch.File("dest\\readme.txt")}));
     // The good ending removed the instance key and its empty parents.
     EXPECT_FALSE(MachineKeyExists(kit::InstanceRootKey));
+}
+
+
+// --- what a run does after its files ------------------------------------------------------
+
+// An install file whose server registration fails its first `failures` tries.
+class TFlakyServer : public kit::TInstallFile {
+public:
+    using kit::TInstallFile::TInstallFile;
+    void RegisterActiveX() override
+    {
+        ++tries;
+        if (tries <= failures)
+            throw rtl::Exception("The server is not ready (try " + std::to_string(tries) + ")");
+    }
+    bool IsOLESelfRegister(const std::string&) override { return false; }
+
+    int failures = 0;
+    int tries = 0;
+};
+
+// A run with files compressed into files.1 by the kit's own compressor and
+// installed into a scratch folder.
+struct TFileRun : TDriverRun {
+    kittest::TScratchFolder scratch;
+
+    TFileRun()
+    {
+        driver->RunAutomatic = false;
+        driver->SetArchiveFileType(nullptr);
+        driver->SetArchiveFile(scratch.File("build\\files.1"));
+        driver->SetDestDirType(nullptr);
+        driver->SetDestDir(scratch.File("dest"));
+        std::filesystem::create_directories(rtl::Utf8Path(scratch.File("build")));
+    }
+    template <class T = kit::TInstallFile>
+    T* File(const std::string& Name, const std::string& Content)
+    {
+        return kit::TCustomInstallFile::CreateInContainer<T>(&module, scratch.Write("src\\" + Name, Content), driver);
+    }
+    void Build() { driver->Compress(kit::coForceNetFilesLocal | kit::coBuild); }
+};
+
+// The programs to start at the end are the files this run installed: a file
+// the run never reached is not offered, whatever it asks for.
+TEST(KitInstallDriver, OnlyTheFilesOfThisRunAreOfferedToRunAfterTheInstall)
+{
+    TFileRun run;
+    auto* tool = run.File("tool.exe", "MZ tool");
+    auto* notes = run.File("notes.txt", "notes");
+    tool->SetRunAfterInstall(true);
+    run.Build();
+    // A file of the program that is not part of the installation.
+    auto* stray = new kit::TInstallFile(&run.module);
+    stray->SetName("Stray");
+    stray->SetFileName("stray.exe");
+    stray->SetRunAfterInstall(true);
+
+    std::vector<std::string> offered;
+    run.driver->OnBeforeRunFile = [&](rtl::TObject* Sender, kit::TCustomInstallFile* File, bool& DefaultAction) {
+        EXPECT_EQ(Sender, run.driver);
+        offered.push_back(File->GetFullDestPath());
+        DefaultAction = false;  // nothing is started here
+    };
+    run.Run();
+
+    EXPECT_TRUE(run.Heard("D <- nmGoodInstall from Install"));
+    EXPECT_TRUE(notes->Processed());
+    EXPECT_EQ(offered, std::vector<std::string>{run.scratch.File("dest\\tool.exe")});
+}
+
+// A server registration that fails during the install is tried once more
+// after all files; a second failure ends the run as failed, with its error.
+TEST(KitInstallDriver, RegistrationIsRetriedOnceAfterTheFiles)
+{
+    for (const int failures : {1, 2}) {
+        SCOPED_TRACE(failures);
+        TFileRun run;
+        auto* server = run.File<TFlakyServer>("server.dll", "MZ server");
+        auto* later = run.File("later.txt", "later");
+        server->SetActiveX(true);
+        server->SetFileType(kit::iftNormal);
+        server->SetDestDirType(kit::StandardSpecifier(kit::ClassOf<kit::TpsContainerDestDir>(), &run.module));
+        server->failures = failures;
+        run.Build();
+        std::vector<std::string> order;
+        later->OnAfterInstall = [&](kit::TCustomInstallFile*) { order.push_back("later installed, tries " +
+                                                                                std::to_string(server->tries)); };
+        run.Run();
+
+        EXPECT_EQ(server->tries, 2);
+        EXPECT_EQ(order, std::vector<std::string>{"later installed, tries 1"});
+        EXPECT_EQ(ReadWhole(run.scratch.File("dest\\server.dll")), "MZ server");
+        if (failures == 1) {
+            EXPECT_TRUE(run.Heard("D <- nmGoodInstall from Install"));
+            EXPECT_TRUE(run.dialogs.Texts().empty());
+        } else {
+            EXPECT_TRUE(run.Heard("D <- nmBadInstall from Install"));
+            ASSERT_EQ(run.dialogs.Texts().size(), 1u);
+            EXPECT_EQ(run.dialogs.Texts()[0], "The server is not ready (try 2)");
+        }
+        EXPECT_TRUE(kit::RaiseRegistrationErrors);
+    }
+}
+
+// The cleanup batch of a program the loader unpacked is asked for with -c,
+// and never in a run from the development environment (-d), -c or not.
+TEST(KitInstallDriver, DebugRunsNeverCleanUp)
+{
+    const struct {
+        const char* commandLine;
+        bool asked;
+    } cases[] = {
+        {R"(-c "-sC:\Src")", true},
+        {R"(-c -d "-sC:\Src")", false},
+        {R"(-d -c "-sC:\Src")", false},
+        {R"("-sC:\Src")", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        TDriverRun run;
+        run.driver->RunAutomatic = false;
+        run.driver->SetUseLoadingProgram(true);
+        const kit::TInstallParameters parsed = kit::ParseInstallParameters(vcl::SplitCommandLine(c.commandLine));
+        run.driver->Switches = parsed.Switches;
+        run.driver->SwitchTexts = parsed.SwitchTexts;
+        bool asked = false;
+        run.driver->OnBeforeCleanup = [&](rtl::TObject*, bool& Proceed) {
+            asked = true;
+            Proceed = false;  // no batch that would delete this test program
+        };
+        run.Run();
+        EXPECT_TRUE(run.Heard("D <- nmGoodInstall from Install"));
+        EXPECT_EQ(asked, c.asked);
+    }
 }
 
 }  // namespace

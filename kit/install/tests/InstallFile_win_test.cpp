@@ -3,6 +3,7 @@
 // back from the registry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -355,6 +356,32 @@ TEST_F(InstallStep, FileInUseIsExtractedUnderItsTemporaryName)
     EXPECT_EQ(log, (TFileLog{"in use " + Dest(), "help app.txt in " + scratch.Text("dest")}));
     EXPECT_EQ(driver->unfinished, (std::vector<std::string>{"F;0"}));
     EXPECT_EQ(Registry("\\Files", "File1"), Dest());
+}
+
+// A server in use is registered at the restart, at its final place, and
+// not before; a plain file in use has nothing to do then.
+TEST_F(InstallStep, DeferredServerIsRegisteredAtTheResume)
+{
+    for (const bool server : {false, true}) {
+        SCOPED_TRACE(server ? "server" : "plain file");
+        log.clear();
+        driver->unfinished.clear();
+        scratch.Write("dest\app.txt", "old");
+        if (server) {
+            MakeServer();
+            file->activeXFailure.reset();
+        }
+        file->destinationInUse = true;
+        driver->Process();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.front(), "in use " + Dest());
+        EXPECT_EQ(std::ranges::count(log, "activex " + Dest()), 0);
+        EXPECT_EQ(driver->unfinished, std::vector<std::string>{"F;0"});
+
+        log.clear();
+        file->ResumeAfterReboot();
+        EXPECT_EQ(log, server ? TFileLog{"activex " + Dest()} : TFileLog{});
+    }
 }
 
 TEST_F(InstallStep, FailedServerRegistrationWaitsForTheRetryWhenErrorsAreHeld)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -432,6 +433,41 @@ TEST_F(InstallState, WithoutATranslatorNoLanguageIsSavedAndTheUsersIsRead)
     driver->SaveLanguage();
     EXPECT_EQ(kit::RegReadInteger(4, kit::InstanceKeyPath, "Language", -1), -1);
     EXPECT_EQ(driver->ReadLanguage(), kit::trlUser);
+}
+
+// With a translator, its language is what a reboot saves; reading it back
+// gives the stored language, or the translator's own where nothing usable
+// is stored.
+TEST_F(InstallState, WithATranslatorItsLanguageIsSavedAndReadBack)
+{
+    kit::TTranslator translator(nullptr);
+    ASSERT_EQ(kit::CurrentTranslator(), &translator);
+    kit::InstanceKeyPath = driver->RegisterInstance(true);
+    translator.TranslateIntoLanguage = kit::trlFrench;
+    driver->SaveLanguage();
+    EXPECT_EQ(kit::RegReadInteger(4, kit::InstanceKeyPath, "Language", -1), kit::trlFrench);
+    translator.TranslateIntoLanguage = kit::trlEnglish;
+    EXPECT_EQ(driver->ReadLanguage(), kit::trlFrench);
+
+    const struct {
+        std::optional<std::int32_t> stored;
+        kit::TTrvlLanguage read;
+    } cases[] = {
+        {std::nullopt, kit::trlEnglish},
+        {kit::trlGerman, kit::trlGerman},
+        {kit::trlVietnamese, kit::trlVietnamese},
+        {kit::trlVietnamese + 1, kit::trlEnglish},
+        {-1, kit::trlEnglish},
+    };
+    for (const auto& c : cases) {
+        vcl::TRegistry key;
+        key.SetRootKey(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(key.OpenKey(kit::InstanceKeyPath, false));
+        key.DeleteValue("Language");
+        if (c.stored)
+            kit::RegWriteInteger(4, kit::InstanceKeyPath, "Language", *c.stored);
+        EXPECT_EQ(driver->ReadLanguage(), c.read) << (c.stored ? std::to_string(*c.stored) : "none");
+    }
 }
 
 // --- the reboot -------------------------------------------------------------------
