@@ -164,12 +164,12 @@ void TLangFormatStrings::SetText(std::string_view Text)
 
 void TLangFormatStrings::LoadFromFile(std::string_view FileName)
 {
-    Bulk([&] { lines_.LoadFromFile(FileName); });
+    Bulk([&] { lines_.LoadFromFile(FileName, LanguageCodePage(language_.LanguageIdent())); });
 }
 
 void TLangFormatStrings::LoadFromStream(rtl::TStream& Stream)
 {
-    Bulk([&] { lines_.LoadFromStream(Stream); });
+    Bulk([&] { lines_.LoadFromStream(Stream, LanguageCodePage(language_.LanguageIdent())); });
 }
 
 // ---------------------------------------------------------------------------

@@ -62,6 +62,21 @@ TTrvlLanguage LanguageFromLangID(std::uint16_t PrimaryLangID) noexcept
 
 std::uint8_t LanguageCharset(TTrvlLanguage Language) { return FactsOf(Language).Charset; }
 
+rtl::TCodePage LanguageCodePage(TTrvlLanguage Language)
+{
+    // The ANSI code page Windows pairs with each font charset.
+    switch (LanguageCharset(Language)) {
+    case 128: return 932;   // Shift-JIS
+    case 129: return 949;   // Korean
+    case 134: return 936;   // simplified Chinese
+    case 163: return 1258;  // Vietnamese
+    case 177: return 1255;  // Hebrew
+    case 204: return 1251;  // Cyrillic
+    case 238: return 1250;  // Central European
+    default: return rtl::cpWindows1252;
+    }
+}
+
 TLanguageFontRule LanguageFontRule(TTrvlLanguage Language)
 {
     const TLanguageFacts& facts = FactsOf(Language);

@@ -163,7 +163,7 @@ TEST(LanguageTable, BulkLoadsParseOnceAndLeaveAutoParseOn)
         {"LoadFromStream",
          [](TLanguage& l, const rtl::TStringList& t) {
              rtl::TMemoryStream stream;
-             t.SaveToStream(stream);
+             t.SaveToStream(stream, rtl::cpWindows1252);
              stream.SetPosition(0);
              l.Strings().LoadFromStream(stream);
          }},
@@ -181,6 +181,29 @@ TEST(LanguageTable, BulkLoadsParseOnceAndLeaveAutoParseOn)
     language.AutoParse = false;
     EXPECT_THROW(language.Strings().LoadFromFile("/no/such/folder/table.txt"), rtl::Exception);
     EXPECT_TRUE(language.AutoParse);
+}
+
+TEST(LanguageTable, ATableIsReadInItsLanguagesCodePage)
+{
+    // The same two lines on disk in each language's own code page.
+    const struct {
+        kit::TTrvlLanguage Language;
+        const char* Bytes;
+        const char* Text;
+    } tables[] = {
+        {kit::trlFrench, "5;Suivant \xBB\r\n6;Arr\xEAter", "S5@0=Suivant \xC2\xBB S6@1=Arr\xC3\xAAter "},
+        {kit::trlRussian, "5;\xC4\xE0\xEB\xE5\xE5\r\n6;\xCE\xF2\xEC\xE5\xED\xE0",
+         "S5@0=\xD0\x94\xD0\xB0\xD0\xBB\xD0\xB5\xD0\xB5 S6@1=\xD0\x9E\xD1\x82\xD0\xBC\xD0\xB5\xD0\xBD\xD0\xB0 "},
+        {kit::trlPolish, "5;Dalej\r\n6;Zako\xF1" "cz", "S5@0=Dalej S6@1=Zako\xC5\x84" "cz "},
+    };
+    for (const auto& table : tables) {
+        SCOPED_TRACE(table.Text);
+        const std::string bytes = table.Bytes;
+        rtl::TMemoryStream stream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        TLanguage language(nullptr, table.Language);
+        language.Strings().LoadFromStream(stream);
+        EXPECT_EQ(Entries(language), table.Text);
+    }
 }
 
 TEST(LanguageTable, Lookups)

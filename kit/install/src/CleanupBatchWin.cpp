@@ -5,34 +5,12 @@
 #include <fstream>
 
 #include "kit/routines_API.h"
+#include "rtl/CodePage.h"
 #include "rtl/FileUtils.h"
 #include "rtl/Unicode.h"
 #include "vcl/StartProgram.h"
 
 namespace kit {
-
-namespace {
-
-// Text in the OEM code page; nothing when a character has no exact form there.
-std::optional<std::string> ToOemText(std::string_view Utf8)
-{
-    const std::wstring wide = rtl::Utf8ToWide(Utf8);
-    if (wide.empty())
-        return std::string();
-    BOOL usedDefault = FALSE;
-    const int length = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
-                                           nullptr, 0, nullptr, &usedDefault);
-    if (length <= 0 || usedDefault)
-        return std::nullopt;
-    std::string oem(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), oem.data(), length,
-                        nullptr, &usedDefault);
-    if (usedDefault)
-        return std::nullopt;
-    return oem;
-}
-
-}  // namespace
 
 std::string SystemTempPath()
 {
@@ -45,7 +23,7 @@ std::string SystemTempPath()
 
 bool WriteCleanupBatchFile(const TCleanupBatch& Batch)
 {
-    const std::optional<std::string> text = ToOemText(CleanupBatchText(Batch));
+    const std::optional<std::string> text = rtl::TryUtf8ToCodePage(GetOEMCP(), CleanupBatchText(Batch));
     if (!text)
         return false;
     std::ofstream file(rtl::Utf8Path(Batch.BatchPath), std::ios::binary | std::ios::trunc);

@@ -113,7 +113,7 @@ void TCustomInstall::BuildFromBuildInfWith(const std::function<void(const std::s
             throw IEInstall(
                 "Need to have a BUILD.INF file in this directory with the first line specifying the build directory");
         rtl::TStringList lines;
-        lines.LoadFromFile(buildInf);
+        lines.LoadFromFile(buildInf, rtl::cpWindows1252);
         if (lines.Count() == 0)
             throw IEInstall("Must be 1 line in BUILD.INF. This line should specify the build directory");
         Build(lines[0]);

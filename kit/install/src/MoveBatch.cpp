@@ -8,6 +8,7 @@
 
 #include "kit/routines_API.h"
 #include "kit/routines_Registry.h"
+#include "rtl/CodePage.h"
 #include "rtl/Exception.h"
 #include "rtl/FileUtils.h"
 #include "rtl/Unicode.h"
@@ -38,24 +39,6 @@ std::string ForBatch(std::string_view Path)
             r.push_back('%');
     }
     return r;
-}
-
-// Text in the OEM code page, which the command interpreter reads batches in;
-// nothing when a character has no exact counterpart there.
-std::optional<std::string> ToOemText(std::string_view Text)
-{
-    const std::wstring wide = rtl::Utf8ToWide(Text);
-    if (wide.empty())
-        return std::string();
-    BOOL lossy = FALSE;
-    const int n = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
-                                      nullptr, 0, nullptr, &lossy);
-    if (n <= 0 || lossy)
-        return std::nullopt;
-    std::string oem(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), oem.data(), n,
-                        nullptr, &lossy);
-    return oem;
 }
 
 // A new, empty file "bat….bat" in Folder, opened for writing; its path in Path.
@@ -118,7 +101,9 @@ std::optional<std::string> WriteMoveBatch(std::string_view Full, std::string_vie
         const vcl::TKernelHandle file(CreateBatchFile(*folder, path));
         if (!file)
             return std::nullopt;
-        if (const auto text = ToOemText(MoveBatchText(Full, Temp, path))) {
+        // The command interpreter reads a batch in the console's (OEM) code page;
+        // a path without an exact form there gives no batch at all.
+        if (const auto text = rtl::TryUtf8ToCodePage(GetOEMCP(), MoveBatchText(Full, Temp, path))) {
             DWORD done = 0;
             written = WriteFile(file.Get(), text->data(), static_cast<DWORD>(text->size()), &done, nullptr) &&
                       done == text->size();

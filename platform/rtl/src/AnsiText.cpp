@@ -2,6 +2,7 @@
 #include "rtl/AnsiText.h"
 
 #include "Utf8Codec.h"
+#include "rtl/CodePage.h"
 #include "rtl/Exception.h"
 
 namespace rtl {
@@ -61,7 +62,8 @@ std::string Utf8ToAnsi(std::string_view utf8)
     std::string out;
     out.reserve(utf8.size());
     if (!Convert(utf8, &out))
-        throw EConvertError("The text \"%s\" holds characters the ANSI code page (Windows-1252) cannot store", {utf8});
+        throw EConvertError("The text \"%s\" holds characters the ANSI code page (Windows-1252) cannot store",
+                        {SanitizeUtf8(utf8)});
     return out;
 }
 

@@ -218,33 +218,35 @@ bool TStringList::Find(std::string_view value, int& index) const
     return lo < Count() && CompareText(items_[static_cast<std::size_t>(lo)], value) == 0;
 }
 
-void TStringList::LoadFromStream(TStream& stream)
+void TStringList::LoadFromStream(TStream& stream, TCodePage codePage)
 {
     std::int64_t left = stream.Size() - stream.Position();
-    std::string text;
+    std::string bytes;
     if (left > 0) {
-        text.resize(static_cast<std::size_t>(left));
-        stream.ReadBuffer(text.data(), text.size());
+        bytes.resize(static_cast<std::size_t>(left));
+        stream.ReadBuffer(bytes.data(), bytes.size());
     }
-    SetText(text);
+    SetText(CodePageToUtf8(codePage, bytes));
 }
 
-void TStringList::SaveToStream(TStream& stream) const
+void TStringList::SaveToStream(TStream& stream, TCodePage codePage) const
 {
-    std::string t = Text();
-    stream.WriteBuffer(t.data(), t.size());
+    const std::string bytes = Utf8ToCodePage(codePage, Text());
+    stream.WriteBuffer(bytes.data(), bytes.size());
 }
 
-void TStringList::LoadFromFile(std::string_view fileName)
+void TStringList::LoadFromFile(std::string_view fileName, TCodePage codePage)
 {
     TFileStream f(fileName, fmOpenRead | fmShareDenyWrite);
-    LoadFromStream(f);
+    LoadFromStream(f, codePage);
 }
 
-void TStringList::SaveToFile(std::string_view fileName) const
+void TStringList::SaveToFile(std::string_view fileName, TCodePage codePage) const
 {
+    // Converted first: a text the code page cannot hold leaves the file as it was.
+    const std::string bytes = Utf8ToCodePage(codePage, Text());
     TFileStream f(fileName, fmCreate);
-    SaveToStream(f);
+    f.WriteBuffer(bytes.data(), bytes.size());
     f.Flush();
 }
 

@@ -2,6 +2,7 @@
 #include "rtl/Unicode.h"
 
 #include "Utf8Codec.h"
+#include "rtl/CodePage.h"
 #include "rtl/Exception.h"
 
 namespace rtl {
@@ -14,7 +15,7 @@ std::wstring Utf8ToWide(std::string_view utf8)
     while (i < utf8.size()) {
         long cp = detail::DecodeUtf8(utf8, i);
         if (cp < 0)
-            throw EConvertError("The text \"%s\" is not valid UTF-8", {utf8});
+            throw EConvertError("The text \"%s\" is not valid UTF-8", {SanitizeUtf8(utf8)});
         if constexpr (sizeof(wchar_t) == 2) {
             if (cp >= 0x10000) {
                 cp -= 0x10000;
@@ -46,6 +47,38 @@ std::string WideToUtf8(std::wstring_view wide)
         detail::EncodeUtf8(cp, out);
     }
     return out;
+}
+
+namespace {
+
+// The byte position behind `characters` characters from the start.
+std::size_t Utf8Position(std::string_view utf8, std::size_t characters) noexcept
+{
+    std::size_t i = 0;
+    for (std::size_t n = 0; n < characters && i < utf8.size(); ++n) {
+        const std::size_t start = i;
+        if (detail::DecodeUtf8(utf8, i) < 0)
+            i = start + 1;
+    }
+    return i;
+}
+
+}  // namespace
+
+std::size_t Utf8Length(std::string_view utf8) noexcept
+{
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++n) {
+        const std::size_t start = i;
+        if (detail::DecodeUtf8(utf8, i) < 0)
+            i = start + 1;
+    }
+    return n;
+}
+
+std::string Utf8Left(std::string_view utf8, std::size_t characters)
+{
+    return std::string(utf8.substr(0, Utf8Position(utf8, characters)));
 }
 
 std::filesystem::path Utf8Path(std::string_view utf8)

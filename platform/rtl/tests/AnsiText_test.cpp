@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "rtl/AnsiText.h"
+#include "rtl/CodePage.h"
 #include "rtl/Exception.h"
 
 TEST(AnsiText, KnownCharacters)
@@ -39,7 +40,8 @@ TEST(AnsiText, RefusesWhatTheCodePageCannotHold)
             rtl::Utf8ToAnsi(text);
             ADD_FAILURE() << "accepted " << text;
         } catch (const rtl::EConvertError& e) {
-            EXPECT_NE(e.Message().find(text), std::string::npos) << "message does not name the text";
+            // Named, with malformed bytes shown as U+FFFD: a message is always valid text.
+            EXPECT_NE(e.Message().find(rtl::SanitizeUtf8(text)), std::string::npos) << "message does not name the text";
         }
     }
 }

@@ -15,7 +15,7 @@ TEST(StringList, LoadSplitsMixedLineEnds)
     const std::string text = "a\r\nb\nc\rd\r\n\r\ne\n\rf";
     rtl::TMemoryStream s(std::vector<std::uint8_t>(text.begin(), text.end()));
     rtl::TStringList l;
-    l.LoadFromStream(s);
+    l.LoadFromStream(s, rtl::cpWindows1252);
     EXPECT_EQ(Lines(l), (std::vector<std::string>{"a", "b", "c", "d", "", "e", "", "f"}));
     EXPECT_EQ(l.Text(), "a\r\nb\r\nc\r\nd\r\n\r\ne\r\n\r\nf\r\n");
 
@@ -25,24 +25,31 @@ TEST(StringList, LoadSplitsMixedLineEnds)
     EXPECT_EQ(l.Count(), 0);
 }
 
-TEST(StringList, FileBytesAreKeptAsTheyAre)
+TEST(StringList, FilesAreWrittenAndReadInTheirCodePage)
 {
     TempFolder dir;
     const std::string name = dir.File("liste-\xC3\xA9.txt");
     rtl::TStringList l;
-    l.Add("caf\xE9");  // a code-page byte, not UTF-8
+    l.Add("Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e \xE2\x80\x93 \xC3\x86r\xC3\xB8");  // UTF-8 in memory
     l.Add("");
     l.Add("end");
-    l.SaveToFile(name);
+    l.SaveToFile(name, rtl::cpWindows1252);
     rtl::TMemoryStream raw;
     raw.LoadFromFile(name);
-    const std::string want = "caf\xE9\r\n\r\nend\r\n";
+    const std::string want = "Cr\xE8me Br\xFBl\xE9" "e \x96 \xC6r\xF8\r\n\r\nend\r\n";
     EXPECT_EQ(std::string(raw.Vector().begin(), raw.Vector().end()), want);
 
     rtl::TStringList back;
-    back.LoadFromFile(name);
+    back.LoadFromFile(name, rtl::cpWindows1252);
     EXPECT_EQ(Lines(back), Lines(l));
-    EXPECT_THROW(back.LoadFromFile(dir.File("missing.txt")), rtl::EFOpenError);
+    EXPECT_THROW(back.LoadFromFile(dir.File("missing.txt"), rtl::cpWindows1252), rtl::EFOpenError);
+
+    // Text the code page cannot hold is refused and the file stays as it was.
+    rtl::TStringList greek;
+    greek.Add("\xCE\xA0\xCE\xB1\xCF\x81\xCE\xB1\xCE\xBB\xCE\xAF\xCE\xB1");
+    EXPECT_THROW(greek.SaveToFile(name, rtl::cpWindows1252), rtl::EConvertError);
+    raw.LoadFromFile(name);
+    EXPECT_EQ(std::string(raw.Vector().begin(), raw.Vector().end()), want);
 }
 
 TEST(StringList, UnsortedSearchIgnoresCase)

@@ -10,6 +10,8 @@
 
 #include <filesystem>
 
+#include "Utf16Text.h"
+
 namespace vcl {
 
 namespace {
@@ -81,7 +83,7 @@ HWND TApplication::Handle()
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.lpszClassName = L"LumoraApplication";
         RegisterClassExW(&wc);
-        handle_ = CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, rtl::Utf8ToWide(Title()).c_str(), WS_POPUP, 0, 0,
+        handle_ = CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, utf16::Widen(Title()).c_str(), WS_POPUP, 0, 0,
                                   0, 0, nullptr, nullptr, wc.hInstance, nullptr);
     }
     return handle_;
@@ -147,12 +149,14 @@ void TApplication::HandleException(rtl::TObject* sender, std::exception_ptr erro
         QueueException(std::move(error));
         return;
     }
+    const char* shown = "Unknown error";
     try {
         try {
             std::rethrow_exception(error);
         } catch (const rtl::EAbort&) {
             return;
         } catch (const std::exception& e) {
+            shown = e.what();
             if (OnException)
                 OnException(sender, e);
             else
@@ -165,7 +169,12 @@ void TApplication::HandleException(rtl::TObject* sender, std::exception_ptr erro
                 ShowException(unknown);
         }
     } catch (...) {
-        // The handler itself failed: nothing more can be reported safely.
+        // The handler itself failed: the system's own box still tells the
+        // user what went wrong, so no error ends unseen.
+        try {
+            MessageBoxW(nullptr, utf16::Widen(shown).c_str(), utf16::Widen(Title()).c_str(),
+                        MB_OK | MB_ICONERROR | MB_TASKMODAL);
+        } catch (...) {}
     }
 }
 

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <set>
 
+#include "Utf16Text.h"
+
 namespace vcl {
 
 namespace {
@@ -633,7 +635,7 @@ void TWinControl::CreateParams(TCreateParams& p)
     p.Width = Width();
     p.Height = Height();
     p.WndParent = ParentHandleForCreate();
-    p.Caption = rtl::Utf8ToWide(caption_);
+    p.Caption = utf16::Widen(caption_);
 }
 
 void TWinControl::CreateSubClass(TCreateParams& p, const wchar_t* className)
@@ -748,7 +750,7 @@ void TWinControl::SetText(std::string_view text)
 {
     caption_ = std::string(text);
     if (hwnd_)
-        SetWindowTextW(hwnd_, rtl::Utf8ToWide(text).c_str());
+        SetWindowTextW(hwnd_, utf16::Widen(text).c_str());
 }
 
 int TWinControl::ClientWidth() const

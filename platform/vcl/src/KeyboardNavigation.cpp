@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "Utf16Text.h"
+
 namespace vcl {
 
 namespace {
@@ -59,7 +61,7 @@ TWinControl* FindAccelerator(TWinControl& root, wchar_t ch)
         auto* w = dynamic_cast<TWinControl*>(root.Controls(i));
         if (!w || !w->Visible() || !w->Enabled())
             continue;
-        std::wstring caption = rtl::Utf8ToWide(w->Caption());
+        std::wstring caption = utf16::Widen(w->Caption());
         for (size_t p = 0; p + 1 < caption.size(); ++p) {
             if (caption[p] != L'&')
                 continue;

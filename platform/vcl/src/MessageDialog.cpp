@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "Utf16Text.h"
+
 namespace vcl {
 
 namespace {
@@ -78,8 +80,8 @@ TModalResult RunTaskDialog(const TMessageDialogRequest& r)
     for (const auto& b : kButtons)
         if (r.Buttons & b.button)
             buttons.push_back(TASKDIALOG_BUTTON{ButtonResult(b.button), b.text});
-    std::wstring text = rtl::Utf8ToWide(r.Text);
-    std::wstring caption = rtl::Utf8ToWide(r.Caption);
+    std::wstring text = utf16::Widen(r.Text);
+    std::wstring caption = utf16::Widen(r.Caption);
     TASKDIALOGCONFIG config{};
     config.cbSize = sizeof(config);
     config.hwndParent = r.Owner;
@@ -219,8 +221,8 @@ TModalResult RunSystemMessageDialog(const TMessageDialogRequest& r)
             return result;
         type = (b & mbCancel) ? MB_OKCANCEL : MB_OK;
     }
-    std::wstring text = rtl::Utf8ToWide(r.Text);
-    std::wstring caption = rtl::Utf8ToWide(r.Caption);
+    std::wstring text = utf16::Widen(r.Text);
+    std::wstring caption = utf16::Widen(r.Caption);
     UINT icon = r.Kind == mtCustom ? 0 : r.Beep;
     return MessageBoxW(r.Owner, text.c_str(), caption.c_str(),
                        type | icon | (r.Owner ? 0u : static_cast<UINT>(MB_TASKMODAL)));

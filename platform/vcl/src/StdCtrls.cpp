@@ -471,10 +471,10 @@ rtl::TStringList TMemo::Lines() const
 
 void TMemo::SetLines(const rtl::TStringList& lines) { SetText(lines.Join("\r\n")); }
 
-void TMemo::LoadFromFile(std::string_view fileName)
+void TMemo::LoadFromFile(std::string_view fileName, rtl::TCodePage codePage)
 {
     rtl::TStringList lines;
-    lines.LoadFromFile(fileName);
+    lines.LoadFromFile(fileName, codePage);
     SetLines(lines);
 }
 

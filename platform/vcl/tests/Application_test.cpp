@@ -4,7 +4,9 @@
 #include <vcl/Forms.h>
 #include <vcl/Timer.h>
 
+#include <rtl/Exception.h>
 #include <testsupport/Process.h>
+#include <testsupport/XDisplay.h>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,18 @@ int RunChild()
     return 0;
 }
 
+// An error whose message quotes a name that never became UTF-8 (the raw
+// Windows-1252 bytes of "Crème Brûlée.scr"), given to the application's
+// handler as any unhandled error is.
+int ShowBadTextChild()
+{
+    Application->Initialize();
+    Application->SetTitle("Child");
+    Application->HandleException(
+        nullptr, std::make_exception_ptr(rtl::Exception(std::string("Cannot read \"Cr\xE8me Br\xFBl\xE9" "e.scr\""))));
+    return 0;
+}
+
 }  // namespace
 
 // Run only as the child of the test below.
@@ -75,4 +89,23 @@ TEST(ApplicationTest, RunEndsWhenTheMainFormCloses)
     auto code = child.Wait(30s);
     ASSERT_TRUE(code.has_value()) << "the main loop did not end";
     EXPECT_EQ(*code, 0u);
+}
+
+TEST(ApplicationChild, DISABLED_ShowsAnErrorWithBadText) { ExitProcess(static_cast<UINT>(ShowBadTextChild())); }
+
+// The handler never swallows an error for its text: bytes that are not UTF-8
+// are shown as replacement characters, the rest of the message as it is.
+TEST(ApplicationTest, ErrorWithTextThatIsNotUtf8IsShownWithTheBadBytesReplaced)
+{
+    testsupport::ChildProcess child(testsupport::BuiltProgram(L"vcl_tests.exe"),
+                                    L"--gtest_filter=ApplicationChild.DISABLED_ShowsAnErrorWithBadText "
+                                    L"--gtest_also_run_disabled_tests");
+    const HWND box = testsupport::FindWindowWait(child.Id(), L"#32770", 30s);
+    ASSERT_NE(box, nullptr) << "the error was swallowed";
+    EXPECT_EQ(testsupport::MessageBoxText(box), L"Cannot read \"Cr\xFFFDme Br\xFFFDl\xFFFD" L"e.scr\"");
+    const testsupport::Picture shot = testsupport::WaitForXArea(
+        testsupport::WindowArea(box), [](const testsupport::Picture& p) { return !p.IsUniform(); }, 10s);
+    EXPECT_FALSE(shot.IsUniform()) << "the error box is not drawn";
+    testsupport::PressDialogButton(box, IDOK);
+    EXPECT_EQ(child.Wait(30s), std::optional<DWORD>(0));
 }

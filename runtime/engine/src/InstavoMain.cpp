@@ -15,8 +15,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     kit::TComStartup com;
     wizard::TDialogUnits dialogUnits({wizard::FrameworkUnits(), wizard::PageUnits()});
     vcl::Application->Initialize();
+    engine::TSetupMainForm* setupMainForm = nullptr;
     try {
-        engine::TSetupMainForm* setupMainForm = nullptr;
         vcl::Application->CreateForm(setupMainForm);
     } catch (const std::exception& E) {
         vcl::Application->ShowException(E);
@@ -24,8 +24,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         return 1;
     }
     vcl::Application->Run();
+    const bool startFailed = setupMainForm->StartFailed();
     // The form goes while the dialog units and COM are still there; its
     // driver starts the cleanup batch as it goes.
     vcl::Application->DestroyComponents();
-    return 0;
+    return startFailed ? 1 : 0;
 }

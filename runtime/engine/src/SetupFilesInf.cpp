@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include <rtl/CodePage.h>
+#include <rtl/Unicode.h>
+
 namespace engine {
 
 namespace {
@@ -42,21 +45,45 @@ TFilesInfLine SplitFilesInfLine(std::string_view Line)
     return {std::string(Line.substr(0, slash + 1)), std::string(Line.substr(slash + 1))};
 }
 
+namespace {
+
+// C0 and C1 control characters: the bytes Windows-1252 leaves undefined read
+// as C1 controls, so a name holding them was never written by the maker.
+bool IsControlCharacter(std::string_view Text, std::size_t At)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(Text[k]); };
+    if (byte(At) < 32 || byte(At) == 127)
+        return true;
+    return byte(At) == 0xC2 && At + 1 < Text.size() && byte(At + 1) >= 0x80 && byte(At + 1) <= 0x9F;
+}
+
+}  // namespace
+
 bool IsInstallableName(std::string_view FileName)
 {
     if (FileName.empty() || FileName == "." || FileName == "..")
         return false;
-    for (const char c : FileName)
-        if (c == '/' || c == ':' || static_cast<unsigned char>(c) < 32 || c == 127)
+    if (rtl::SanitizeUtf8(FileName) != FileName)
+        return false;
+    for (std::size_t i = 0; i < FileName.size(); ++i)
+        if (FileName[i] == '/' || FileName[i] == ':' || IsControlCharacter(FileName, i))
             return false;
     return true;
 }
 
 std::string RefusedNameMessage(std::string_view FileName)
 {
+    const std::string text = rtl::SanitizeUtf8(FileName);
     std::string shown;
-    for (const char c : FileName)
-        shown += static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (IsControlCharacter(text, i)) {
+            shown += '?';
+            if (static_cast<unsigned char>(text[i]) == 0xC2)
+                ++i;
+        } else {
+            shown += text[i];
+        }
+    }
     return "files.inf names a file that cannot be installed: \"" + shown + "\"";
 }
 
@@ -99,12 +126,12 @@ std::string MakeShortSaverName(std::string_view Name)
 
 std::string ComputedSaverAlias(std::string_view Name)
 {
-    return (TrimRight(MakeShortSaverName(Name)) + ".scr").substr(0, SaverAliasLimit);
+    return rtl::Utf8Left(TrimRight(MakeShortSaverName(Name)) + ".scr", SaverAliasLimit);
 }
 
 std::string DisplayPageParameters(std::string_view Alias)
 {
-    return ("desk.cpl,InstallScreenSaver " + std::string(Alias)).substr(0, DisplayParametersLimit);
+    return rtl::Utf8Left("desk.cpl,InstallScreenSaver " + std::string(Alias), DisplayParametersLimit);
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <kit/cmp_TTranslator.h>
 #include <kit/exceptions_Tarvel.h>
 #include <kit/routines_API.h>
+#include <rtl/CodePage.h>
 #include <rtl/Exception.h>
 #include <rtl/FileUtils.h>
 #include <rtl/StrUtils.h>
@@ -178,36 +179,41 @@ void TSetupMainForm::FormActivate(rtl::TObject*)
         if (!rtl::FileExists(FilesInfPath()))
             throw kit::IEInstall(FilesInfMissingMessage);
         LoadFilesInf();
-    } catch (const kit::IEInstall& E) {
-        // Shown once; the program ends instead of waiting behind a form
-        // that cannot be closed.
+        const std::string name = SaverNameOf(files_.Saver.FileName);
+        ProductLabel->SetText("  " + name);
+        Install1->Information().ProductName = name;
+        SaverAlias = ComputedSaverAlias(name);
+    } catch (const rtl::EAbort&) {
+        throw;
+    } catch (const std::exception& E) {
+        // Any error here (a kit error, a file that cannot be read, a text
+        // that cannot be converted) is shown once, and the program ends
+        // instead of waiting behind a form that cannot be closed.
         filesInfRefused_ = true;
         vcl::Application->ShowException(E);
         vcl::Application->Terminate();
         rtl::Abort();
     }
-    const std::string name = SaverNameOf(InstallFile->FileName());
-    ProductLabel->SetText("  " + name);
-    Install1->Information().ProductName = name;
-    SaverAlias = (rtl::TrimRight(MakeShortSaverName(name)) + ".scr").substr(0, SaverAliasLimit);
 }
 
 void TSetupMainForm::LoadFilesInf()
 {
+    // files.inf is Windows-1252 text (the loader writes the setup's title in
+    // that code page); its lines are UTF-8 from here on.
     FileContentsRead->SetLines({});
-    FileContentsRead->LoadFromFile(FilesInfPath());
+    FileContentsRead->LoadFromFile(FilesInfPath(), rtl::cpWindows1252);
     const auto parsed = ParseFilesInf(FileContentsRead->Lines().Text());
     if (const auto* error = std::get_if<std::string>(&parsed))
         throw kit::IEInstall(*error);
-    const TFilesInf& files = std::get<TFilesInf>(parsed);
+    files_ = std::get<TFilesInf>(parsed);
     auto point = [](kit::TCustomInstallFile& File, const TFilesInfLine& Line) {
         File.SetFileName(Line.FileName);
         File.SetDestName(Line.FileName);
         File.SetIncludeFromDir(Line.Folder);
     };
-    point(*InstallFile, files.Saver);
-    point(*InstallFile2, files.Media);
-    point(*UninstallEXE, files.Uninstaller);
+    point(*InstallFile, files_.Saver);
+    point(*InstallFile2, files_.Media);
+    point(*UninstallEXE, files_.Uninstaller);
     Install1->SetReboot(false);
 }
 
@@ -230,7 +236,7 @@ void TSetupMainForm::AskInstalledShortName(const std::string& Installed, std::st
     shortPath.resize(length);
     ShortPath = rtl::WideToUtf8(shortPath);
     const std::string shortName = rtl::ExtractFileName(ShortPath);
-    if (!shortName.empty() && shortName.size() <= SaverAliasLimit)
+    if (!shortName.empty() && rtl::Utf8Length(shortName) <= SaverAliasLimit)
         SaverAlias = shortName;
 }
 
@@ -238,7 +244,7 @@ void TSetupMainForm::Install1AfterNotifyGoodInstall(rtl::TObject*)
 {
     if (FileContentsRead->Lines().Count() < 2)
         return;
-    const std::string saverFile = SplitFilesInfLine(FileContentsRead->Lines()[0]).FileName;
+    const std::string saverFile = files_.Saver.FileName;
     const std::string systemDir = kit::GetSystemDir();
     std::string shortPath;
     IgnoringFailure([&] { AskInstalledShortName(systemDir + "\\" + saverFile, shortPath); });

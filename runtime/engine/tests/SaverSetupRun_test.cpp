@@ -5,6 +5,7 @@
 // leaves is checked, and the installed uninstaller takes it away again. Also
 // the engine itself on a files.inf it must refuse.
 #include <media/MediaFile.h>
+#include <rtl/AnsiText.h>
 #include <rtl/Unicode.h>
 #include <testsupport/Process.h>
 #include <testsupport/TestData.h>
@@ -69,19 +70,26 @@ protected:
         fs::remove_all(rtl::Utf8Path(root_), ignored);
     }
 
-    static void ForgetEverything() { ForgetSavers({"Ocean Screen Saver", "Forest Screen Saver"}); }
+    static void ForgetEverything()
+    {
+        ForgetSavers({"Ocean Screen Saver", "Forest Screen Saver", "Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e Screen Saver",
+                      "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln Screen Saver",
+                      "\xC3\x86r\xC3\xB8 \xE2\x80\x93 \xC3\x85sa Screen Saver"});
+    }
 
     std::string Tmp() const { return root_ + "\\tmp"; }
 
-    // Runs the setup of Title to its "Setup complete" page, checks that the
-    // page is drawn, finishes it and waits for the engine to end.
+    // Runs the setup of Title (UTF-8; the setup holds it in Windows-1252, as
+    // the maker writes it) to its "Setup complete" page, checks that the page
+    // is drawn, finishes it and waits for the engine to end.
     void InstallThroughSetup(const std::string& Title)
     {
         const std::string setup = root_ + "\\dist\\" + Title + " Setup.exe";
         loadertest::WriteWholeFile(
             rtl::Utf8ToWide(setup),
             BuildSaverSetup(loadertest::ReadWholeFile(testsupport::BuiltProgram(L"TarvelLoadProgramMaker.exe")),
-                            loadertest::ReadWholeFile(testsupport::BuiltProgram(L"Instavo.exe")), Title, files_));
+                            loadertest::ReadWholeFile(testsupport::BuiltProgram(L"Instavo.exe")),
+                            rtl::Utf8ToAnsi(Title), files_));
         testsupport::ChildProcess loader(rtl::Utf8ToWide(setup), L"");
         ASSERT_EQ(loader.Wait(60s), std::optional<DWORD>(0)) << "the loader did not start the engine";
 
@@ -93,21 +101,35 @@ protected:
     TSaverFiles files_;
 };
 
-TEST_F(SaverSetupRun, InstallsActivatesAndIsUninstalled)
+// Titles of Western European letters install, activate and uninstall like an
+// English one: files.inf holds their Windows-1252 bytes, everything else the
+// letters themselves.
+class SaverSetupTitles : public SaverSetupRun, public testing::WithParamInterface<const char*> {};
+
+TEST_P(SaverSetupTitles, InstallsActivatesAndIsUninstalled)
 {
-    const std::string title = "Ocean Screen Saver";
+    const std::string title = GetParam();
     ASSERT_NO_FATAL_FAILURE(InstallThroughSetup(title));
 
+    const std::string work = rtl::Utf8ToAnsi("C:\\Lumora\\Work\\" + title);
     ExpectSaverInstalled({title, Text(files_.Saver), Text(files_.Media), Text(files_.Uninstaller),
-                          "C:\\Lumora\\Work\\Ocean Screen Saver.scr\r\n"
-                          "C:\\Lumora\\Work\\Ocean Screen Saver.smf\r\n"
-                          "C:\\Lumora\\Work\\\\uninstall.exe\r\n"});
+                          work + ".scr\r\n" + work + ".smf\r\nC:\\Lumora\\Work\\\\uninstall.exe\r\n"});
     ExpectSetupCleanedUp(Tmp());
 
     const uninstallertest::RunResult removal = UninstallSaver(title);
     EXPECT_EQ(removal.ExitCode, 0u) << removal.Output;
     ExpectSaverRemoved(title);
 }
+
+INSTANTIATE_TEST_SUITE_P(Titles, SaverSetupTitles,
+                         testing::Values("Ocean Screen Saver",
+                                         "Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e Screen Saver",       // French
+                                         "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln Screen Saver",       // German
+                                         "\xC3\x86r\xC3\xB8 \xE2\x80\x93 \xC3\x85sa Screen Saver"),  // Nordic
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             static const char* const names[] = {"English", "French", "German", "Nordic"};
+                             return std::string(names[info.index]);
+                         });
 
 TEST_F(SaverSetupRun, SecondSaverKeepsTheSharedUninstaller)
 {
@@ -152,7 +174,9 @@ TEST_P(RefusedFilesInf, IsShownOnceAndTheEngineEnds)
     ASSERT_NE(box, nullptr) << "no error shown";
     EXPECT_EQ(testsupport::MessageBoxText(box), GetParam().message);
     testsupport::PressDialogButton(box, IDOK);
-    EXPECT_TRUE(engine.Wait(30s).has_value()) << "the engine went on after its files.inf error";
+    const std::optional<DWORD> exitCode = engine.Wait(30s);
+    EXPECT_TRUE(exitCode.has_value()) << "the engine went on after its files.inf error";
+    EXPECT_EQ(exitCode.value_or(0), 1u) << "a refused files.inf is a failed setup";
     EXPECT_FALSE(Exists(SystemDir() + "\\Refused Screen Saver.scr"));
 }
 
@@ -165,7 +189,12 @@ INSTANTIATE_TEST_SUITE_P(
                     TRefusedCase{"HostileName",
                                  "C:\\Lumora\\Work\\..\\/Refused Screen Saver.scr\r\nC:\\Lumora\\Work\\Refused.smf\r\n"
                                  "C:\\Lumora\\Work\\\\uninstall.exe\r\n",
-                                 L"files.inf names a file that cannot be installed: \"/Refused Screen Saver.scr\""}),
+                                 L"files.inf names a file that cannot be installed: \"/Refused Screen Saver.scr\""},
+                    // Bytes Windows-1252 has no letter for: no title the maker takes gives them.
+                    TRefusedCase{"UndefinedBytes",
+                                 "C:\\Lumora\\Work\\Refused \x81\x8D\x9D.scr\r\nC:\\Lumora\\Work\\Refused.smf\r\n"
+                                 "C:\\Lumora\\Work\\\\uninstall.exe\r\n",
+                                 L"files.inf names a file that cannot be installed: \"Refused ???.scr\""}),
     [](const testing::TestParamInfo<TRefusedCase>& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <rtl/CodePage.h>
+#include <rtl/Unicode.h>
+
 #include <string>
 #include <vector>
 
@@ -80,6 +83,39 @@ TEST(FilesInf, ThreeLinesGiveFolderAndNameOfEachFile)
     EXPECT_EQ(files.Uninstaller, (engine::TFilesInfLine{"C:\\Lumora\\Work\\\\", "uninstall.exe"}));
 }
 
+// files.inf on disk is Windows-1252: a title of Western European letters
+// reads as its UTF-8 text; bytes the code page leaves undefined (they read as
+// C1 control characters) and text that is no text at all are refused.
+TEST(FilesInf, WindowsCodePageBytesReadAsTheirLetters)
+{
+    auto read = [](const std::string& bytes) {
+        return ParseFilesInf(rtl::CodePageToUtf8(rtl::cpWindows1252, bytes));
+    };
+    const struct {
+        std::string saverBytes;
+        std::string name;
+    } accepted[] = {
+        {"Cr\xE8me Br\xFBl\xE9" "e Screen Saver.scr", "Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e Screen Saver.scr"},
+        {"Gr\xFC\xDF" "e aus K\xF6ln Screen Saver.scr", "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln Screen Saver.scr"},
+        {"\xC6r\xF8 \x96 \xC5sa Screen Saver.scr", "\xC3\x86r\xC3\xB8 \xE2\x80\x93 \xC3\x85sa Screen Saver.scr"},
+    };
+    for (const auto& c : accepted) {
+        const auto result = read(Lines("C:\\Lumora\\Work\\" + c.saverBytes, Media, Uninstaller));
+        ASSERT_TRUE(std::holds_alternative<TFilesInf>(result)) << std::get<std::string>(result);
+        EXPECT_EQ(std::get<TFilesInf>(result).Saver.FileName, c.name);
+    }
+
+    const auto undefined = read(Lines("C:\\Work\\Sun\x81\x8D" "set.scr", Media, Uninstaller));
+    ASSERT_TRUE(std::holds_alternative<std::string>(undefined));
+    EXPECT_EQ(std::get<std::string>(undefined), Refused("Sun??set.scr"));
+
+    // Text that never went through the code page (raw bytes of UTF-8 or
+    // worse) is refused the same way, with a message that is valid text.
+    const auto raw = ParseFilesInf(Lines("C:\\Work\\Sun\xC3set.scr", Media, Uninstaller));
+    ASSERT_TRUE(std::holds_alternative<std::string>(raw));
+    EXPECT_EQ(rtl::SanitizeUtf8(std::get<std::string>(raw)), std::get<std::string>(raw));
+}
+
 struct TAliasCase {
     std::string name;
     std::string shortName;
@@ -97,13 +133,16 @@ TEST(SaverNames, ShortNameAndAliasOfAName)
         {"abcde", "abcde", "abcde.scr"},
         {"  lead\ttab", "leadta~1", "leadta~1.scr"},
         {"", "", ".scr"},
-        // Whole characters of a UTF-8 name are counted; the alias is cut to 12 bytes.
-        {"\xC3\xA9t\xC3\xA9 Saver", "\xC3\xA9t\xC3\xA9Sav~1", "\xC3\xA9t\xC3\xA9Sav~1.s"},
+        // Whole characters of a UTF-8 name are counted and the alias is cut to
+        // 12 characters, as the name's Windows-1252 form would be.
+        {"\xC3\xA9t\xC3\xA9 Saver", "\xC3\xA9t\xC3\xA9Sav~1", "\xC3\xA9t\xC3\xA9Sav~1.scr"},
+        {"\xC3\x84rger Show Screen Saver", "\xC3\x84rgerS~1", "\xC3\x84rgerS~1.scr"},
+        {"Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e Screen Saver", "Cr\xC3\xA8meB~1", "Cr\xC3\xA8meB~1.scr"},
     };
     for (const TAliasCase& c : cases) {
         EXPECT_EQ(engine::MakeShortSaverName(c.name), c.shortName) << c.name;
         EXPECT_EQ(engine::ComputedSaverAlias(c.name), c.alias) << c.name;
-        EXPECT_LE(engine::ComputedSaverAlias(c.name).size(), 12u) << c.name;
+        EXPECT_LE(rtl::Utf8Length(engine::ComputedSaverAlias(c.name)), 12u) << c.name;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <kit/cmp_TSaverInstall.h>
 #include <kit/KitState.h>
 #include <kit/cmp_TTranslator.h>
+#include <rtl/AnsiText.h>
 #include <vcl/Application.h>
 #include <vcl/CommandLine.h>
 #include <wizard/DialogUnits.h>
@@ -63,10 +64,12 @@ protected:
         ClearBootScreenSaver();
     }
 
+    // files.inf as the loader writes it: the title's Windows-1252 bytes.
     void WriteFilesInf(const std::string& Title)
     {
-        WriteWhole(engine::TSetupMainForm::FilesInfPath(), "C:\\Lumora\\Work\\" + Title + ".scr\r\nC:\\Lumora\\Work\\" +
-                                                               Title + ".smf\r\nC:\\Lumora\\Work\\\\uninstall.exe\r\n");
+        WriteWhole(engine::TSetupMainForm::FilesInfPath(),
+                   rtl::Utf8ToAnsi("C:\\Lumora\\Work\\" + Title + ".scr\r\nC:\\Lumora\\Work\\" + Title +
+                                   ".smf\r\nC:\\Lumora\\Work\\\\uninstall.exe\r\n"));
         title_ = Title;
     }
     std::string Installed() const { return SystemDir() + "\\" + title_ + ".scr"; }
@@ -238,6 +241,25 @@ TEST_F(SetupMainForm, WithoutTheInstalledFileTheComputedAliasIsUsed)
     EXPECT_EQ(DesktopValue(L"SCRNSAVE.EXE"), SystemDir() + "\\Sky.scr");
     EXPECT_EQ(launches_,
               (std::vector<TLaunch>{{"open", SystemDir() + "\\rundll32.exe", "desk.cpl,InstallScreenSaver Sky.scr"}}));
+}
+
+TEST_F(SetupMainForm, AnAccentedTitleNamesTheLabelTheKeyTheIniFilesAndTheDisplayPageAlike)
+{
+    const std::string title = "Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e Screen Saver";
+    WriteFilesInf(title);
+    form_->FormActivate(form_.get());
+    EXPECT_EQ(form_->ProductLabel->Caption(), "  " + title);
+    EXPECT_EQ(form_->Install1->Information().ProductName, title);
+    EXPECT_EQ(form_->InstallFile->DestName(), title + ".scr");
+    EXPECT_EQ(form_->InstallFile2->DestName(), title + ".smf");
+    EXPECT_EQ(form_->SaverAlias, "Cr\xC3\xA8meB~1.scr");
+
+    form_->Install1AfterNotifyGoodInstall(form_->Install1);
+
+    EXPECT_EQ(BootScreenSaver(), title + ".scr");
+    EXPECT_EQ(BootScreenSaver(L"SYSTEM.INI"), SystemDir() + "\\Cr\xC3\xA8meB~1.scr");
+    EXPECT_EQ(launches_, (std::vector<TLaunch>{{"open", SystemDir() + "\\rundll32.exe",
+                                                "desk.cpl,InstallScreenSaver Cr\xC3\xA8meB~1.scr"}}));
 }
 
 TEST_F(SetupMainForm, NothingIsActivatedBeforeFilesInfWasRead)

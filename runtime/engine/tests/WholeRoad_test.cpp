@@ -7,6 +7,7 @@
 #include <kit/archive/ArchiveTable.h>
 #include <kit/archive/EntryInflater.h>
 #include <kit/archive/SelfExtractTrailer.h>
+#include <rtl/AnsiText.h>
 #include <rtl/Streams.h>
 #include <rtl/Unicode.h>
 #include <testsupport/Process.h>
@@ -42,7 +43,30 @@ using testsupport::WaitForChild;
 using testsupport::WindowClass;
 using testsupport::WindowText;
 
-constexpr const char* SaverTitle = "Ocean Waves Screen Saver";
+// What a user brings: the title typed, the folder the pictures and the sound
+// lie in, their names, and the result file chosen on step 3.
+struct TRoad {
+    const char* Name;
+    std::wstring Title;  // as typed
+    std::wstring Source;
+    std::vector<std::wstring> PictureNames;  // the first shows pv_quad.jpg, the second img_gradient.jpg
+    std::wstring SoundName;
+    std::wstring Result;
+
+    std::string SaverTitle() const { return rtl::WideToUtf8(Title) + " Screen Saver"; }
+};
+
+void PrintTo(const TRoad& Road, std::ostream* Out) { *Out << Road.Name; }
+
+const TRoad Roads[] = {
+    {"English", L"Ocean Waves", L"C:\\wholeroad", {L"sea.jpg", L"gradient.jpg"}, L"tone.mp3",
+     L"C:\\Lumora\\Result\\OceanWaves.exe"},
+    // French title, Nordic and German names in a folder of such letters, and
+    // a result folder of its own: all of it Windows-1252, as the formats store it.
+    {"Accented", L"Cr\u00E8me Br\u00FBl\u00E9e", L"C:\\Photos d'\u00E9t\u00E9 \u00C6r\u00F8",
+     {L"Strand \u2013 \u00C6r\u00F8.jpg", L"Gr\u00F6\u00DFe \u00DCbung.jpg"}, L"Chanson No\u00EBl.mp3",
+     L"C:\\Lumora\\R\u00E9sultats\\Cr\u00E8meBr\u00FBl\u00E9e.exe"},
+};
 
 // pv_quad.jpg, the show's first picture: red, green, blue and white quarters
 // (0x00RRGGBB).
@@ -122,7 +146,7 @@ std::vector<std::string> PackedFiles(const fs::path& Setup)
     return files;
 }
 
-class WholeRoad : public testing::Test {
+class WholeRoad : public testing::TestWithParam<TRoad> {
 protected:
     void SetUp() override
     {
@@ -130,6 +154,7 @@ protected:
         fs::remove_all(L"C:\\Lumora", ec);
         fs::remove_all(source_, ec);
         fs::create_directories(source_ / L"tmp", ec);
+        fs::create_directories(Result().parent_path(), ec);
         fs::copy_file(testsupport::DataPath("pv_quad.jpg"), Pictures()[0], ec);
         ASSERT_FALSE(ec) << ec.message();
         fs::copy_file(testsupport::DataPath("img_gradient.jpg"), Pictures()[1], ec);
@@ -140,21 +165,25 @@ protected:
         wchar_t temp[MAX_PATH];
         GetTempPathW(MAX_PATH, temp);
         savedTemp_ = temp;
-        ForgetSavers({SaverTitle});
+        ForgetSavers({SaverTitle().c_str()});
     }
 
     void TearDown() override
     {
         SetEnvironmentVariableW(L"TMP", savedTemp_.c_str());
         SetEnvironmentVariableW(L"TEMP", savedTemp_.c_str());
-        ForgetSavers({SaverTitle});
+        ForgetSavers({SaverTitle().c_str()});
         std::error_code ignored;
         fs::remove_all(source_, ignored);
         fs::remove_all(L"C:\\Lumora", ignored);
     }
 
-    std::vector<fs::path> Pictures() const { return {source_ / L"sea.jpg", source_ / L"gradient.jpg"}; }
-    fs::path Sound() const { return source_ / L"tone.mp3"; }
+    std::vector<fs::path> Pictures() const
+    {
+        return {source_ / GetParam().PictureNames[0], source_ / GetParam().PictureNames[1]};
+    }
+    fs::path Sound() const { return source_ / GetParam().SoundName; }
+    std::string SaverTitle() const { return GetParam().SaverTitle(); }
     std::string Tmp() const { return rtl::PathToUtf8(source_ / L"tmp"); }
 
     // The maker, driven as a person drives it, creates the setup and ends.
@@ -167,7 +196,7 @@ protected:
         // ---- step 1: the title and two pictures
         HWND title = WaitForChild(main, L"Edit", L"Enter your screen saver title here !");
         ASSERT_NE(title, nullptr);
-        SetTextOf(title, L"Ocean Waves");
+        SetTextOf(title, GetParam().Title);
         HWND step1 = GetParent(GetParent(title));
         for (const fs::path& picture : Pictures()) {
             ClickAt(step1, 229 + 50, 80 + 12);  // "Insert Images"
@@ -204,14 +233,15 @@ protected:
         ASSERT_EQ(maker.Wait(20s), std::optional<DWORD>(0)) << "the maker did not end";
     }
 
-    static fs::path Result() { return L"C:\\Lumora\\Result\\OceanWaves.exe"; }
+    fs::path Result() const { return GetParam().Result; }
 
-    const fs::path source_ = L"C:\\wholeroad";
+    const fs::path source_ = GetParam().Source;
     std::wstring savedTemp_;
 };
 
-TEST_F(WholeRoad, MakerSetupSaverAndUninstaller)
+TEST_P(WholeRoad, MakerSetupSaverAndUninstaller)
 {
+    const std::string saverTitle = SaverTitle();
     const auto started = std::chrono::steady_clock::now();
 
     ASSERT_NO_FATAL_FAILURE(CreateWithTheMaker());
@@ -229,15 +259,15 @@ TEST_F(WholeRoad, MakerSetupSaverAndUninstaller)
     }
     ASSERT_NO_FATAL_FAILURE(FinishSetupComplete());
 
-    ExpectSaverInstalled({SaverTitle, packed[0], packed[1], packed[2],
-                          "C:\\Lumora\\Work\\Ocean Waves Screen Saver.scr\r\n"
-                          "C:\\Lumora\\Work\\Ocean Waves Screen Saver.smf\r\n"
-                          "C:\\Lumora\\Work\\\\uninstall.exe\r\n"});
+    // files.inf holds the Windows-1252 bytes of the build paths.
+    const std::string work = rtl::Utf8ToAnsi("C:\\Lumora\\Work\\" + saverTitle);
+    ExpectSaverInstalled({saverTitle, packed[0], packed[1], packed[2],
+                          work + ".scr\r\n" + work + ".smf\r\nC:\\Lumora\\Work\\\\uninstall.exe\r\n"});
     ExpectSetupCleanedUp(Tmp());
 
     // ---- the installed saver, started as the system starts it
     {
-        testsupport::ChildProcess saver(rtl::Utf8ToWide(InSystem(std::string(SaverTitle) + ".scr")), L"/s",
+        testsupport::ChildProcess saver(rtl::Utf8ToWide(InSystem(saverTitle + ".scr")), L"/s",
                                         rtl::Utf8ToWide(SystemDir()));
         HWND window = FindWindowWait(saver.Id(), L"LumoraScreenSaverWindow", 30s);
         ASSERT_NE(window, nullptr) << "the installed saver showed no window";
@@ -253,13 +283,16 @@ TEST_F(WholeRoad, MakerSetupSaverAndUninstaller)
     }
 
     // ---- the uninstaller
-    const uninstallertest::RunResult removal = UninstallSaver(SaverTitle);
+    const uninstallertest::RunResult removal = UninstallSaver(saverTitle);
     EXPECT_EQ(removal.ExitCode, 0u) << removal.Output;
-    ExpectSaverRemoved(SaverTitle);
+    ExpectSaverRemoved(saverTitle);
 
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     RecordProperty("seconds", std::to_string(seconds));
     std::cout << "the whole road took " << seconds << " s\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Users, WholeRoad, testing::ValuesIn(Roads),
+                         [](const testing::TestParamInfo<TRoad>& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -217,11 +217,16 @@ TEST(RemovalPlan, ShortcutFoldersRemovedWhenEmptyButNeverShellFolders)
               (std::vector<std::string>{"remove folder if empty C:\\Start\\Programs\\Sunset", "delete uninstall key"}));
 }
 
-TEST(SaverAliasName, SixCharactersAboveBlankThenTilde)
+TEST(RemovalPlan, SystemIniAliasIsTheEnginesForAccentedNames)
 {
-    EXPECT_EQ(SaverAlias("Sunset Screen Saver"), "Sunset~1.scr");
-    EXPECT_EQ(SaverAlias("A B C"), "ABC.scr");
-    EXPECT_EQ(SaverAlias("Sun set"), "Sunset~1.scr");
+    // The engine counts whole characters: "\xC3\x84rger Show" is "\xC3\x84rgerS~1.scr", not a byte count's
+    // "\xC3\x84rger~1.scr".
+    const std::string saver = "C:\\windows\\system32\\\xC3\x84rger Show Screen Saver.scr";
+    RecordedKey key{"", {{"Files", {{"File1", saver}}}}};
+    MachineFacts facts = SaverFacts();
+    facts.SystemIniSaver = "C:\\windows\\system32\\\xC3\x84rgerS~1.scr";
+    EXPECT_EQ(Lines(PlanRemoval(key, facts)),
+              (std::vector<std::string>{"delete " + saver, "clear SYSTEM.INI [boot] SCRNSAVE.EXE", "delete uninstall key"}));
 }
 
 TEST(UninstallerPath, QuotedOrUpToTheFirstBlank)

@@ -4,6 +4,7 @@
 //   PrimaryLanguageID     the primary part of a Windows language identifier
 //   LanguageFromLangID    primary language id -> TTrvlLanguage (English for the rest)
 //   LanguageCharset       the font charset of a language
+//   LanguageCodePage      the code page of a language's table text
 //   LanguageFontRule      the face name and minimum point size of a language
 //   TLanguageElement      one parsed entry: GLID and the table line that defined it
 //     TLanguageString     a one-line text of at most 255 characters
@@ -81,6 +82,9 @@ TTrvlLanguage LanguageFromLangID(std::uint16_t PrimaryLangID) noexcept;
 // The font charset of Language (taken modulo 128). trlUser and values above
 // 16 raise rtl::Exception "Unrecognized language".
 std::uint8_t LanguageCharset(TTrvlLanguage Language);
+// The code page of the language's charset, in which its table text is kept
+// on disk (Windows-1252 for charset 0). Raises as LanguageCharset does.
+rtl::TCodePage LanguageCodePage(TTrvlLanguage Language);
 
 // What the font rules give a language: a face name and a minimum size.
 struct TLanguageFontRule {

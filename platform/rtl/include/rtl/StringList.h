@@ -1,11 +1,14 @@
 // TStringList: a list of strings, optionally sorted, with line-based load
-// and save. Strings are kept as bytes: the caller decides their encoding.
+// and save. Strings are UTF-8; files and streams are read and written in the
+// code page the caller names, converted on the way in and out.
 //   TDuplicates   - dupIgnore, dupAccept, dupError (apply to sorted lists)
 //   TStringList
 #pragma once
 
 #include <cstddef>
 #include <string>
+
+#include "rtl/CodePage.h"
 #include <string_view>
 #include <vector>
 
@@ -68,11 +71,13 @@ public:
     // falls back to IndexOf.
     bool Find(std::string_view value, int& index) const;
 
-    // Files and streams: bytes are kept as they are (no code-page conversion).
-    void LoadFromStream(TStream& stream);  // from the current position to the end
-    void SaveToStream(TStream& stream) const;
-    void LoadFromFile(std::string_view fileName);
-    void SaveToFile(std::string_view fileName) const;
+    // Files and streams in `codePage` (see CodePageToUtf8/Utf8ToCodePage):
+    // loading decodes every line to UTF-8; saving refuses, before a byte is
+    // written, text the code page cannot hold (EConvertError).
+    void LoadFromStream(TStream& stream, TCodePage codePage);  // from the current position to the end
+    void SaveToStream(TStream& stream, TCodePage codePage) const;
+    void LoadFromFile(std::string_view fileName, TCodePage codePage);
+    void SaveToFile(std::string_view fileName, TCodePage codePage) const;
 
     std::vector<std::string>::const_iterator begin() const noexcept { return items_.begin(); }
     std::vector<std::string>::const_iterator end() const noexcept { return items_.end(); }

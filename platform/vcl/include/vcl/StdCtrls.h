@@ -212,7 +212,7 @@ public:
     rtl::TStringList Lines() const;
     void SetLines(const rtl::TStringList& lines);
     // Reads a text file (bytes kept as they are: UTF-8 text shows as such).
-    void LoadFromFile(std::string_view fileName);
+    void LoadFromFile(std::string_view fileName, rtl::TCodePage codePage);
 
     TScrollStyle ScrollBars() const noexcept { return scrollBars_; }
     void SetScrollBars(TScrollStyle value);

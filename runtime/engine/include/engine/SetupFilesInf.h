@@ -44,14 +44,15 @@ struct TFilesInf {
 TFilesInfLine SplitFilesInfLine(std::string_view Line);
 
 // A file-name part that stays inside the folder it is installed to and is
-// fit for a registry key name and INI text: not empty, not "." or "..", no
-// "/", ":" or control characters.
+// fit for a registry key name and INI text: valid UTF-8, not empty, not "."
+// or "..", no "/", ":" or control characters (C0 or C1).
 bool IsInstallableName(std::string_view FileName);
 
 // The text of a refused line's name, in the engine's words.
 std::string RefusedNameMessage(std::string_view FileName);
 
-// Lines are ended by CR LF, LF or CR; a final line break adds no empty line.
+// Text is the file's content decoded from Windows-1252, the code page it is
+// written in. Lines are ended by CR LF, LF or CR; a final line break adds no empty line.
 // Fewer than three lines give NoFilesMessage; a name IsInstallableName
 // refuses gives RefusedNameMessage. Lines after the third are not read.
 std::variant<TFilesInf, std::string> ParseFilesInf(std::string_view Text);
@@ -64,10 +65,12 @@ std::string SaverNameOf(std::string_view SaverFileName);
 std::string MakeShortSaverName(std::string_view Name);
 
 // MakeShortSaverName(Name) without trailing blanks, ".scr" added, cut to
-// SaverAliasLimit characters.
+// SaverAliasLimit characters (whole characters, not bytes). The uninstaller
+// finds SYSTEM.INI's entry by this same rule.
 std::string ComputedSaverAlias(std::string_view Name);
 
-// "desk.cpl,InstallScreenSaver " and Alias, cut to DisplayParametersLimit.
+// "desk.cpl,InstallScreenSaver " and Alias, cut to DisplayParametersLimit
+// characters.
 std::string DisplayPageParameters(std::string_view Alias);
 
 }  // namespace engine

@@ -67,8 +67,9 @@ public:
     vcl::TShellLaunch ShellLaunch = vcl::ShellExecuteLaunch;
 
     // The first activation reads files.inf before the installation starts;
-    // later ones read it again and set the same values. A files.inf error is
-    // shown once and ends the program; the installation never starts.
+    // later ones read it again and set the same values. An error while
+    // doing so (of whatever kind) is shown once and ends the program with
+    // StartFailed set; the installation never starts.
     void FormActivate(rtl::TObject* Sender);
     // The form cannot be closed: the driver's Shutdown ends the program.
     void FormClose(rtl::TObject* Sender, vcl::TCloseAction& Action);
@@ -79,6 +80,9 @@ public:
 
     // "<system folder>\files.inf".
     static std::string FilesInfPath();
+
+    // True once an activation failed: the program's exit code is then 1.
+    bool StartFailed() const noexcept { return filesInfRefused_; }
 
 protected:
     void CreateComponents() override;
@@ -92,6 +96,8 @@ private:
     void AskInstalledShortName(const std::string& Installed, std::string& ShortPath);
 
     bool filesInfRefused_ = false;
+    // files.inf as read at the last activation.
+    TFilesInf files_;
 };
 
 }  // namespace engine

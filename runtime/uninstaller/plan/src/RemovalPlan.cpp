@@ -1,5 +1,6 @@
 #include "uninstaller/RemovalPlan.h"
 
+#include <engine/SetupFilesInf.h>
 #include <kit/UninstallLayout.h>
 #include <rtl/StrUtils.h>
 
@@ -228,7 +229,7 @@ private:
             if (systemAlias && rtl::EndsText(".scr", path) && rtl::SameText(FolderOf(path), facts_.SystemDir)) {
                 std::string name = FileNameOf(path);
                 name.resize(name.size() - 4);
-                if (rtl::SameText(value, facts_.SystemDir + "\\" + SaverAlias(name)))
+                if (rtl::SameText(value, facts_.SystemDir + "\\" + engine::ComputedSaverAlias(name)))
                     return true;
             }
         }
@@ -313,24 +314,6 @@ std::string UninstallerPathOf(std::string_view uninstallString)
     }
     auto blank = text.find(' ');
     return std::string(text.substr(0, blank));
-}
-
-std::string SaverAlias(std::string_view name)
-{
-    std::string alias;
-    for (char c : name) {
-        if (static_cast<unsigned char>(c) > 32) {
-            alias += c;
-            if (alias.size() == 6) {
-                alias += "~1";
-                break;
-            }
-        }
-    }
-    alias = rtl::TrimRight(alias) + ".scr";
-    if (alias.size() > 12)
-        alias.resize(12);
-    return alias;
 }
 
 }  // namespace uninstaller

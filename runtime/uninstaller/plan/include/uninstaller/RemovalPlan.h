@@ -100,9 +100,4 @@ std::string Describe(const Action& action);
 // up to the first blank when it does not start with a quote.
 std::string UninstallerPathOf(std::string_view uninstallString);
 
-// The setup engine's 8.3 alias of a saver called `name`: its first six
-// characters above the blank followed by "~1" (all of them, without "~1",
-// when fewer), then ".scr", at most 12 characters.
-std::string SaverAlias(std::string_view name);
-
 }  // namespace uninstaller
