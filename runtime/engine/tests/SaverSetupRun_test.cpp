@@ -121,14 +121,16 @@ TEST_P(SaverSetupTitles, InstallsActivatesAndIsUninstalled)
     ExpectSaverRemoved(title);
 }
 
+// Outside the macro: it splits its arguments at every comma of a braced list.
+const char* const TitleNames[] = {"English", "French", "German", "Nordic"};
+
 INSTANTIATE_TEST_SUITE_P(Titles, SaverSetupTitles,
                          testing::Values("Ocean Screen Saver",
                                          "Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e Screen Saver",       // French
                                          "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln Screen Saver",       // German
                                          "\xC3\x86r\xC3\xB8 \xE2\x80\x93 \xC3\x85sa Screen Saver"),  // Nordic
                          [](const testing::TestParamInfo<const char*>& info) {
-                             static const char* const names[] = {"English", "French", "German", "Nordic"};
-                             return std::string(names[info.index]);
+                             return std::string(TitleNames[info.index]);
                          });
 
 TEST_F(SaverSetupRun, SecondSaverKeepsTheSharedUninstaller)
