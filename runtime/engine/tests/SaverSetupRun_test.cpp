@@ -106,6 +106,12 @@ protected:
 // letters themselves.
 class SaverSetupTitles : public SaverSetupRun, public testing::WithParamInterface<const char*> {};
 
+std::string TitleCaseName(const testing::TestParamInfo<const char*>& Info)
+{
+    static const char* const names[] = {"English", "French", "German", "Nordic"};
+    return names[Info.index];
+}
+
 TEST_P(SaverSetupTitles, InstallsActivatesAndIsUninstalled)
 {
     const std::string title = GetParam();
@@ -126,10 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Titles, SaverSetupTitles,
                                          "Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e Screen Saver",       // French
                                          "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln Screen Saver",       // German
                                          "\xC3\x86r\xC3\xB8 \xE2\x80\x93 \xC3\x85sa Screen Saver"),  // Nordic
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             static const char* const names[] = {"English", "French", "German", "Nordic"};
-                             return std::string(names[info.index]);
-                         });
+                         TitleCaseName);
 
 TEST_F(SaverSetupRun, SecondSaverKeepsTheSharedUninstaller)
 {

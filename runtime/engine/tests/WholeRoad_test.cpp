@@ -153,7 +153,9 @@ protected:
         std::error_code ec;
         fs::remove_all(L"C:\\Lumora", ec);
         fs::remove_all(source_, ec);
-        fs::create_directories(source_ / L"tmp", ec);
+        fs::remove_all(rtl::Utf8Path(Tmp()), ec);
+        fs::create_directories(source_, ec);
+        fs::create_directories(rtl::Utf8Path(Tmp()), ec);
         fs::create_directories(Result().parent_path(), ec);
         fs::copy_file(testsupport::DataPath("pv_quad.jpg"), Pictures()[0], ec);
         ASSERT_FALSE(ec) << ec.message();
@@ -175,6 +177,7 @@ protected:
         ForgetSavers({SaverTitle().c_str()});
         std::error_code ignored;
         fs::remove_all(source_, ignored);
+        fs::remove_all(rtl::Utf8Path(Tmp()), ignored);
         fs::remove_all(L"C:\\Lumora", ignored);
     }
 
@@ -184,7 +187,9 @@ protected:
     }
     fs::path Sound() const { return source_ / GetParam().SoundName; }
     std::string SaverTitle() const { return GetParam().SaverTitle(); }
-    std::string Tmp() const { return rtl::PathToUtf8(source_ / L"tmp"); }
+    // The user's temporary folder: a plain one, as Windows makes it for a
+    // profile (the cleanup batches name it in the console's code page).
+    static std::string Tmp() { return "C:\\wholeroad-temp"; }
 
     // The maker, driven as a person drives it, creates the setup and ends.
     void CreateWithTheMaker()
