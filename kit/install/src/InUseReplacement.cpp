@@ -105,14 +105,14 @@ TInUseOutcome ReplaceInUseFile(const std::string& DestFolder, const std::string&
         // copy's name is made from the old file's short name, so that both
         // names of the line are 8.3 names.
         const std::string shortFull = GetShortPath(full);
-        TInUseOutcome outcome{true, FreeTemporaryName(folder, rtl::ExtractFileName(shortFull))};
+        TInUseOutcome outcome{true, FreeTemporaryName(folder, rtl::ExtractFileName(shortFull)), {}};
         AddWininitRename(shortFull, rtl::ExtractFilePath(shortFull) + outcome.TempName, ComponentName);
         if (driver)
             driver->SetReboot(true);
         return outcome;
     }
 
-    TInUseOutcome outcome{true, FreeTemporaryName(folder, DestName)};
+    TInUseOutcome outcome{true, FreeTemporaryName(folder, DestName), {}};
     const std::string temp = folder + outcome.TempName;
     if (driver)
         driver->SetReboot(true);

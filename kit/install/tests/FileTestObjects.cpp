@@ -76,7 +76,7 @@ kit::TInUseOutcome TLoggingFile::MakeRoomForFile(const std::string& DestFolder, 
         return kit::TInstallFile::MakeRoomForFile(DestFolder, Name);
     const std::string full = kit::AppendBackslash(DestFolder) + Name;
     Write("in use " + full);
-    return {true, rtl::ChangeFileExt(Name, ".1")};
+    return {true, rtl::ChangeFileExt(Name, ".1"), {}};
 }
 
 TStatusDialog::TStatusDialog(rtl::TComponent* Owner, const char* Name, TFileLog* Log)

@@ -236,8 +236,9 @@ TEST_F(KitInUseReplacement, MissingOrFreeFileIsNotDeferred)
             EXPECT_EQ(ReadText(File("Name.dll")), "new");
             EXPECT_FALSE(Exists(File(again.SetAsideName)));
         }
-        if (c.taken)
+        if (c.taken) {
             EXPECT_EQ(ReadText(File(c.taken)), "kept");
+        }
         EXPECT_FALSE(driver.reboot);
         EXPECT_TRUE(driver.unfinished.empty());
     }

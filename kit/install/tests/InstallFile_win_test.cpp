@@ -377,8 +377,9 @@ TEST_F(InstallStep, FailedExtractionKeepsTheOldFile)
         }
         kit::NetDownloadAborted = false;
         EXPECT_EQ(failure.empty(), false);
-        if (!damaged)
+        if (!damaged) {
             EXPECT_EQ(failure, "cancelled");
+        }
         EXPECT_TRUE(ReadFile(Dest()) == old) << "the old file changed";
         EXPECT_EQ(DestFolderNames(scratch), (std::set<std::string>{"app.txt"}));
         EXPECT_FALSE(driver->reboot);
