@@ -277,6 +277,35 @@ TEST_F(KitInUseReplacement, HeldFileIsMovedAtTheNextStart)
     }
 }
 
+// An old file that could be moved aside but not deleted once its new copy
+// is in place (a running program still maps it) is deleted at the next
+// start of Windows, which the installation then asks for.
+TEST_F(KitInUseReplacement, OldFileStillHeldAfterTheNewCopyGoesAtTheNextStart)
+{
+    const TRestartLock lock;
+    WriteText(File("Name.dll"), "old");
+    TStandInDriver driver(&module_, "D");
+    const auto outcome = kit::ReplaceInUseFile(folder_, "Name.dll", "InstallFile1");
+    ASSERT_FALSE(outcome.Deferred);
+    ASSERT_EQ(outcome.SetAsideName, "Name.dll.old");
+    WriteText(File("Name.dll"), "new");
+    THolder holder(File(outcome.SetAsideName));
+
+    kit::DropSetAsideFile(folder_, outcome.SetAsideName);
+
+    EXPECT_EQ(ReadText(File("Name.dll")), "new");
+    EXPECT_EQ(ReadText(File(outcome.SetAsideName)), "old");
+    EXPECT_TRUE(driver.reboot);
+    EXPECT_TRUE(driver.unfinished.empty());
+    const std::wstring source = L"\\??\\" + rtl::Utf8ToWide(File(outcome.SetAsideName));
+    const auto pending = PendingRenames();
+    bool found = false;
+    for (std::size_t i = 0; i + 1 < pending.size(); i += 2)
+        found = found || (pending[i] == source && pending[i + 1].empty());
+    EXPECT_TRUE(found) << "no deletion at the next start of " << rtl::WideToUtf8(source);
+    ForgetPendingRename(source, L"");
+}
+
 // The whole cycle: the new copy is written under the temporary name, the
 // program lets go of the old file, Windows restarts.
 TEST_F(KitInUseReplacement, RestartPutsTheNewCopyInPlace)
