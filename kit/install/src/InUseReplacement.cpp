@@ -94,7 +94,8 @@ TInUseOutcome ReplaceInUseFile(const std::string& DestFolder, const std::string&
     // Renaming fails for a file held open without leave to delete it, as
     // deleting it would: that is the file in use. A free file keeps its
     // content under another name in the same folder until its new copy is
-    // complete.
+    // complete. (A program's mapped image can be renamed but not deleted:
+    // DropSetAsideFile leaves it to the next start.)
     const std::string aside = FreeSetAsideName(folder, DestName);
     if (MoveFileExW(rtl::Utf8ToWide(full).c_str(), rtl::Utf8ToWide(folder + aside).c_str(), 0))
         return {false, {}, aside};
