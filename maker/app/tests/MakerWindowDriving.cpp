@@ -18,6 +18,7 @@ using testsupport::FindWindowWait;
 using testsupport::MessageBoxText;
 using testsupport::PressDialogButton;
 using testsupport::WaitUntil;
+using testsupport::WindowClass;
 using testsupport::WindowText;
 
 void SetTextOf(HWND hwnd, const std::wstring& text)
@@ -45,6 +46,21 @@ void PressButton(HWND button)
     ASSERT_NE(button, nullptr) << "no such button";
     PostMessageW(button, BM_CLICK, 0, 0);
     std::this_thread::sleep_for(300ms);
+}
+
+void ChooseMenuItem(HWND window, wchar_t menuLetter, std::initializer_list<UINT> itemKeys)
+{
+    PostMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, menuLetter);
+    std::this_thread::sleep_for(500ms);
+    for (UINT key : itemKeys) {
+        if (key == VK_RETURN || key == VK_DOWN) {
+            PostMessageW(window, WM_KEYDOWN, key, 1);
+            PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+        } else {
+            PostMessageW(window, WM_CHAR, key, 1);
+        }
+        std::this_thread::sleep_for(200ms);
+    }
 }
 
 void ChooseInFileDialog(DWORD pid, const std::wstring& path)
@@ -75,6 +91,31 @@ void ExpectMessageBox(HWND box, const std::wstring& caption, const std::wstring&
     EXPECT_EQ(WindowText(box), caption);
     EXPECT_EQ(MessageBoxText(box), text);
     ExpectTextOnDisplay(GetDlgItem(box, 0xFFFF));
+}
+
+HWND WaitForFolderWindow(const std::wstring& folderName)
+{
+    struct Search {
+        const std::wstring& name;
+        HWND found = nullptr;
+    } search{folderName};
+    testsupport::WaitUntil([&] {
+        search.found = nullptr;
+        EnumWindows(
+            [](HWND hwnd, LPARAM param) -> BOOL {
+                auto& look = *reinterpret_cast<Search*>(param);
+                const std::wstring cls = WindowClass(hwnd);
+                if (IsWindowVisible(hwnd) && (cls == L"ExplorerWClass" || cls == L"CabinetWClass") &&
+                    WindowText(hwnd).find(look.name) != std::wstring::npos) {
+                    look.found = hwnd;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+    });
+    return search.found;
 }
 
 }  // namespace makertest

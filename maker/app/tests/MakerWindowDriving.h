@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 
 namespace makertest {
@@ -16,8 +17,15 @@ bool WaitHidden(HWND hwnd);
 // buttons are clicked through their parent).
 void ClickAt(HWND window, int x, int y);
 void PressButton(HWND button);
+// Opens a top-level menu by its mnemonic, as Alt and the letter do, then
+// sends the keys that choose the item (a character for a mnemonic, or Enter
+// for the first item).
+void ChooseMenuItem(HWND window, wchar_t menuLetter, std::initializer_list<UINT> itemKeys);
 // Types a full path into the system's file dialog and confirms it.
 void ChooseInFileDialog(DWORD pid, const std::wstring& path);
+// A visible top-level file browser window whose caption holds `folderName`;
+// nullptr when none shows within the limit.
+HWND WaitForFolderWindow(const std::wstring& folderName);
 // The text of a window reached the X display: its area there is not one flat
 // colour, as it would be in a black, unpainted box or a box without its text.
 void ExpectTextOnDisplay(HWND textWindow);
