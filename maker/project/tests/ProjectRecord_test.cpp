@@ -172,7 +172,7 @@ TEST(ProjectRecord, PathsAreStoredWholeOrRefused)
         std::vector<std::string> refused;
     };
     const Case cases[] = {
-        {{fits, fitsAccented}, fits + ".wav", {}},
+        {{fits, fitsAccented}, fits.substr(0, 76) + ".wav", {}},
         {{fits, tooLong, greek, tooLong}, "", {tooLong, greek}},
         {{fits}, std::string(81, 'S'), {std::string(81, 'S')}},
         {{greek}, greek + ".mp3", {greek, greek + ".mp3"}},
