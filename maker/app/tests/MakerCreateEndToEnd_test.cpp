@@ -18,6 +18,7 @@
 
 #include <kit/archive/ArchiveTable.h>
 #include <kit/archive/SelfExtractTrailer.h>
+#include <rtl/ScopeExit.h>
 #include <rtl/Streams.h>
 #include <rtl/Unicode.h>
 
@@ -181,12 +182,14 @@ TEST_F(MakerCreate, BuildsTheSetupAtTheResultFileAndCanRunAgainAfterAFailure)
     {
         HANDLE held = CreateFileW(result.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        rtl::ScopeExit release([held]() noexcept { CloseHandle(held); });
         report = Create(maker.Id());
         ASSERT_NE(report, nullptr);
         const std::wstring cause = testsupport::MessageBoxText(report);
         EXPECT_EQ(cause.rfind(L"The screen saver could not be written to \"" + result.wstring() + L"\" (", 0), 0u)
             << cause;
-        ASSERT_NO_FATAL_FAILURE(ExpectMessageBox(report, L"Error", cause));
+        // Shown by the program's error display, under the program's title.
+        ASSERT_NO_FATAL_FAILURE(ExpectMessageBox(report, L"Lumora 2.0", cause));
         testsupport::PressDialogButton(report, IDOK);
         ASSERT_TRUE(WaitHidden(report));
         report = FindWindowWait(maker.Id(), L"#32770");
@@ -194,7 +197,6 @@ TEST_F(MakerCreate, BuildsTheSetupAtTheResultFileAndCanRunAgainAfterAFailure)
             ExpectMessageBox(report, L"Error", L"Creation is unsuccessful. Please try again !!!"));
         testsupport::PressDialogButton(report, IDOK);
         ASSERT_TRUE(WaitHidden(report));
-        CloseHandle(held);
     }
     EXPECT_EQ(Bytes(result), setup) << "the earlier result is left byte for byte";
     EXPECT_TRUE(FilesIn(L"C:\\Lumora\\Work").empty());

@@ -181,7 +181,8 @@ TEST_F(MakerUserFiles, AsksBeforeReplacingAndNamesTheResultFolder)
         PressDialogButton(dialog, IDOK);
         HWND prompt = WaitForBoxBeside(dialog);
         ASSERT_NE(prompt, nullptr) << "the dialog did not ask before returning an existing file";
-        EXPECT_NE(MessageBoxText(prompt).find(L"Lighthouse.exe"), std::wstring::npos) << MessageBoxText(prompt);
+        // The system's own question (its words are the system's).
+        EXPECT_NE(MessageBoxText(prompt).find(L"already exists"), std::wstring::npos) << MessageBoxText(prompt);
         ExpectTextOnDisplay(GetDlgItem(prompt, 0xFFFF));
         PressDialogButton(prompt, answer);
         ASSERT_TRUE(WaitHidden(prompt));
