@@ -1,7 +1,7 @@
 // TMainForm: the project in the controls (gather and apply), the project file
 // and the project commands.
-#include <maker/MainForm.h>
 #include <maker/FileMessages.h>
+#include <maker/MainForm.h>
 #include <maker/SubForm.h>
 
 #include <project/ProjectFile.h>

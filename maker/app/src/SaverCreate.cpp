@@ -134,6 +134,9 @@ void TMainForm::bSaverCreateClick(rtl::TObject*)
         CreateProgressBar->SetPosition(0);
         MainPageControl->SetActivePage(Step3Tab);
         SetBusyCursor(1);
+        // Made again when it went missing since start-up: an error about a
+        // file the maker names for itself would tell the user nothing.
+        MakeWorkFolder();
         PrepareInstallFiles(saverName);
         CreateProgressBar->SetPosition(10);
         SetBusyCursor(1);

@@ -28,8 +28,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,14 +42,6 @@ using testsupport::FindWindowWait;
 using testsupport::WaitForChild;
 using testsupport::WindowClass;
 using testsupport::WindowText;
-
-constexpr auto kBuildLimit = 120s;
-
-std::string Bytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<std::wstring> FilesIn(const fs::path& folder)
 {

@@ -1,10 +1,11 @@
 // The real Lumora20.exe under Wine, with files the user already has: another
 // setup at the result path is replaced only after a Yes to Create's question
 // (No leaves it), and the Save As dialog asks before it returns an existing
-// file; a result folder that does not exist, or cannot be written, is named
-// before anything is built; a project whose picture path is longer than a
-// project file keeps is not saved (the file is named), and the project saved
-// before opens again whole. Every box is read through Win32 and on the display.
+// file; a build folder gone since start-up is made again; a result folder
+// that does not exist, or cannot be written, is named before anything is
+// built; a project whose picture path is longer than a project file keeps is
+// not saved (the file is named), and the project saved before opens again
+// whole. Every box is read through Win32 and on the display.
 #include "MakerWindowDriving.h"
 
 #include <maker/FileMessages.h>
@@ -22,8 +23,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 
@@ -39,47 +38,6 @@ using testsupport::PressDialogButton;
 using testsupport::WaitForChild;
 using testsupport::WindowClass;
 using testsupport::WindowText;
-
-constexpr auto kBuildLimit = 120s;
-
-std::string Bytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& file, const std::string& bytes)
-{
-    std::ofstream out(file, std::ios::binary);
-    out << bytes;
-}
-
-// A visible dialog box of the thread that shows `other`, other than `other`
-// itself (the question a file dialog asks); nullptr when none shows in time.
-HWND WaitForBoxBeside(HWND other)
-{
-    struct Search {
-        HWND other;
-        HWND found = nullptr;
-    } search{other};
-    const DWORD thread = GetWindowThreadProcessId(other, nullptr);
-    testsupport::WaitUntil([&] {
-        search.found = nullptr;
-        EnumThreadWindows(
-            thread,
-            [](HWND hwnd, LPARAM param) -> BOOL {
-                auto& look = *reinterpret_cast<Search*>(param);
-                if (hwnd != look.other && IsWindowVisible(hwnd) && WindowClass(hwnd) == L"#32770") {
-                    look.found = hwnd;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        return search.found != nullptr;
-    });
-    return search.found;
-}
 
 class MakerUserFiles : public testing::Test {
 protected:
@@ -149,7 +107,9 @@ TEST_F(MakerUserFiles, AsksBeforeReplacingAndNamesTheResultFolder)
     ASSERT_NO_FATAL_FAILURE(Answer(maker.Id(), box, L"Confirm", question, IDNO));
     EXPECT_EQ(Bytes(other), "the setup of Harbour Lights");
 
-    // ---- Yes: the setup of this project takes its place
+    // ---- Yes: the setup of this project takes its place (the build folder,
+    // gone since start-up, is made again)
+    fs::remove_all(L"C:\\Lumora\\Work");
     box = Create(maker.Id(), other.wstring());
     ASSERT_NO_FATAL_FAILURE(ExpectMessageBox(box, L"Confirm", rtl::Utf8ToWide(question)));
     PressDialogButton(box, IDYES);

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -93,20 +95,18 @@ void ExpectMessageBox(HWND box, const std::wstring& caption, const std::wstring&
     ExpectTextOnDisplay(GetDlgItem(box, 0xFFFF));
 }
 
-HWND WaitForFolderWindow(const std::wstring& folderName)
+HWND WaitForTopLevel(const std::function<bool(HWND)>& wanted)
 {
     struct Search {
-        const std::wstring& name;
+        const std::function<bool(HWND)>& wanted;
         HWND found = nullptr;
-    } search{folderName};
-    testsupport::WaitUntil([&] {
+    } search{wanted};
+    WaitUntil([&] {
         search.found = nullptr;
         EnumWindows(
             [](HWND hwnd, LPARAM param) -> BOOL {
                 auto& look = *reinterpret_cast<Search*>(param);
-                const std::wstring cls = WindowClass(hwnd);
-                if (IsWindowVisible(hwnd) && (cls == L"ExplorerWClass" || cls == L"CabinetWClass") &&
-                    WindowText(hwnd).find(look.name) != std::wstring::npos) {
+                if (IsWindowVisible(hwnd) && look.wanted(hwnd)) {
                     look.found = hwnd;
                     return FALSE;
                 }
@@ -116,6 +116,35 @@ HWND WaitForFolderWindow(const std::wstring& folderName)
         return search.found != nullptr;
     });
     return search.found;
+}
+
+HWND WaitForFolderWindow(const std::wstring& folderName)
+{
+    return WaitForTopLevel([&](HWND hwnd) {
+        const std::wstring cls = WindowClass(hwnd);
+        return (cls == L"ExplorerWClass" || cls == L"CabinetWClass") &&
+               WindowText(hwnd).find(folderName) != std::wstring::npos;
+    });
+}
+
+HWND WaitForBoxBeside(HWND other)
+{
+    const DWORD thread = GetWindowThreadProcessId(other, nullptr);
+    return WaitForTopLevel([&](HWND hwnd) {
+        return hwnd != other && GetWindowThreadProcessId(hwnd, nullptr) == thread && WindowClass(hwnd) == L"#32770";
+    });
+}
+
+std::string Bytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::filesystem::path& file, const std::string& bytes)
+{
+    std::ofstream out(file, std::ios::binary);
+    out << bytes;
 }
 
 }  // namespace makertest
