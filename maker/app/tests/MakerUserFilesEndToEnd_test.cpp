@@ -4,8 +4,9 @@
 // file; a build folder gone since start-up is made again; a result folder
 // that does not exist, or cannot be written, is named before anything is
 // built; a project whose picture path is longer than a project file keeps is
-// not saved (the file is named), and the project saved before opens again
-// whole. Every box is read through Win32 and on the display.
+// not saved (the file is named), neither by Save nor after Create, which
+// still builds the show, and the project saved before opens again whole.
+// Every box is read through Win32 and on the display.
 #include "MakerWindowDriving.h"
 
 #include <maker/FileMessages.h>
@@ -15,6 +16,10 @@
 #include "testsupport/Wait.h"
 #include "testsupport/Window.h"
 
+#include <kit/archive/ArchiveTable.h>
+#include <kit/archive/EntryInflater.h>
+#include <kit/archive/SelfExtractTrailer.h>
+#include <rtl/Streams.h>
 #include <rtl/Unicode.h>
 
 #include <gtest/gtest.h>
@@ -23,6 +28,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -38,6 +44,21 @@ using testsupport::PressDialogButton;
 using testsupport::WaitForChild;
 using testsupport::WindowClass;
 using testsupport::WindowText;
+
+// Entry `index` of the files archive of the setup at `setup`, unpacked.
+std::string PackedFile(const fs::path& setup, std::size_t index)
+{
+    rtl::TFileStream file(rtl::PathToUtf8(setup), rtl::fmOpenRead | rtl::fmShareDenyNone);
+    const std::optional<kit::SelfExtractTrailer> trailer = kit::ReadSelfExtractTrailer(file);
+    if (!trailer || !trailer->HasFiles())
+        return {};
+    const kit::ArchiveTable table = kit::ReadArchiveTable(file, trailer->FilesFirst);
+    if (index >= table.Entries.size())
+        return {};
+    rtl::TMemoryStream out;
+    kit::InflateSingleFileEntry(file, trailer->FilesFirst, table.Entries[index], out);
+    return {out.Vector().begin(), out.Vector().end()};
+}
 
 class MakerUserFiles : public testing::Test {
 protected:
@@ -213,6 +234,32 @@ TEST_F(MakerUserFiles, AProjectKeepsWholePathsOrIsNotSaved)
         maker.Id(), box, L"Error",
         maker::PathsNotKeptMessage(maker::ProjectNotSavedLead("Long Paths"), {rtl::PathToUtf8(tooLong)}), IDOK));
     EXPECT_EQ(Bytes(project), saved) << "the project saved before is left as it was";
+
+    // Create builds the show, then says that the project was not saved; the
+    // media file keeps the long path's file name alone, never a cut path.
+    const fs::path result = L"C:\\Lumora\\Result\\LongPaths.exe";
+    box = Create(maker.Id(), result.wstring());
+    ASSERT_NO_FATAL_FAILURE(ExpectMessageBox(box, L"Information", L"Creation completed !!!"));
+    PressDialogButton(box, IDOK);
+    ASSERT_TRUE(WaitHidden(box));
+    box = FindWindowWait(maker.Id(), L"#32770");
+    ASSERT_NO_FATAL_FAILURE(Answer(
+        maker.Id(), box, L"Error",
+        maker::PathsNotKeptMessage(maker::CreatedNotSavedLead("Long Paths"), {rtl::PathToUtf8(tooLong)}), IDOK));
+    HWND explorer = WaitForFolderWindow(L"Result");
+    ASSERT_NE(explorer, nullptr) << "Explorer did not show the result folder";
+    PostMessageW(explorer, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitHidden(explorer));
+    EXPECT_EQ(Bytes(project), saved);
+    const std::string media = PackedFile(result, 1);
+    ASSERT_GT(media.size(), 1108u + 3 * 96u);
+    auto storedPath = [&](std::size_t entry) {
+        const std::size_t at = 1108 + 96 * entry + 12;
+        return media.substr(at + 1, static_cast<unsigned char>(media[at]));
+    };
+    EXPECT_EQ(storedPath(0), rtl::PathToUtf8(picture));
+    EXPECT_EQ(storedPath(1), rtl::PathToUtf8(fits));
+    EXPECT_EQ(storedPath(2), "the lighthouse.jpg");
 
     // Opened again (the unsaved change is let go): both pictures whole, in order.
     ChooseMenuItem(main, L'f', {L'o'});
