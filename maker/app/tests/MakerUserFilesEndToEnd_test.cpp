@@ -179,8 +179,8 @@ TEST_F(MakerUserFiles, AsksBeforeReplacingAndNamesTheResultFolder)
     EXPECT_EQ(Bytes(chosen), "the setup of Lighthouse");
 
     // ---- result folders that do not exist or cannot be written are named
-    // (the root of the file system's process folder takes no file, not even
-    // from an administrator); nothing is built
+    // (Z:\proc, the kernel's process folder on the drive of the file system's
+    // root, takes no new file, not even from an administrator); nothing is built
     box = Create(maker.Id(), L"C:\\Not There Yet\\Sub\\My Saver.exe");
     ASSERT_NO_FATAL_FAILURE(
         Answer(maker.Id(), box, L"Error", maker::ResultFolderMissingMessage("C:\\Not There Yet\\Sub"), IDOK));
