@@ -348,6 +348,8 @@ void TMainForm::BuildHiddenComponents()
     ResultSaveDialog->SetName("ResultSaveDialog");
     ResultSaveDialog->Title = "Save As ...";
     ResultSaveDialog->DefaultExt = "exe";
+    // An existing file is replaced only after the dialog's own question.
+    ResultSaveDialog->Options |= vcl::ofOverwritePrompt;
     ResultSaveDialog->InitialDir = std::string(kRootFolder);
 }
 

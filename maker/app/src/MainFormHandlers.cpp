@@ -429,8 +429,12 @@ void TMainForm::AuthorInfoButtonClick(rtl::TObject*)
 void TMainForm::OpenDirectoryDialogButtonClick(rtl::TObject*)
 {
     ResultSaveDialog->FileName = Title();
-    if (ResultSaveDialog->Execute(WindowHandle()))
-        EDResultFile->SetText(ResultSaveDialog->FileName);
+    if (!ResultSaveDialog->Execute(WindowHandle()))
+        return;
+    // The dialog asked before it returned an existing file: Create does not ask again.
+    const std::string chosen = ResultSaveDialog->FileName;
+    confirmedResult_ = rtl::FileExists(chosen) ? chosen : std::string();
+    EDResultFile->SetText(chosen);
 }
 
 void TMainForm::bSaverPreviewClick(rtl::TObject*)
