@@ -70,6 +70,10 @@ TEST(SaverNames, TitleLimitCountsCharactersOfTheCodePage)
     const auto foreign = maker::SaverTitleProblem("\xE6\xB5\xB7");  // a character outside the code page
     ASSERT_TRUE(foreign);
     EXPECT_NE(foreign->find("cannot store"), std::string::npos) << *foreign;
+    // The setup's build reads a file's name only up to a ";".
+    const auto semicolon = maker::SaverTitleProblem("Sun; Sea");
+    ASSERT_TRUE(semicolon);
+    EXPECT_NE(semicolon->find("\"Sun; Sea\" holds a \";\""), std::string::npos) << *semicolon;
 }
 
 TEST(SaverNames, FolderTreeComparesAsTheFileSystemReadsPaths)

@@ -63,6 +63,10 @@ std::optional<std::string> SaverTitleProblem(std::string_view title)
         return "The title \"" + trimmed +
                "\" holds characters that a screen saver setup cannot store. Please use letters of Western European "
                "languages only.";
+    if (trimmed.find(';') != std::string::npos)
+        return "The title \"" + trimmed +
+               "\" holds a \";\", which a screen saver's file names cannot hold in its setup. Please use another "
+               "character, such as \",\" or \"-\".";
     if (rtl::Utf8ToAnsi(trimmed).size() > kMaxSaverTitleLength)
         return "The title \"" + trimmed + "\" is too long. A screen saver title may have at most " +
                std::to_string(kMaxSaverTitleLength) + " characters.";

@@ -36,7 +36,8 @@ inline constexpr std::size_t kMaxSaverTitleLength = 67;
 
 // Nothing when the trimmed title can name a screensaver setup; otherwise the
 // message to show: the title holds characters the ANSI code page cannot
-// store, or it is longer than kMaxSaverTitleLength characters of that page.
+// store, or a ";" (the setup's build reads a file's name only up to a ";"),
+// or it is longer than kMaxSaverTitleLength characters of that page.
 std::optional<std::string> SaverTitleProblem(std::string_view title);
 
 // The file Create writes for the chosen result path: its folder part followed
