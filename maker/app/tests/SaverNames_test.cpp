@@ -21,7 +21,8 @@ TEST(SaverNames, TitleAndScreensaverName)
     const Case cases[] = {
         {"Ocean", "Ocean", "Ocean Screen Saver"},
         {"Ocean  ", "Ocean", "Ocean Screen Saver"},
-        {"  Ocean", "  Ocean", "  Ocean Screen Saver"},
+        {"  Ocean", "Ocean", "Ocean Screen Saver"},
+        {" \t Blue  Lagoon ", "Blue  Lagoon", "Blue  Lagoon Screen Saver"},
         {"Sea Side \t\r\n", "Sea Side", "Sea Side Screen Saver"},
         {"Enter your screen saver title here !", "Enter your screen saver title here !",
          "Enter your screen saver title here ! Screen Saver"},
@@ -59,7 +60,7 @@ TEST(SaverNames, TitleLimitCountsCharactersOfTheCodePage)
 {
     const std::string longest(67, 'a');
     EXPECT_FALSE(maker::SaverTitleProblem(longest));
-    EXPECT_FALSE(maker::SaverTitleProblem(longest + "   ")) << "trailing blanks are not part of the title";
+    EXPECT_FALSE(maker::SaverTitleProblem("  " + longest + "   ")) << "outer blanks are not part of the title";
     // 67 characters of which some take two bytes in UTF-8 but one in the code page.
     EXPECT_FALSE(
         maker::SaverTitleProblem(std::string(60, 'a') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"));

@@ -5,6 +5,7 @@
 // leaves is checked, and the installed uninstaller takes it away again. Also
 // the engine itself on a files.inf it must refuse.
 #include <media/MediaFile.h>
+#include <rtl/StrUtils.h>
 #include <rtl/Unicode.h>
 #include <testsupport/Process.h>
 #include <testsupport/TestData.h>
@@ -69,7 +70,11 @@ protected:
         fs::remove_all(rtl::Utf8Path(root_), ignored);
     }
 
-    static void ForgetEverything() { ForgetSavers({"Ocean Screen Saver", "Forest Screen Saver"}); }
+    static void ForgetEverything()
+    {
+        ForgetSavers(
+            {"Ocean Screen Saver", "Forest Screen Saver", "Blue Lagoon Screen Saver", "   Blue Lagoon Screen Saver"});
+    }
 
     std::string Tmp() const { return root_ + "\\tmp"; }
 
@@ -77,7 +82,7 @@ protected:
     // page is drawn, finishes it and waits for the engine to end.
     void InstallThroughSetup(const std::string& Title)
     {
-        const std::string setup = root_ + "\\dist\\" + Title + " Setup.exe";
+        const std::string setup = root_ + "\\dist\\" + rtl::Trim(Title) + " Setup.exe";
         loadertest::WriteWholeFile(
             rtl::Utf8ToWide(setup),
             BuildSaverSetup(loadertest::ReadWholeFile(testsupport::BuiltProgram(L"TarvelLoadProgramMaker.exe")),
@@ -105,6 +110,29 @@ TEST_F(SaverSetupRun, InstallsActivatesAndIsUninstalled)
     ExpectSetupCleanedUp(Tmp());
 
     const uninstallertest::RunResult removal = UninstallSaver(title);
+    EXPECT_EQ(removal.ExitCode, 0u) << removal.Output;
+    ExpectSaverRemoved(title);
+}
+
+// A setup that an older maker built from a title with leading blanks carries
+// them in its file names and files.inf. The screensaver is installed, made
+// active, registered and removed under its name without them; the
+// uninstaller takes the name its UninstallString passes, quotes and all.
+TEST_F(SaverSetupRun, LeadingBlanksOfTheNameAreLeftOutEverywhere)
+{
+    ASSERT_NO_FATAL_FAILURE(InstallThroughSetup("   Blue Lagoon Screen Saver"));
+    const std::string title = "Blue Lagoon Screen Saver";
+    EXPECT_FALSE(Exists(InSystem("   Blue Lagoon Screen Saver.scr")));
+    ExpectSaverInstalled({title, Text(files_.Saver), Text(files_.Media), Text(files_.Uninstaller),
+                          "C:\\Lumora\\Work\\   Blue Lagoon Screen Saver.scr\r\n"
+                          "C:\\Lumora\\Work\\   Blue Lagoon Screen Saver.smf\r\n"
+                          "C:\\Lumora\\Work\\\\uninstall.exe\r\n"});
+
+    const std::string command = MachineValue(std::string(UninstallRoot) + title, "UninstallString");
+    const std::size_t program = command.find("\" ");
+    ASSERT_NE(program, std::string::npos) << command;
+    const uninstallertest::RunResult removal = uninstallertest::RunWithOutput(
+        rtl::Utf8ToWide(InSystem("uninstall.exe")), rtl::Utf8ToWide("/quiet " + command.substr(program + 2)));
     EXPECT_EQ(removal.ExitCode, 0u) << removal.Output;
     ExpectSaverRemoved(title);
 }

@@ -194,7 +194,7 @@ inline void ExpectSaverInstalled(const TInstalledSaver& Expected)
     const std::string key = UninstallRoot + title;
     EXPECT_EQ(MachineValue(key, "DisplayName"), title);
     const std::string uninstall = InSystem("uninstall.exe");
-    EXPECT_EQ(MachineValue(key, "UninstallString"), std::string(1, '"').append(uninstall).append("\" ").append(title));
+    EXPECT_EQ(MachineValue(key, "UninstallString"), "\"" + uninstall + "\" \"" + title + "\"");
     const std::string list = WinesProgramList();
     EXPECT_NE(list.find(title), std::string::npos) << list;
 }

@@ -51,6 +51,8 @@ std::string TrimSaverTitle(std::string_view title)
 {
     while (!title.empty() && IsBlankOrControl(title.back()))
         title.remove_suffix(1);
+    while (!title.empty() && IsBlankOrControl(title.front()))
+        title.remove_prefix(1);
     return std::string(title);
 }
 

@@ -21,8 +21,10 @@
 
 namespace maker {
 
-// The title with its trailing blanks and control characters (codes up to
-// 32) removed; leading ones stay. The build stores this text in the setup.
+// The title without the blanks and control characters (codes up to 32) at
+// its start and end. The build stores this text in the setup, and every
+// name of the screensaver comes from it: a file name that begins with a
+// blank does not survive the INI files and command lines that name it.
 std::string TrimSaverTitle(std::string_view title);
 
 // TrimSaverTitle(title) + " Screen Saver": the name of the screensaver and of
