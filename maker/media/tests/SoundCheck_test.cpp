@@ -55,10 +55,8 @@ Bytes Wave(std::uint32_t declared, std::uint32_t held)
 // `count` silent MPEG-1 layer 3 frames of 128 kbit/s at 44.1 kHz (417 bytes each).
 Bytes Mp3Frames(int count)
 {
-    Bytes b;
-    for (int i = 0; i < count; ++i) {
-        const std::size_t at = b.size();
-        b.resize(at + 417, 0);
+    Bytes b(static_cast<std::size_t>(count) * 417, 0);
+    for (std::size_t at = 0; at < b.size(); at += 417) {
         b[at] = 0xFF;
         b[at + 1] = 0xFB;
         b[at + 2] = 0x90;
@@ -109,7 +107,7 @@ TEST(SoundProblem, UnplayableSoundsAreRefusedWithTheReason)
         {"empty WAV", {}, "a.wav", "the file is empty"},
         {"corrupt MP3", garbage, "a.mp3", "it holds no MP3 sound"},
         {"MP3 cut after its first frame", Bytes(mp3.begin(), mp3.begin() + 300), "a.mp3", "it holds no MP3 sound"},
-        {"MP3 of its tag alone", WithId3Tag(Mp3Frames(3), 300000), "a.mp3", nullptr},
+        {"MP3 of its tag alone", WithId3Tag({}, 300000), "a.mp3", "it holds no sound after its tag"},
         {"a WAV named .mp3", wav, "a.mp3", "it holds no MP3 sound"},
         {"corrupt WAV", garbage, "a.wav", "it holds no WAV sound"},
         {"WAV cut in its header", Bytes(wav.begin(), wav.begin() + 30), "a.wav", "its sound format is cut short"},
@@ -120,15 +118,9 @@ TEST(SoundProblem, UnplayableSoundsAreRefusedWithTheReason)
         {"no known kind", garbage, "a.ogg", "it is not a sound"},
     };
     for (const Case& c : cases) {
-        Bytes bytes = c.bytes;
-        const char* reason = c.reason;
-        if (!reason) {  // the tag kept, the audio cut away
-            bytes.resize(bytes.size() - 3 * 417);
-            reason = "it holds no sound after its tag";
-        }
-        const std::optional<std::string> problem = SoundProblem(bytes, c.name);
+        const std::optional<std::string> problem = SoundProblem(c.bytes, c.name);
         ASSERT_TRUE(problem) << c.what;
-        EXPECT_EQ(problem->rfind(reason, 0), 0u) << c.what << ": " << *problem;
+        EXPECT_EQ(problem->rfind(c.reason, 0), 0u) << c.what << ": " << *problem;
     }
 }
 

@@ -128,11 +128,7 @@ TEST_F(SaverSetupRun, LeadingBlanksOfTheNameAreLeftOutEverywhere)
                           "C:\\Lumora\\Work\\   Blue Lagoon Screen Saver.smf\r\n"
                           "C:\\Lumora\\Work\\\\uninstall.exe\r\n"});
 
-    const std::string command = MachineValue(std::string(UninstallRoot) + title, "UninstallString");
-    const std::size_t program = command.find("\" ");
-    ASSERT_NE(program, std::string::npos) << command;
-    const uninstallertest::RunResult removal = uninstallertest::RunWithOutput(
-        rtl::Utf8ToWide(InSystem("uninstall.exe")), rtl::Utf8ToWide("/quiet " + command.substr(program + 2)));
+    const uninstallertest::RunResult removal = UninstallSaver(title);
     EXPECT_EQ(removal.ExitCode, 0u) << removal.Output;
     ExpectSaverRemoved(title);
 }

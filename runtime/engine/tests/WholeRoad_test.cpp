@@ -338,11 +338,7 @@ TEST_P(WholeRoad, MakerSetupSaverAndUninstaller)
     }
 
     // ---- the uninstaller, with the argument its UninstallString passes
-    const std::string command = MachineValue(UninstallRoot + SaverTitle, "UninstallString");
-    const std::size_t program = command.find("\" ");
-    ASSERT_NE(program, std::string::npos) << command;
-    const uninstallertest::RunResult removal = uninstallertest::RunWithOutput(
-        rtl::Utf8ToWide(InSystem("uninstall.exe")), rtl::Utf8ToWide("/quiet " + command.substr(program + 2)));
+    const uninstallertest::RunResult removal = UninstallSaver(SaverTitle);
     EXPECT_EQ(removal.ExitCode, 0u) << removal.Output;
     ExpectSaverRemoved(SaverTitle);
 

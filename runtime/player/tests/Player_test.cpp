@@ -62,6 +62,15 @@ bool ShowsQuadrants(const testsupport::Picture& p)
            Near(p.At(w / 4, 3 * h / 4), kBlue) && Near(p.At(3 * w / 4, 3 * h / 4), kWhite);
 }
 
+// The background (black) with some light text in the middle, as the show
+// tells why it has no pictures.
+bool ShowsTextOnBackground(const testsupport::Picture& p)
+{
+    if (p.Empty() || !Near(p.At(5, 5), 0) || !Near(p.At(p.Width() - 5, p.Height() - 5), 0))
+        return false;
+    return !p.Part(0, p.Height() / 2 - 20, p.Width(), p.Height() / 2 + 20).IsUniform();
+}
+
 class PlayerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -288,14 +297,8 @@ TEST_P(DamagedMediaTest, ShowsTheBackgroundAndAShortTextWithoutCrashing)
     HWND window = testsupport::FindWindowWait(saver->Id(), kSaverClass);
     ASSERT_NE(window, nullptr);
     const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    // The background, with some light text in the middle.
-    auto drawn = [](const testsupport::Picture& p) {
-        if (p.Empty() || !Near(p.At(5, 5), 0) || !Near(p.At(p.Width() - 5, p.Height() - 5), 0))
-            return false;
-        return !p.Part(0, p.Height() / 2 - 20, p.Width(), p.Height() / 2 + 20).IsUniform();
-    };
-    const auto shot = testsupport::WaitForXArea(screen, drawn, 10s);
-    EXPECT_TRUE(drawn(shot)) << "no text on the background";
+    const auto shot = testsupport::WaitForXArea(screen, ShowsTextOnBackground, 10s);
+    EXPECT_TRUE(ShowsTextOnBackground(shot)) << "no text on the background";
     EXPECT_FALSE(saver->Wait(500ms)) << "the player ended by itself";
     PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
     const auto code = saver->Wait(10s);
@@ -357,14 +360,8 @@ TEST_P(OddShowTest, ShowsThePicturesItCanReadOrSaysThatItCannot)
         const auto shot = testsupport::WaitForXArea(screen, ShowsQuadrants, 4s);
         EXPECT_TRUE(ShowsQuadrants(shot)) << "the readable picture was not shown at once";
     } else {
-        // The background, with some light text in the middle.
-        auto told = [](const testsupport::Picture& p) {
-            if (p.Empty() || !Near(p.At(5, 5), 0) || !Near(p.At(p.Width() - 5, p.Height() - 5), 0))
-                return false;
-            return !p.Part(0, p.Height() / 2 - 20, p.Width(), p.Height() / 2 + 20).IsUniform();
-        };
-        const auto shot = testsupport::WaitForXArea(screen, told, 10s);
-        EXPECT_TRUE(told(shot)) << "a blank screen instead of the text";
+        const auto shot = testsupport::WaitForXArea(screen, ShowsTextOnBackground, 10s);
+        EXPECT_TRUE(ShowsTextOnBackground(shot)) << "a blank screen instead of the text";
     }
     EXPECT_FALSE(saver->Wait(500ms)) << "the player ended by itself";
     PostMessageW(window, WM_KEYDOWN, VK_SPACE, 0);
