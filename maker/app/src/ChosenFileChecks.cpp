@@ -6,7 +6,6 @@
 
 #include <vcl/Picture.h>
 
-#include <rtl/Exception.h>
 #include <rtl/FileUtils.h>
 #include <rtl/Streams.h>
 
