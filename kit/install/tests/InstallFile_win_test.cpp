@@ -661,7 +661,7 @@ TEST_F(UninstallEntries, UninstallerWritesItsProgramEntry)
     EXPECT_TRUE(uninstaller->Net());
     uninstaller->RecordUninstall(key);
     EXPECT_EQ(Read("", "DisplayName"), "Lumora Test");
-    EXPECT_EQ(Read("", "UninstallString"), "\"C:\\Apps\\Lumora\\uninstall.exe\" Lumora Test");
+    EXPECT_EQ(Read("", "UninstallString"), "\"C:\\Apps\\Lumora\\uninstall.exe\" \"Lumora Test\"");
     EXPECT_EQ(Read("\\Files", "Entries"), "<none>");
 }
 

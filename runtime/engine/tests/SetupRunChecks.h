@@ -210,7 +210,7 @@ inline void ExpectSaverInstalled(const TInstalledSaver& Expected)
     const std::string key = UninstallRoot + title;
     EXPECT_EQ(MachineValue(key, "DisplayName"), title);
     const std::string uninstall = InSystem("uninstall.exe");
-    EXPECT_EQ(MachineValue(key, "UninstallString"), std::string(1, '"').append(uninstall).append("\" ").append(title));
+    EXPECT_EQ(MachineValue(key, "UninstallString"), "\"" + uninstall + "\" \"" + title + "\"");
     const std::string list = WinesProgramList();
     EXPECT_NE(list.find(AsListed(title)), std::string::npos) << list;
 }
@@ -227,11 +227,16 @@ inline void ExpectSetupCleanedUp(const std::string& TempFolder)
     EXPECT_EQ(RunOnceValuesNaming(HKEY_CURRENT_USER, "Instavo"), std::vector<std::string>{});
 }
 
-// The installed uninstaller, run quietly as the Uninstall key names it.
+// The installed uninstaller, run quietly with the product name as the
+// saver's UninstallString passes it (in its quotes; the bare title when the
+// key has none).
 inline uninstallertest::RunResult UninstallSaver(const std::string& Title)
 {
+    const std::string command = MachineValue(UninstallRoot + Title, "UninstallString");
+    const std::size_t program = command.find("\" ");
+    const std::string name = program == std::string::npos ? Title : command.substr(program + 2);
     return uninstallertest::RunWithOutput(rtl::Utf8ToWide(InSystem("uninstall.exe")),
-                                          rtl::Utf8ToWide("/quiet " + Title));
+                                          rtl::Utf8ToWide("/quiet " + name));
 }
 
 // The saver gone with its key and its entry in the program list; the shared
