@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "kit/TranslateText.h"
+#include "rtl/ScopeExit.h"
 #include "wizard/BaseInstallForms.h"
 #include "wizard/dlgcmp_TBaseDlg.h"
 
@@ -17,6 +18,7 @@ TBaseFormContainer::TBaseFormContainer(rtl::TComponent* Owner) : vcl::TForm(Owne
 TBaseFormContainer::~TBaseFormContainer()
 {
     // The pages are components of the container and go with it.
+    shownPage_ = nullptr;
     pages_.clear();
 }
 
@@ -44,6 +46,8 @@ void TBaseFormContainer::CreateComponents()
     Tabs->SetAlign(vcl::alTop);
     Tabs->SetHeight(0);
     Tabs->SetVisible(false);
+    Tabs->OnChanging = [this](rtl::TObject*, bool& AllowChange) { TabsChanging(AllowChange); };
+    Tabs->OnChange = [this](rtl::TObject*) { TabsChange(); };
 
     OnCreate = [this](rtl::TObject*) { FormCreate(); };
     OnShow = [this](rtl::TObject*) { FormShow(); };
@@ -72,6 +76,7 @@ int TBaseFormContainer::BuildPages()
 {
     if (!CurrentDialogManager)
         throw rtl::Exception(kit::TranslateText("The current dialog manager is not defined"));
+    shownPage_ = nullptr;
     pages_.clear();
     for (int i = 0; i < InstallFormCount(); ++i) {
         const TBIFEntry& entry = GetInstallForm(i);
@@ -137,10 +142,16 @@ bool TBaseFormContainer::ShowPage(int Index, bool Backward)
             Index += Backward ? -1 : 1;
             continue;
         }
-        TBaseInstallForm* leaving = ActivePage();
+        TBaseInstallForm* leaving = shownPage_;
         if (leaving && leaving != page)
             leaving->PageLeaving();
-        Tabs->SetTabIndex(Index);
+        shownPage_ = page;
+        {
+            // The tab follows the page shown here: TabsChange has nothing to do.
+            showingPage_ = true;
+            rtl::ScopeExit shown([this]() noexcept { showingPage_ = false; });
+            Tabs->SetTabIndex(Index);
+        }
         SetCaption(page->Caption());
         // Only the active page is visible, so the keys reach its buttons.
         for (TBaseInstallForm* other : pages_)
@@ -202,6 +213,23 @@ void TBaseFormContainer::FormResize()
         return;
     for (TBaseInstallForm* page : pages_)
         FitPage(*page);
+}
+
+void TBaseFormContainer::TabsChanging(bool&)
+{
+    // The tabs are about to select another page: the active one is left
+    // here, once.
+    if (TBaseInstallForm* page = std::exchange(shownPage_, nullptr))
+        page->PageLeaving();
+}
+
+void TBaseFormContainer::TabsChange()
+{
+    if (showingPage_)
+        return;
+    const int index = Tabs->TabIndex();
+    if (!ShowPage(index, true))
+        ShowPage(index, false);
 }
 
 void TBaseFormContainer::FormClose(vcl::TCloseAction& Action)

@@ -11,6 +11,7 @@
 #include "kit/InstallDriver.h"
 #include "kit/KitState.h"
 #include "kit/TranslateText.h"
+#include "kit/cmp_TInstallFile.h"
 #include "kit/cmp_TTranslator.h"
 #include "kit/exceptions_Tarvel.h"
 #include "wizard/BaseInstallForms.h"
@@ -298,7 +299,8 @@ void TDialogManager::ShowChangeDisk(rtl::TObject* ParameterObject)
     if (!disk)
         throw rtl::Exception(std::string("TChangeDiskDlg says bad second parameter"));
     // Tells the install file that the next disk has been asked for.
-    installFile->SetTag(1);
+    if (auto* file = dynamic_cast<kit::TCustomInstallFile*>(installFile))
+        file->SetDiskRequestAnswered(true);
     form->DiskParameter = disk;
     form->PrepareForm();
     form->ApplyLanguage();

@@ -84,6 +84,8 @@ void TCopyFileForm::CreateComponents()
     CancelBtn->Cancel = true;
     CancelBtn->SetCaption("Cancel");
     CancelBtn->GLID = 6;
+    DrawCancelGlyph(CancelBtn->Glyph());
+    CancelBtn->NumGlyphs = 2;
     CancelBtn->TabStop = true;
     CancelBtn->OnClick = [this](rtl::TObject*) { CancelCopy(); };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "WizardFixture.h"
+#include "kit/cmp_TInstallFile.h"
 #include "kit/exceptions_Tarvel.h"
 
 namespace wizardtest {
@@ -49,7 +50,8 @@ protected:
     ChangeDisk()
     {
         NewManager(wizard::dmChangeDisk, "DiskManager");
-        installFile = new kittest::TTestFile(&scriptForm_, "File1");
+        installFile = new kit::TInstallFile(&scriptForm_);
+        installFile->SetName("File1");
         disk.NewDisk = 2;
         disk.Path = "A:\\";
         items.Items = {installFile, &disk};
@@ -70,7 +72,7 @@ protected:
 
     wizard::TBCDFRegistration diskForm =
         wizard::RegisterChangeDiskForm(wizard::FormClassOf<wizard::TBaseChangeDiskForm, TTestDiskForm>());
-    kittest::TTestFile* installFile = nullptr;
+    kit::TInstallFile* installFile = nullptr;
     kit::TDiskParameter disk;
     kit::TParameterList items;
     vcl::TTimer clicker{nullptr};
@@ -103,7 +105,7 @@ TEST_F(ChangeDisk, TheParametersAreCheckedBeforeAnyFormIsShown)
         }
     }
     EXPECT_EQ(RunLog(), TLog{});
-    EXPECT_EQ(installFile->Tag(), 0);
+    EXPECT_FALSE(installFile->DiskRequestAnswered());
 }
 
 TEST_F(ChangeDisk, TheFormAsksForTheDiskAndTheInstallGoesOnWithItsAnswer)
@@ -111,7 +113,7 @@ TEST_F(ChangeDisk, TheFormAsksForTheDiskAndTheInstallGoesOnWithItsAnswer)
     ClickWhenShown(&TTestDiskForm::OKBtn);
     driver->BroadcastMessage(driver, kit::nmChangeDisk, &items);
     EXPECT_EQ(RunLog(), TLog{"disk 2"});
-    EXPECT_EQ(installFile->Tag(), 1);  // the file shows no prompt of its own
+    EXPECT_TRUE(installFile->DiskRequestAnswered());  // the file shows no prompt of its own
     EXPECT_EQ(disk.Path, "D:\\");
 }
 

@@ -55,6 +55,18 @@ private:
     fs::path path_;
 };
 
+// Some pixels of the red of the Cancel glyph's cross.
+bool HasCancelCross(const testsupport::Picture& Picture)
+{
+    int red = 0;
+    for (int y = 0; y < Picture.Height(); ++y)
+        for (int x = 0; x < Picture.Width(); ++x) {
+            const std::uint32_t rgb = Picture.At(x, y);
+            red += ((rgb >> 16) & 0xFF) > 0x90 && ((rgb >> 8) & 0xFF) < 0x40 && (rgb & 0xFF) < 0x40;
+        }
+    return red >= 8;
+}
+
 int BarPosition(vcl::TProgressBar* Bar) { return static_cast<int>(SendMessageW(Bar->Handle(), PBM_GETPOS, 0, 0)); }
 
 class CopyProgress : public WizardFixture {
@@ -99,6 +111,11 @@ TEST_F(CopyProgress, ARunShowsThePassUpToItsFullTotalsAtItsPlace)
             EXPECT_FALSE(barPicture.IsUniform()) << "the total bar is not drawn";
             const RECT header = testsupport::WindowArea(form->Panel4->Handle());
             EXPECT_FALSE(testsupport::CaptureXArea(header).IsUniform()) << "the texts are not drawn";
+            // The Cancel button shows its red cross beside its text.
+            EXPECT_EQ(form->CancelBtn->NumGlyphs, 2);
+            const testsupport::Picture cancel = testsupport::WaitForXArea(
+                testsupport::WindowArea(form->CancelBtn->Handle()), HasCancelCross, std::chrono::seconds(5));
+            EXPECT_TRUE(HasCancelCross(cancel)) << "the Cancel button's glyph is not drawn";
         }
     };
     driver->Run();

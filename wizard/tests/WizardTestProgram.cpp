@@ -4,6 +4,8 @@
 #include <vcl/Application.h>
 #include <vcl/WindowEnum.h>
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include "kit/KitState.h"
 #include "kit/archive/TrvlCompress.h"
 #include "kit/exceptions_Tarvel.h"
+#include "wizard/dlgcmp_TBaseContainer.h"
 
 namespace wizardtest {
 
@@ -180,6 +183,12 @@ void TTestPage::PrepareForm()
         NameEdit->SetFocus();
 }
 
+void TTestPage::PageLeaving()
+{
+    if (auto* dialog = dynamic_cast<TTestPageDlg*>(DC); dialog && dialog->LogLeaving)
+        RunLog().push_back("leave " + Caption());
+}
+
 bool TTestPage::SkipPage() const
 {
     auto* dialog = dynamic_cast<TTestPageDlg*>(DC);
@@ -263,6 +272,25 @@ TClickScript::TClickScript(std::vector<TStep> Steps) : steps_(std::move(Steps))
 
 TClickScript::~TClickScript() { timer_.SetEnabled(false); }
 
+namespace {
+
+// What the tab control tells its parent when a click selects Index.
+void SelectTab(TTestPage& Page, int Index)
+{
+    auto* container = dynamic_cast<wizard::TBaseFormContainer*>(Page.Owner());
+    ASSERT_NE(container, nullptr) << "the page is not in a wizard";
+    HWND tabs = container->Tabs->Handle();
+    auto notify = [tabs](UINT Code) {
+        NMHDR header{tabs, static_cast<UINT_PTR>(GetDlgCtrlID(tabs)), Code};
+        SendMessageW(GetParent(tabs), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+    };
+    notify(TCN_SELCHANGING);
+    SendMessageW(tabs, TCM_SETCURSEL, static_cast<WPARAM>(Index), 0);
+    notify(TCN_SELCHANGE);
+}
+
+}  // namespace
+
 void TClickScript::Tick()
 {
     if (Done())
@@ -291,6 +319,8 @@ void TClickScript::Tick()
         PostKey(page->NameEdit->Handle(), VK_ESCAPE);
     else if (step.Action == "Close")
         PostMessageW(GetAncestor(page->Handle(), GA_ROOT), WM_CLOSE, 0, 0);
+    else if (step.Action.rfind("Tab", 0) == 0)
+        SelectTab(*page, std::stoi(step.Action.substr(3)));
     else
         ADD_FAILURE() << "unknown step " << step.Action;
 }

@@ -74,6 +74,8 @@ public:
 
     void PrepareForm() override;
     bool SkipPage() const override;
+    // Logs "leave <caption>" when its dialog asks for it.
+    void PageLeaving() override;
 
     // The live pages, oldest first.
     static const std::vector<TTestPage*>& Live();
@@ -93,6 +95,7 @@ public:
     bool Skip = false;           // the page asks to be skipped
     bool Showable = true;        // CanShow's answer
     bool FailOnPrepare = false;  // PrepareForm raises "The page cannot be prepared"
+    bool LogLeaving = false;     // the page logs "leave <caption>" when it is left
     kit::TNotificationCode ShowOn = kit::nmWelcome;
     // Runs each time the page prepares itself (it is the wizard's active page then).
     std::function<void(TTestPage&)> OnPrepare;
@@ -116,7 +119,8 @@ std::span<const wizard::TDialogUnit> TestUnitsWithoutDialogUnit();
 // A step waits until a live test page with its caption is the visible page
 // of an enabled window, then acts on it: "Next", "Back", "Cancel" (the
 // buttons), "Enter", "Esc" (keys on the page's edit), "Close" (WM_CLOSE to
-// the window that holds the page).
+// the window that holds the page), "Tab<n>" (the wizard's hidden tabs
+// select the n-th page as a click on them would).
 class TClickScript {
 public:
     struct TStep {

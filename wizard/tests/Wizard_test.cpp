@@ -202,6 +202,23 @@ TEST_F(WizardRun, PagesThatAskToBeSkippedArePassedOver)
     }
 }
 
+// The wizard's hidden tabs select a page as its buttons do: the active page
+// is left once, and the page of the tab is shown, or the nearest one before
+// it that does not ask to be skipped.
+TEST_F(WizardRun, TheTabsSelectThePageAndLeaveTheActiveOne)
+{
+    for (TTestPageDlg* page : {pageA, pageB, pageC})
+        page->LogLeaving = true;
+    EXPECT_EQ(RunWith({{"C", "Tab2"}, {"A", "Next"}, {"Done", "Next"}}),
+              (TLog{"prepare C first", "leave C", "prepare A last", "prepare Done first last", "ending good"}));
+
+    RunLog().clear();
+    pageB->Skip = true;
+    EXPECT_EQ(RunWith({{"C", "Tab1"}, {"C", "Next"}, {"A", "Next"}, {"Done", "Next"}}),
+              (TLog{"prepare C first", "leave C", "prepare C first", "leave C", "prepare A last",
+                    "prepare Done first last", "ending good"}));
+}
+
 TEST_F(WizardRun, DialogsOfOtherManagersAndDialogsThatCannotShowAreLeftOut)
 {
     pageB->Showable = false;

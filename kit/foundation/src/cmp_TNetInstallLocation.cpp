@@ -359,8 +359,10 @@ std::int64_t TCustomNetInstallLocation::QueryFileSize()
         DWORD high = 0;
         SetLastError(NO_ERROR);
         const DWORD low = winInet_.FtpGetFileSize(fileHandle_, &high);
+        // A server that does not tell the size (no SIZE command) still sends
+        // the file: it is received without a size to check it against.
         if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
-            RaiseNIL<ENIL_FailDataQuery>("Could not query file %s on server", {remoteFileName_});
+            return 0;
         return (static_cast<std::int64_t>(high) << 32) | low;
     }
     std::array<char, 33> text{};

@@ -191,10 +191,10 @@ TEST(LanguageTable, ATableIsReadInItsLanguagesCodePage)
         const char* Bytes;
         const char* Text;
     } tables[] = {
-        {kit::trlFrench, "5;Suivant \xBB\r\n6;Arr\xEAter", "S5@0=Suivant \xC2\xBB S6@1=Arr\xC3\xAAter "},
+        {kit::trlFrench, "5;Suivant \xBB\r\n6;Arr\xEAter", "S5@0=Suivant \xC2\xBB S6@1=Arr\xC3\xAAter"},
         {kit::trlRussian, "5;\xC4\xE0\xEB\xE5\xE5\r\n6;\xCE\xF2\xEC\xE5\xED\xE0",
-         "S5@0=\xD0\x94\xD0\xB0\xD0\xBB\xD0\xB5\xD0\xB5 S6@1=\xD0\x9E\xD1\x82\xD0\xBC\xD0\xB5\xD0\xBD\xD0\xB0 "},
-        {kit::trlPolish, "5;Dalej\r\n6;Zako\xF1" "cz", "S5@0=Dalej S6@1=Zako\xC5\x84" "cz "},
+         "S5@0=\xD0\x94\xD0\xB0\xD0\xBB\xD0\xB5\xD0\xB5 S6@1=\xD0\x9E\xD1\x82\xD0\xBC\xD0\xB5\xD0\xBD\xD0\xB0"},
+        {kit::trlPolish, "5;Dalej\r\n6;Zako\xF1" "cz", "S5@0=Dalej S6@1=Zako\xC5\x84" "cz"},
     };
     for (const auto& table : tables) {
         SCOPED_TRACE(table.Text);

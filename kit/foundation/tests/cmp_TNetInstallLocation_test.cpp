@@ -43,6 +43,7 @@ struct FakeInet {
     DWORD status = 200;
     std::string contentLength;  // empty: no such header
     DWORD ftpSize = 0;
+    bool ftpSizeFails = false;  // the server does not tell the size
     std::set<std::string> missingEntries;
     bool loadFails = false;
     bool connectFails = false, readFails = false, closeFails = false;
@@ -174,6 +175,10 @@ BOOL WINAPI FakeHttpQuery(HINTERNET, DWORD Level, LPVOID Buffer, LPDWORD Length,
 DWORD WINAPI FakeFtpSize(HINTERNET, LPDWORD High)
 {
     *High = 0;
+    if (Fake->ftpSizeFails) {
+        SetLastError(ERROR_INTERNET_EXTENDED_ERROR);
+        return INVALID_FILE_SIZE;
+    }
     return Fake->ftpSize;
 }
 
@@ -489,6 +494,7 @@ TEST_F(NetLocationFake, StatusAndLengthDecideWhetherTheFileArrived)
         {kit::ipHTTP, 200, "100", 0, std::string(60, 'h'), "ENIL_ReadFile", "(60 of 100 bytes arrived)"},
         {kit::ipFTP, 0, "", 100, std::string(60, 'f'), "ENIL_ReadFile", "(60 of 100 bytes arrived)"},
         {kit::ipFTP, 0, "", 0, "", "ENIL_FileNotFound", "Could not find the file a.1 on the server"},
+        {kit::ipFTP, 0, "", 0, "no size from the server", nullptr, ""},
     };
     for (const Case& c : cases) {
         fake = FakeInet();
@@ -496,6 +502,7 @@ TEST_F(NetLocationFake, StatusAndLengthDecideWhetherTheFileArrived)
         fake.status = c.status;
         fake.contentLength = c.contentLength;
         fake.ftpSize = c.ftpSize;
+        fake.ftpSizeFails = c.body == "no size from the server";
         if (c.body == "404 at the start is data")
             fake.contentLength = std::to_string(c.body.size());
         SCOPED_TRACE(c.body);

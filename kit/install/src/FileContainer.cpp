@@ -268,7 +268,7 @@ void TFileContainer::DoNewDisk(TCustomInstallFile* File, TDiskParameter& Disk)
     std::string path = Disk.Path;
     if (OnNewDisk) {
         OnNewDisk(File, Disk.NewDisk, path);
-        File->SetTag(1);  // answered: the file shows no prompt of its own
+        File->SetDiskRequestAnswered(true);  // the file shows no prompt of its own
     }
     Disk.Path = path;
 }

@@ -17,6 +17,8 @@ bool SystemRestartMove(const std::string& Existing, const std::string& New)
 {
     // Without the replace flag the move at the next start would find the old
     // file still there and leave it.
+    if (New.empty())
+        return MoveFileExW(rtl::Utf8ToWide(Existing).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
     return MoveFileExW(rtl::Utf8ToWide(Existing).c_str(), rtl::Utf8ToWide(New).c_str(),
                        MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING) != 0;
 }
@@ -38,6 +40,20 @@ std::string FreeTemporaryName(const std::string& Folder, const std::string& Base
         std::string extension(1, '.');
         extension += std::to_string(n);
         std::string candidate = rtl::ChangeFileExt(Base, extension);
+        if (!NameTaken(Folder + candidate))
+            return candidate;
+    }
+}
+
+// The first of Base followed by ".old", ".old2", ".old3", ... that names
+// nothing in Folder: the name the old file waits under while its new copy
+// is written.
+std::string FreeSetAsideName(const std::string& Folder, const std::string& Base)
+{
+    for (unsigned long n = 1;; ++n) {
+        std::string candidate = Base + ".old";
+        if (n > 1)
+            candidate += std::to_string(n);
         if (!NameTaken(Folder + candidate))
             return candidate;
     }
@@ -73,8 +89,16 @@ TInUseOutcome ReplaceInUseFile(const std::string& DestFolder, const std::string&
 {
     const std::string folder = rtl::IncludeTrailingPathDelimiter(DestFolder);
     const std::string full = folder + DestName;
-    if (!rtl::FileExists(full) || DeleteFileW(rtl::Utf8ToWide(full).c_str()))
+    if (!rtl::FileExists(full))
         return {};
+    // Renaming fails for a file held open without leave to delete it, as
+    // deleting it would: that is the file in use. A free file keeps its
+    // content under another name in the same folder until its new copy is
+    // complete. (A program's mapped image can be renamed but not deleted:
+    // DropSetAsideFile leaves it to the next start.)
+    const std::string aside = FreeSetAsideName(folder, DestName);
+    if (MoveFileExW(rtl::Utf8ToWide(full).c_str(), rtl::Utf8ToWide(folder + aside).c_str(), 0))
+        return {false, {}, aside};
 
     TInstallDriver* const driver = CurrentInstall;
     if (GetWindowsPlatform() == kWindows95Family) {
@@ -82,14 +106,14 @@ TInUseOutcome ReplaceInUseFile(const std::string& DestFolder, const std::string&
         // copy's name is made from the old file's short name, so that both
         // names of the line are 8.3 names.
         const std::string shortFull = GetShortPath(full);
-        TInUseOutcome outcome{true, FreeTemporaryName(folder, rtl::ExtractFileName(shortFull))};
+        TInUseOutcome outcome{true, FreeTemporaryName(folder, rtl::ExtractFileName(shortFull)), {}};
         AddWininitRename(shortFull, rtl::ExtractFilePath(shortFull) + outcome.TempName, ComponentName);
         if (driver)
             driver->SetReboot(true);
         return outcome;
     }
 
-    TInUseOutcome outcome{true, FreeTemporaryName(folder, DestName)};
+    TInUseOutcome outcome{true, FreeTemporaryName(folder, DestName), {}};
     const std::string temp = folder + outcome.TempName;
     if (driver)
         driver->SetReboot(true);
@@ -109,6 +133,29 @@ TInUseOutcome ReplaceInUseFile(const std::string& DestFolder, const std::string&
     }
     driver->AddUnfinished(*batch, 1);
     return outcome;
+}
+
+void DropSetAsideFile(const std::string& DestFolder, const std::string& SetAsideName)
+{
+    const std::string aside = rtl::IncludeTrailingPathDelimiter(DestFolder) + SetAsideName;
+    const std::wstring wide = rtl::Utf8ToWide(aside);
+    // A read-only old file is going away all the same.
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (DeleteFileW(wide.c_str()))
+        return;
+    // A running program still maps the old file: the new copy is in place,
+    // the old one goes when Windows starts again, as a file in use does.
+    if (RestartMove)
+        RestartMove(aside, {});
+    if (TInstallDriver* const driver = CurrentInstall)
+        driver->SetReboot(true);
+}
+
+bool RestoreSetAsideFile(const std::string& DestFolder, const std::string& SetAsideName, const std::string& DestName)
+{
+    const std::string folder = rtl::IncludeTrailingPathDelimiter(DestFolder);
+    return MoveFileExW(rtl::Utf8ToWide(folder + SetAsideName).c_str(), rtl::Utf8ToWide(folder + DestName).c_str(),
+                       MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 }  // namespace kit

@@ -1,6 +1,7 @@
 // TCustomInstallFile: the compress, copy and install passes and the
 // registrations that follow an install.
 #include <memory>
+#include <utility>
 
 #include "InstallFileShared.h"
 #include "kit/FileRegistration.h"
@@ -185,6 +186,7 @@ void TCustomInstallFile::DoInstall()
 {
     deferred_ = false;
     deferredName_.clear();
+    setAsideName_.clear();
     try {
         ReportToContainer(icBeforeInstall);
         OnBeforeInstall(this);
@@ -222,6 +224,8 @@ void TCustomInstallFile::DoInstall()
             willInstall_ = false;
         }
     }
+    // Whatever stops the new copy from being written puts the old one back.
+    rtl::ScopeExit settle([this]() noexcept { SettleOldCopy(); });
     if (!willInstall_) {
         ReportToContainer(icInstallSkipped);
         FinishInstall();
@@ -279,6 +283,7 @@ void TCustomInstallFile::ExtractFromArchive(TTrvlCompress& Compressor)
         files.Add(GetSourcePath());
         Compressor.SetFilesToProcess(files);
         Compressor.ExtractFiles();
+        SettleOldCopy();
 
         FinishInstall();
         OnAfterInstall(this);
@@ -301,9 +306,25 @@ void TCustomInstallFile::ReplaceInUseFile()
         Container()->DoInformationEventControl(this, icReplacing, this);
     willInstall_ = true;
     const TInUseOutcome outcome = MakeRoomForFile(GetDestPath(), destName_);
+    setAsideName_ = outcome.SetAsideName;
     if (outcome.Deferred) {
         deferred_ = true;
         deferredName_ = outcome.TempName;
+    }
+}
+
+void TCustomInstallFile::SettleOldCopy() noexcept
+{
+    if (setAsideName_.empty())
+        return;
+    const std::string aside = std::exchange(setAsideName_, {});
+    try {
+        if (rtl::FileExists(GetFullDestPath()))
+            DropSetAsideFile(GetDestPath(), aside);
+        else
+            RestoreSetAsideFile(GetDestPath(), aside, destName_);
+    } catch (...) {
+        // The old copy stays under its set-aside name: nothing is lost.
     }
 }
 
@@ -346,7 +367,15 @@ void TCustomInstallFile::RegisterHelp() { RegisterHelpFile(destName_, GetDestPat
 
 bool TCustomInstallFile::UpdateSharedDLLCount() { return kit::UpdateSharedDLLCount(GetFullDestPath(), Name()); }
 
-void TCustomInstallFile::RegisterActiveX() { kit::RegisterActiveX(GetDestPath(), destName_, fileName_, Name()); }
+void TCustomInstallFile::RegisterActiveX()
+{
+    // Through the two overridables, so that a descendant's way of
+    // registering a server is the one used.
+    if (rtl::UpperCase(rtl::ExtractFileExt(fileName_)) == ".EXE")
+        RegisterEXEServer();
+    else
+        RegisterDLLServer();
+}
 
 void TCustomInstallFile::RegisterDLLServer() { kit::RegisterDLLServer(GetDestPath(), destName_, Name()); }
 

@@ -53,7 +53,7 @@ void TCustomInstallFile::CompressorStatus(TTrvlCompress&, const TlzhFileStats& S
 
 void TCustomInstallFile::CompressorNewDisk(TTrvlCompress& Compressor, int DiskNumber, std::string& Path)
 {
-    SetTag(0);
+    diskRequestAnswered_ = false;
     try {
         TDiskParameter disk;
         disk.NewDisk = DiskNumber;
@@ -67,17 +67,17 @@ void TCustomInstallFile::CompressorNewDisk(TTrvlCompress& Compressor, int DiskNu
         BroadcastMessage(this, nmChangeDisk, &list);
         if (Container())
             Container()->DoInformationEventControl(this, icChangeDisk, &list);
-        if (!OnNewDisk && Tag() == 0) {
-            const std::string text = rtl::Format(TranslateText("Please insert disk #%d"), {DiskNumber});
+        if (!OnNewDisk && !diskRequestAnswered_) {
+            const std::string text = FormatTranslated("Please insert disk #%d", {DiskNumber});
             const vcl::TModalResult answer = vcl::MessageDlg(text, vcl::mtInformation, vcl::mbOKCancel);
             Compressor.SetAbort(answer == vcl::mrCancel);
         }
         Path = StripBackslash(disk.Path);
     } catch (...) {
-        SetTag(0);
+        diskRequestAnswered_ = false;
         throw;
     }
-    SetTag(0);
+    diskRequestAnswered_ = false;
 }
 
 // --- information -----------------------------------------------------------------------------------

@@ -72,10 +72,13 @@ void TUninstallEXE::RecordUninstall(const std::string& Key)
                              {Name()});
     const std::string product = CurrentInstall->ProductName();
     RegWriteString(MachineRoot, Key, "DisplayName", product);
+    // Both in quotes: the system splits the command at blanks, and the
+    // uninstaller takes the name between the quotes exactly as it stands.
     std::string command(1, '"');
     command += GetFullDestPath();
-    command += "\" ";
+    command += "\" \"";
     command += product;
+    command += '"';
     RegWriteString(MachineRoot, Key, "UninstallString", command);
 }
 

@@ -14,6 +14,7 @@
 #include "rtl/FileUtils.h"
 #include "rtl/ScopeExit.h"
 #include "rtl/StrUtils.h"
+#include "vcl/Application.h"
 #include "vcl/StartProgram.h"
 
 namespace kit {
@@ -42,15 +43,6 @@ std::int32_t LastError() { return static_cast<std::int32_t>(GetLastError()); }
 std::int64_t WholeSeconds(std::chrono::milliseconds Time) { return (Time.count() + 999) / 1000; }
 
 }  // namespace
-
-void RegisterActiveX(std::string_view DestFolder, std::string_view DestName, std::string_view FileName,
-                     std::string_view ComponentName)
-{
-    if (rtl::UpperCase(rtl::ExtractFileExt(FileName)) == ".EXE")
-        RegisterEXEServer(DestFolder, DestName, ComponentName);
-    else
-        RegisterDLLServer(DestFolder, DestName, ComponentName);
-}
 
 void RegisterDLLServer(std::string_view DestFolder, std::string_view DestName, std::string_view ComponentName)
 {
@@ -120,8 +112,9 @@ void RegisterEXEServer(std::string_view DestFolder, std::string_view DestName, s
                                   {path, path, ComponentName, error});
     }
 
+    // The windows go on painting while the server registers itself.
     const auto waitMs = static_cast<DWORD>(std::clamp<std::int64_t>(Timeout.count(), 0, INFINITE - 1));
-    if (WaitForSingleObject(process.Get(), waitMs) != WAIT_OBJECT_0)
+    if (!vcl::Application->WaitWithMessages(process.Get(), waitMs))
         throw IECustomInstallFile(fmt,
                                   "Could not register the ActiveX component, %s, because the program was still "
                                   "registering itself %d seconds after it was started. The file component is %s",

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "DefaultTheme.h"
 #include "kit/KitState.h"
 #include "kit/cmp_TPathSpecifier.h"
 #include "kit/exceptions_Tarvel.h"
@@ -46,6 +47,8 @@ TCustomInstall::TCustomInstall(rtl::TComponent* Owner)
     SetAllowChoice(false);
     SetAllowChangeDir(true);
     SetGroupName("Main");
+    // The wizard pages' picture until the program gives its own.
+    DrawDefaultTheme(*dialogThemeBitmap_);
     sourceDir_ = GetSourceDir();
     vcl::Application->OnException = [this](rtl::TObject* Sender, const std::exception& E) {
         HandleInstallException(Sender, E);

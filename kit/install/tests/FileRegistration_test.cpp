@@ -19,6 +19,8 @@
 #include "RegistryScratch.h"
 #include "kit/exceptions_Tarvel.h"
 #include "kit/routines_API.h"
+#include "rtl/FileUtils.h"
+#include "rtl/ScopeExit.h"
 #include "rtl/Unicode.h"
 #include "testsupport/Process.h"
 #include "vcl/Registry.h"
@@ -229,8 +231,7 @@ TEST_F(FileRegistration, RegistryThatCannotBeWrittenIsReported)
 
 // --- COM servers ---------------------------------------------------------------------
 
-// A file put in place and registered through RegisterActiveX, whose own file
-// name decides between a library and a program.
+// A file put in place and registered as a library or a program server.
 struct ServerCase {
     const char* fixture;  // a built fixture, or a text for a file that is none
     const char* name;     // its name once installed ("" for none at all)
@@ -255,7 +256,7 @@ TEST_F(FileRegistration, LibraryServersRegisterThemselvesFromTheirFolder)
         const std::string path = folder + c.name;
         Place(c.fixture, folder, c.name);
         try {
-            kit::RegisterActiveX(folder, c.name, c.name, kComponent);
+            kit::RegisterDLLServer(folder, c.name, kComponent);
             EXPECT_STREQ(c.failure, "");
             vcl::TRegistry user;
             ASSERT_TRUE(user.OpenKey("\\Software\\LumoraTest\\ComServer", false));
@@ -289,7 +290,7 @@ TEST_F(FileRegistration, ProgramServersAreStartedHiddenAndWaitedFor)
         const std::string path = folder + c.name;
         Place(c.fixture, folder, c.name);
         try {
-            kit::RegisterActiveX(folder, c.name, c.name, kComponent);
+            kit::RegisterEXEServer(folder, c.name, kComponent);
             EXPECT_STREQ(c.failure, "");
         } catch (const kit::IECustomInstallFile& e) {
             EXPECT_EQ(e.Message().rfind("Could not register the ActiveX component, " + path + c.failure, 0), 0u)
@@ -304,10 +305,19 @@ TEST_F(FileRegistration, ProgramServersAreStartedHiddenAndWaitedFor)
     }
 }
 
+int gTimerTicks = 0;
+void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD) { ++gTimerTicks; }
+
+// While the server registers itself the program's windows go on painting:
+// the messages of its thread (here a timer's) are handled during the wait.
 TEST_F(FileRegistration, ProgramServerStillRunningAfterItsTimeFails)
 {
     const std::string folder = Folder("Slow");
     Place("fixture_exe_server_slow.exe", folder, "Slow.exe");
+    gTimerTicks = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, &CountTick);
+    ASSERT_NE(timer, 0u);
+    rtl::ScopeExit stopTimer([timer]() noexcept { KillTimer(nullptr, timer); });
     try {
         kit::RegisterEXEServer(folder, "Slow.exe", kComponent, 2s);
         ADD_FAILURE() << "a server still running was taken as registered";
@@ -316,6 +326,7 @@ TEST_F(FileRegistration, ProgramServerStillRunningAfterItsTimeFails)
                                    "Slow.exe, because the program was still registering itself 2 seconds after it "
                                    "was started. The file component is Viewer");
     }
+    EXPECT_GE(gTimerTicks, 3) << "no message was handled while the server was waited for";
     // The server was started in its folder; it ends on its own.
     EXPECT_EQ(ReadFile(folder + "regserver.txt"), "\"" + folder + "Slow.exe\" /REGSERVER");
     EXPECT_EQ(CurrentDirectory(), startDirectory_);
@@ -340,7 +351,10 @@ TEST_F(FileRegistration, ServerThatIsNotThereIsRefusedBeforeAnythingRuns)
     };
     for (const auto& c : cases) {
         try {
-            kit::RegisterActiveX(c.destFolder, c.destName, c.fileName, kComponent);
+            if (rtl::ExtractFileExt(c.fileName) == ".exe")
+                kit::RegisterEXEServer(c.destFolder, c.destName, kComponent);
+            else
+                kit::RegisterDLLServer(c.destFolder, c.destName, kComponent);
             ADD_FAILURE() << c.what;
         } catch (const kit::IECustomInstallFile& e) {
             EXPECT_EQ(e.Message(), blank) << c.what;

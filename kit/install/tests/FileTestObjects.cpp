@@ -72,13 +72,11 @@ void TLoggingFile::ReadInfoFromFile()
 
 kit::TInUseOutcome TLoggingFile::MakeRoomForFile(const std::string& DestFolder, const std::string& Name)
 {
+    if (!destinationInUse)
+        return kit::TInstallFile::MakeRoomForFile(DestFolder, Name);
     const std::string full = kit::AppendBackslash(DestFolder) + Name;
-    if (!destinationInUse) {
-        rtl::DeleteFile(full);
-        return {};
-    }
     Write("in use " + full);
-    return {true, rtl::ChangeFileExt(Name, ".1")};
+    return {true, rtl::ChangeFileExt(Name, ".1"), {}};
 }
 
 TStatusDialog::TStatusDialog(rtl::TComponent* Owner, const char* Name, TFileLog* Log)

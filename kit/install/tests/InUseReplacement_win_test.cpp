@@ -192,17 +192,53 @@ protected:
     rtl::TDataModule module_;
 };
 
+// A free file waits under the first free set-aside name until its new copy
+// is complete; then it goes, or, when the new copy never came, it is put
+// back over whatever was left under its name.
 TEST_F(KitInUseReplacement, MissingOrFreeFileIsNotDeferred)
 {
     TStandInDriver driver(&module_, "D");
-    for (const bool present : {false, true}) {
-        SCOPED_TRACE(present ? "a free file" : "no file");
-        if (present)
+    const struct {
+        const char* what;
+        bool present;
+        const char* taken;  // a name already in the folder
+        const char* aside;
+    } cases[] = {
+        {"no file", false, nullptr, ""},
+        {"a free file", true, nullptr, "Name.dll.old"},
+        {"a free file beside an earlier .old", true, "Name.dll.old", "Name.dll.old2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(rtl::Utf8Path(folder_));
+        fs::create_directories(rtl::Utf8Path(folder_));
+        if (c.present)
             WriteText(File("Name.dll"), "old");
+        if (c.taken)
+            WriteText(File(c.taken), "kept");
         const auto outcome = kit::ReplaceInUseFile(folder_, "Name.dll", "InstallFile1");
         EXPECT_FALSE(outcome.Deferred);
         EXPECT_EQ(outcome.TempName, "");
+        EXPECT_EQ(outcome.SetAsideName, c.aside);
         EXPECT_FALSE(Exists(File("Name.dll")));
+        if (c.present) {
+            EXPECT_EQ(ReadText(File(c.aside)), "old");
+            // The new copy never came (a half-written one stands in its
+            // place): the old file comes back.
+            WriteText(File("Name.dll"), "half");
+            EXPECT_TRUE(kit::RestoreSetAsideFile(folder_, outcome.SetAsideName, "Name.dll"));
+            EXPECT_EQ(ReadText(File("Name.dll")), "old");
+            EXPECT_FALSE(Exists(File(c.aside)));
+            // Again, and this time the new copy is complete: the old one goes.
+            const auto again = kit::ReplaceInUseFile(folder_, "Name.dll", "InstallFile1");
+            WriteText(File("Name.dll"), "new");
+            kit::DropSetAsideFile(folder_, again.SetAsideName);
+            EXPECT_EQ(ReadText(File("Name.dll")), "new");
+            EXPECT_FALSE(Exists(File(again.SetAsideName)));
+        }
+        if (c.taken) {
+            EXPECT_EQ(ReadText(File(c.taken)), "kept");
+        }
         EXPECT_FALSE(driver.reboot);
         EXPECT_TRUE(driver.unfinished.empty());
     }
@@ -239,6 +275,35 @@ TEST_F(KitInUseReplacement, HeldFileIsMovedAtTheNextStart)
         // The next run finds Name.1 taken.
         WriteText(File(expected), "new");
     }
+}
+
+// An old file that could be moved aside but not deleted once its new copy
+// is in place (a running program still maps it) is deleted at the next
+// start of Windows, which the installation then asks for.
+TEST_F(KitInUseReplacement, OldFileStillHeldAfterTheNewCopyGoesAtTheNextStart)
+{
+    const TRestartLock lock;
+    WriteText(File("Name.dll"), "old");
+    TStandInDriver driver(&module_, "D");
+    const auto outcome = kit::ReplaceInUseFile(folder_, "Name.dll", "InstallFile1");
+    ASSERT_FALSE(outcome.Deferred);
+    ASSERT_EQ(outcome.SetAsideName, "Name.dll.old");
+    WriteText(File("Name.dll"), "new");
+    THolder holder(File(outcome.SetAsideName));
+
+    kit::DropSetAsideFile(folder_, outcome.SetAsideName);
+
+    EXPECT_EQ(ReadText(File("Name.dll")), "new");
+    EXPECT_EQ(ReadText(File(outcome.SetAsideName)), "old");
+    EXPECT_TRUE(driver.reboot);
+    EXPECT_TRUE(driver.unfinished.empty());
+    const std::wstring source = L"\\??\\" + rtl::Utf8ToWide(File(outcome.SetAsideName));
+    const auto pending = PendingRenames();
+    bool found = false;
+    for (std::size_t i = 0; i + 1 < pending.size(); i += 2)
+        found = found || (pending[i] == source && pending[i + 1].empty());
+    EXPECT_TRUE(found) << "no deletion at the next start of " << rtl::WideToUtf8(source);
+    ForgetPendingRename(source, L"");
 }
 
 // The whole cycle: the new copy is written under the temporary name, the

@@ -3,6 +3,9 @@
 // installs real files from a real archive. HKEY_LOCAL_MACHINE is a scratch
 // key of the test's own; message boxes are recorded, not shown.
 #include <gtest/gtest.h>
+
+#include <vcl/Bitmap.h>
+#include <vcl/Picture.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -136,6 +139,20 @@ TEST(KitInstallDriver, NewDriverHasItsDefaults)
     EXPECT_EQ(driver.BuildInfo().BuildDirectory, "c:\\build");
     EXPECT_EQ(driver.BuildInfo().OCXName, "kitsetup");
     EXPECT_THROW(driver.SetDistributeType(kit::dtWeb), kit::IEInstall);
+    // The kit's own picture for the wizard pages, 117 x 290, and a picture
+    // indeed: the top of its sky and the box below it differ.
+    ASSERT_NE(driver.DialogThemeBitmap(), nullptr);
+    vcl::TPicture theme;
+    theme.Assign(*driver.DialogThemeBitmap());
+    EXPECT_EQ(theme.Width(), 117);
+    EXPECT_EQ(theme.Height(), 290);
+    const vcl::TBitmap& bitmap = theme.Bitmap();
+    const auto pixel = [&](int X, int Y) {
+        const std::uint8_t* p = bitmap.ScanLine(Y) + X * bitmap.BytesPerPixel();
+        return p[0] | (p[1] << 8) | (p[2] << 16);
+    };
+    EXPECT_NE(pixel(5, 5), pixel(5, 280));
+    EXPECT_NE(pixel(5, 230), pixel(50, 230));
 
     driver.SetHideMainForm(true);
     EXPECT_FALSE(driver.AutoMaximizeWindow());

@@ -3,18 +3,26 @@
 // back from the registry.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
+#include <set>
 
 #include "FileTestObjects.h"
 #include "RegistryScratch.h"
 #include "kit/KitState.h"
+#include "kit/archive/TrvlCompress.h"
 #include "kit/cmp_TPathSpecifier.h"
+#include "kit/cmp_TTranslator.h"
 #include "kit/exceptions_Tarvel.h"
 #include "kit/routines_Registry.h"
 #include "rtl/DataModule.h"
 #include "rtl/FileUtils.h"
+#include "rtl/Unicode.h"
 #include "vcl/MessageDialog.h"
 
 namespace {
@@ -293,14 +301,91 @@ TEST_F(InstallStep, NewFileIsExtractedAndRecorded)
     EXPECT_EQ(driver->Operation(), kit::ifsNone);
 }
 
+// The names in the destination folder.
+std::set<std::string> DestFolderNames(const TScratchFolder& Scratch)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Scratch.Text("dest")))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A free old file, also a read-only one, gives way to the new copy; nothing
+// else is left in its folder.
 TEST_F(InstallStep, ExistingFileIsReplaced)
 {
-    scratch.Write("dest\\app.txt", "old");
-    driver->Process();
-    EXPECT_EQ(ReadFile(Dest()), "new content");
-    EXPECT_TRUE(file->ExistedBefore());
-    EXPECT_FALSE(file->Deferred());
-    EXPECT_FALSE(driver->reboot);
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "writable");
+        scratch.Write("dest\\app.txt", "old");
+        if (readOnly)
+            SetFileAttributesW(rtl::Utf8ToWide(Dest()).c_str(), FILE_ATTRIBUTE_READONLY);
+        driver->Process();
+        EXPECT_EQ(ReadFile(Dest()), "new content");
+        EXPECT_TRUE(file->ExistedBefore());
+        EXPECT_FALSE(file->Deferred());
+        EXPECT_FALSE(driver->reboot);
+        EXPECT_EQ(DestFolderNames(scratch), (std::set<std::string>{"app.txt"}));
+    }
+}
+
+// The old file waits under another name while its new copy is written: a
+// damaged archive entry, or a Cancel in the copy window (which stops the
+// kit's compressor), leaves it in place byte for byte, with nothing half
+// written beside it.
+TEST_F(InstallStep, FailedExtractionKeepsTheOldFile)
+{
+    // Bytes that do not compress, so the entry's data is long and its
+    // extraction reports progress many times.
+    std::mt19937 random(7);
+    std::string content(300000, '\0');
+    for (char& c : content)
+        c = static_cast<char>(random() & 0xFF);
+    scratch.Write("src\\app.txt", content);
+    std::string old(5000, '\0');
+    for (std::size_t i = 0; i < old.size(); ++i)
+        old[i] = static_cast<char>(i * 7);
+
+    for (const bool damaged : {true, false}) {
+        SCOPED_TRACE(damaged ? "damaged entry" : "Cancel in the copy window");
+        driver->Compress(kit::coForceNetFilesLocal | kit::coBuild);
+        const std::string archive = scratch.Text("build\\files.1");
+        if (damaged) {
+            kit::TTrvlCompress reader(nullptr);
+            reader.SetCompressedFile(archive);
+            const kit::FileHeaderRecord entry = reader.GetStats(reader.GetIndexByUID(file->UniqueID())).Header;
+            ASSERT_GT(entry.LastByte - entry.FirstByte, 200000);
+            std::string bytes = ReadFile(archive);
+            for (std::int32_t at = entry.FirstByte + 100000; at < entry.FirstByte + 100400; ++at)
+                bytes[static_cast<std::size_t>(at)] ^= 0x5A;
+            scratch.Write("build\\files.1", bytes);
+            file->OnStatus.Clear();
+        } else {
+            // What the copy window's Cancel does.
+            file->OnStatus = [](kit::TCustomInstallFile*, int, int) {
+                kit::ArchiveCompressor->SetAbort(true);
+                kit::NetDownloadAborted = true;
+            };
+        }
+        scratch.Write("dest\\app.txt", old);
+
+        std::string failure;
+        try {
+            driver->Process();
+        } catch (const kit::EAIUserAbort&) {
+            failure = "cancelled";
+        } catch (const rtl::Exception& e) {
+            failure = e.Message();
+        }
+        kit::NetDownloadAborted = false;
+        EXPECT_EQ(failure.empty(), false);
+        if (!damaged) {
+            EXPECT_EQ(failure, "cancelled");
+        }
+        EXPECT_TRUE(ReadFile(Dest()) == old) << "the old file changed";
+        EXPECT_EQ(DestFolderNames(scratch), (std::set<std::string>{"app.txt"}));
+        EXPECT_FALSE(driver->reboot);
+    }
+    file->OnStatus.Clear();
 }
 
 // A file the overwrite decision keeps still gets its registrations and its
@@ -455,7 +540,63 @@ TEST(KitInstallFile, NextDiskPromptAndItsAnswers)
     file->CompressorNewDisk(compressor, 5, path);
     EXPECT_EQ(path, "C:\\set");
     EXPECT_EQ(dialogs.Shown().size(), 2u);
-    EXPECT_EQ(file->Tag(), 0);
+    EXPECT_FALSE(file->DiskRequestAnswered());
+    driver.OnNewDisk.Clear();
+    driver.SetOperation(kit::ifsNone);
+
+    // The prompt is translated like every other template: a translation
+    // that takes the same number is used; one with other placeholders is
+    // not, and the prompt is shown in English instead of failing.
+    const struct {
+        const char* translation;
+        const char* shown;
+    } translations[] = {
+        {"Bitte Diskette %d einlegen", "Bitte Diskette 6 einlegen"},
+        {"Bitte Diskette %s einlegen", "Please insert disk #6"},
+        {"Bitte Diskette %d von %d einlegen", "Please insert disk #6"},
+    };
+    for (const auto& c : translations) {
+        SCOPED_TRACE(c.translation);
+        kit::TTranslator translator(nullptr);
+        translator.lgEnglish().Strings().SetText("1;Please insert disk #%d\n");
+        translator.lgGerman().Strings().SetText(std::string("1;") + c.translation + "\n");
+        translator.TranslateIntoLanguage = kit::trlGerman;
+        ASSERT_EQ(kit::CurrentTranslator(), &translator);
+        vcl::TMessageDialogScript translated;
+        translated.Answer(vcl::mrOk);
+        file->CompressorNewDisk(compressor, 6, path);
+        ASSERT_EQ(translated.Shown().size(), 1u);
+        EXPECT_EQ(translated.Shown()[0].Text, c.shown);
+        EXPECT_FALSE(compressor.Abort());
+    }
+}
+
+// An install file whose servers register themselves its own way.
+class TOwnServerFile : public kit::TInstallFile {
+public:
+    using kit::TInstallFile::TInstallFile;
+    void RegisterEXEServer() override { calls.push_back("exe " + DestName()); }
+    void RegisterDLLServer() override { calls.push_back("dll " + DestName()); }
+    std::vector<std::string> calls;
+};
+
+// The COM registration, also the one after a restart, goes through the
+// file's own RegisterEXEServer and RegisterDLLServer, chosen by its name.
+TEST(KitInstallFile, ServerRegistrationGoesThroughTheFilesOwnWays)
+{
+    rtl::TDataModule module;
+    TFileDriver driver(&module, "D");
+    auto* file = new TOwnServerFile(&module);
+    file->SetContainer(&driver);
+    for (const char* name : {"Viewer.ocx", "Server.Exe", "Library.dll", "TOOL.EXE", "NoExtension"}) {
+        file->SetFileName(name);
+        file->RegisterActiveX();
+    }
+    file->SetFileName("Resumed.exe");
+    file->SetActiveX(true);
+    file->ResumeAfterReboot();
+    EXPECT_EQ(file->calls, (std::vector<std::string>{"dll Viewer.ocx", "exe Server.Exe", "dll Library.dll",
+                                                      "exe TOOL.EXE", "dll NoExtension", "exe Resumed.exe"}));
 }
 
 TEST(KitInstallFile, MissingSourceIsReported)
@@ -547,7 +688,7 @@ TEST_F(UninstallEntries, UninstallerWritesItsProgramEntry)
     EXPECT_TRUE(uninstaller->Net());
     uninstaller->RecordUninstall(key);
     EXPECT_EQ(Read("", "DisplayName"), "Lumora Test");
-    EXPECT_EQ(Read("", "UninstallString"), "\"C:\\Apps\\Lumora\\uninstall.exe\" Lumora Test");
+    EXPECT_EQ(Read("", "UninstallString"), "\"C:\\Apps\\Lumora\\uninstall.exe\" \"Lumora Test\"");
     EXPECT_EQ(Read("\\Files", "Entries"), "<none>");
 }
 

@@ -272,6 +272,7 @@ void TMainForm::BuildStep3()
     bSaverPreview = Make<vcl::TSpeedButton>(this, GroupBox5, "bSaverPreview", 16, 26, 94, 25);
     bSaverPreview->SetCaption("Click here");
     bSaverPreview->OnClick = [this](rtl::TObject* s) { bSaverPreviewClick(s); };
+    bSaverPreview->OnDblClick = [this](rtl::TObject* s) { bSaverPreviewClick(s); };
     StaticText11 = Make<vcl::TStaticText>(this, GroupBox5, "StaticText11", 118, 30);
     StaticText11->SetCaption("to &preview your screen saver before create !");
 
@@ -347,6 +348,8 @@ void TMainForm::BuildHiddenComponents()
     ResultSaveDialog->SetName("ResultSaveDialog");
     ResultSaveDialog->Title = "Save As ...";
     ResultSaveDialog->DefaultExt = "exe";
+    // An existing file is replaced only after the dialog's own question.
+    ResultSaveDialog->Options |= vcl::ofOverwritePrompt;
     ResultSaveDialog->InitialDir = std::string(kRootFolder);
 }
 

@@ -1,19 +1,25 @@
 // TMainForm: start-up, ending, the wizard's handlers and the sound test.
 #include <maker/AboutForm.h>
+#include <maker/ChosenFiles.h>
 #include <maker/MainForm.h>
 #include <maker/MakerResources.h>
+#include <maker/SaverNames.h>
 #include <maker/SubForm.h>
 
 #include <kit/routines_API.h>
 #include <project/ProjectFile.h>
 
 #include <vcl/Application.h>
+#include <vcl/Screen.h>
 
 #include <rtl/FileUtils.h>
 #include <rtl/ScopeExit.h>
 #include <rtl/StrUtils.h>
 
 #include <array>
+#include <vector>
+
+#include "ChosenFileChecks.h"
 
 namespace maker {
 
@@ -186,6 +192,12 @@ void TMainForm::EDTitleExit(rtl::TObject* sender)
         focusTitle();
         return;
     }
+    // A title the setup cannot carry is named now, not first at Create.
+    if (auto problem = SaverTitleProblem(title)) {
+        ShowErrorMessage(*problem);
+        focusTitle();
+        return;
+    }
     if (ProjectFolderExists(title) && !State.ProjectOpened && !State.SaverCreated) {
         EDResultFile->SetText(ProjectResultPath(title));
         ShowErrorMessage(title + " project already exists !!!");
@@ -223,13 +235,32 @@ void TMainForm::AddResourcesButtonClick(rtl::TObject*)
 {
     if (!ResourcesOpenPictureDialog->Execute(WindowHandle()))
         return;
-    for (const std::string& file : ResourcesOpenPictureDialog->Files)
-        ResourcesListBox->Items().Add(file);
-    State.ProjectChanged = true;
-    if (PreviewImageCheckBox->Checked())
-        PreviewAdvImage->LoadFromFile(ResourcesOpenPictureDialog->FileName);
-    else
-        PreviewAdvImage->Clear();
+    // Only what the screensaver can show goes into the list; the rest is
+    // named, each with its reason, once the others are in.
+    std::vector<TRefusedFile> refused;
+    std::string firstAdded;
+    {
+        vcl::Screen->SetCursor(vcl::crHourGlass);
+        rtl::ScopeExit normalCursor([]() noexcept { vcl::Screen->SetCursor(vcl::crDefault); });
+        for (const std::string& file : ResourcesOpenPictureDialog->Files) {
+            if (auto problem = PictureFileProblem(file)) {
+                refused.push_back({file, std::move(*problem)});
+                continue;
+            }
+            ResourcesListBox->Items().Add(file);
+            if (firstAdded.empty())
+                firstAdded = file;
+        }
+    }
+    if (!firstAdded.empty()) {
+        State.ProjectChanged = true;
+        if (PreviewImageCheckBox->Checked())
+            PreviewAdvImage->LoadFromFile(firstAdded);
+        else
+            PreviewAdvImage->Clear();
+    }
+    if (!refused.empty())
+        ShowErrorMessage(RefusedPicturesMessage(refused));
 }
 
 void TMainForm::RemoveResourcesButtonClick(rtl::TObject*)
@@ -281,6 +312,12 @@ void TMainForm::SoundsAddButtonClick(rtl::TObject*)
     // The running test ends first: it is stopped by the sound it plays.
     StopSoundTestIfPlaying();
     const std::string fileName = SoundsOpenDialog->FileName;
+    // A sound the screensaver could not play is refused; the sound chosen
+    // before stays.
+    if (auto problem = SoundFileProblem(fileName)) {
+        ShowErrorMessage(RefusedSoundMessage({fileName, std::move(*problem)}));
+        return;
+    }
     EDSoundName->SetText(fileName);
     AssignSound(fileName);
     State.SoundTestOffered = true;
@@ -429,8 +466,12 @@ void TMainForm::AuthorInfoButtonClick(rtl::TObject*)
 void TMainForm::OpenDirectoryDialogButtonClick(rtl::TObject*)
 {
     ResultSaveDialog->FileName = Title();
-    if (ResultSaveDialog->Execute(WindowHandle()))
-        EDResultFile->SetText(ResultSaveDialog->FileName);
+    if (!ResultSaveDialog->Execute(WindowHandle()))
+        return;
+    // The dialog asked before it returned an existing file: Create does not ask again.
+    const std::string chosen = ResultSaveDialog->FileName;
+    confirmedResult_ = rtl::FileExists(chosen) ? chosen : std::string();
+    EDResultFile->SetText(chosen);
 }
 
 void TMainForm::bSaverPreviewClick(rtl::TObject*)

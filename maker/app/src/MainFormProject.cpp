@@ -1,5 +1,6 @@
 // TMainForm: the project in the controls (gather and apply), the project file
 // and the project commands.
+#include <maker/FileMessages.h>
 #include <maker/MainForm.h>
 #include <maker/SubForm.h>
 
@@ -76,6 +77,7 @@ void TMainForm::ApplyProject(const project::ProjectData& p, TProjectSource sourc
     if (p.internetDistribution)
         rbInternet->SetChecked(true);
     EDResultFile->SetText(p.resultPath);
+    confirmedResult_.clear();  // the Save As dialog's answer was about the project before
 
     ResourcesListBox->Items().Clear();
     for (const std::string& picture : p.pictures)
@@ -99,6 +101,14 @@ void TMainForm::LoadProject(std::string_view path)
     // Read first: a file that cannot be read leaves the wizard as it was.
     const project::ProjectReadResult read = project::ReadProjectFile(path);
     ApplyProject(read.project, TProjectSource::File);
+}
+
+bool TMainForm::CheckPathsStorable(const project::ProjectData& project, std::string_view lead)
+{
+    const std::vector<std::string> unfit = project::PathsNotStorable(project);
+    if (!unfit.empty())
+        ShowErrorMessage(PathsNotKeptMessage(lead, unfit));
+    return unfit.empty();
 }
 
 bool TMainForm::CheckProjectComplete(TProjectUse use)
@@ -133,6 +143,9 @@ bool TMainForm::SaveProject(std::string_view title)
         ShowErrorMessage(*problem);
         return false;
     }
+    // Said before anything is asked or written: a path stored cut would open as another file.
+    if (!CheckPathsStorable(ProjectToWrite(), ProjectNotSavedLead(title)))
+        return false;
     const std::string path = ProjectFilePath(title);
     if (rtl::FileExists(path)) {
         MakerBeep();
@@ -219,6 +232,9 @@ bool TMainForm::AskToEndWithChanges()
         if (!CheckProjectComplete(TProjectUse::Save))
             return false;
         GatherProject();
+        // Paths the file cannot keep: the maker stays, with the project in its window.
+        if (!CheckPathsStorable(ProjectToWrite(), ProjectNotSavedLead(Title())))
+            return false;
         SaveProject(Title());  // a declined overwrite still ends the maker
         return true;
     case vcl::mrNo:

@@ -1,5 +1,6 @@
 // TMainForm: the steps of Create in the build folder, the copy of the built
 // setup to the result file, the trailer check and the result folder shown.
+#include <maker/FileMessages.h>
 #include <maker/MainForm.h>
 #include <maker/MakerResources.h>
 #include <maker/SaverNames.h>
@@ -36,6 +37,9 @@ void WriteProgram(std::string_view resource, const std::string& path)
     rtl::TFileStream file(path, rtl::fmCreate);
     file.WriteBuffer(bytes.data(), bytes.size());
 }
+
+// The system's text for an error code.
+std::string SystemReason(DWORD error) { return std::system_category().message(static_cast<int>(error)); }
 
 // A name beside `target` that no file or folder has yet.
 std::string TemporaryNameBeside(const std::string& target)
@@ -110,12 +114,15 @@ void MoveToResultFile(const std::string& source, const std::string& resultFile)
 {
     // On the same drive both steps only rename; on another the first copies.
     const std::string temporary = TemporaryNameBeside(resultFile);
-    auto move = [](const std::string& from, const std::string& to, DWORD flags) {
-        if (!MoveFileExW(rtl::Utf8ToWide(from).c_str(), rtl::Utf8ToWide(to).c_str(), flags | MOVEFILE_WRITE_THROUGH)) {
-            const DWORD error = GetLastError();
-            throw rtl::EFCreateError("Cannot create file \"%s\". %s",
-                                     {to, std::system_category().message(static_cast<int>(error))});
-        }
+    auto move = [&](const std::string& from, const std::string& to, DWORD flags) {
+        if (MoveFileExW(rtl::Utf8ToWide(from).c_str(), rtl::Utf8ToWide(to).c_str(), flags | MOVEFILE_WRITE_THROUGH))
+            return;
+        const DWORD error = GetLastError();
+        // The user knows the result file and its folder, not the temporary name.
+        const std::string folder = ResultFolderOf(resultFile);
+        if (!rtl::DirectoryExists(folder))
+            throw rtl::EFCreateError(ResultFolderMissingMessage(folder));
+        throw rtl::EFCreateError(ResultNotWrittenMessage(resultFile, SystemReason(error)));
     };
     try {
         move(source, temporary, MOVEFILE_COPY_ALLOWED);
@@ -123,6 +130,24 @@ void MoveToResultFile(const std::string& source, const std::string& resultFile)
     } catch (...) {
         rtl::DeleteFile(temporary);
         throw;
+    }
+}
+
+std::optional<std::string> FolderWriteProblem(const std::string& folder)
+{
+    const std::string base = rtl::IncludeTrailingPathDelimiter(folder) + "~write-test";
+    for (int attempt = 0;; ++attempt) {
+        const std::string probe = base + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt) + ".tmp";
+        // Deleted when closed: nothing stays in the user's folder.
+        HANDLE file = CreateFileW(rtl::Utf8ToWide(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+            return std::nullopt;
+        }
+        const DWORD error = GetLastError();
+        if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt >= 100)
+            return SystemReason(error);
     }
 }
 

@@ -2,8 +2,10 @@
 // written when one fails; then the build steps in the build folder, and a
 // final phase that runs whether they completed or not: the copy to the
 // result file, the build folder emptied of what this Create wrote, and the
-// report. The title and the settings are taken once, and the wizard's inputs
-// stay off while the build lets messages through.
+// report: the cause of a failure first, naming the user's file or folder,
+// then the outcome. The title and the settings are taken once, and the
+// wizard's inputs stay off while the build lets messages through.
+#include <maker/FileMessages.h>
 #include <maker/MainForm.h>
 #include <maker/SaverNames.h>
 
@@ -14,7 +16,9 @@
 #include <rtl/ScopeExit.h>
 #include <rtl/StrUtils.h>
 
+#include <algorithm>
 #include <exception>
+#include <optional>
 
 #include "SaverBuild.h"
 
@@ -36,6 +40,27 @@ void TMainForm::SetCreateInputsEnabled(bool enabled)
     bSaverCreate->SetEnabled(enabled);
 }
 
+bool TMainForm::MayReplaceResultQuietly(const std::string& resultFile, std::string_view title) const
+{
+    if (rtl::SameText(resultFile, confirmedResult_))
+        return true;
+    return rtl::SameText(resultFile, createdResult_) && createdTitle_ == title;
+}
+
+bool TMainForm::CheckResultFolder(const std::string& resultFile)
+{
+    const std::string folder = ResultFolderOf(resultFile);
+    if (!rtl::DirectoryExists(folder)) {
+        ShowErrorMessage(ResultFolderMissingMessage(folder));
+        return false;
+    }
+    if (const std::optional<std::string> reason = FolderWriteProblem(folder)) {
+        ShowErrorMessage(ResultFolderNotWritableMessage(folder, *reason));
+        return false;
+    }
+    return true;
+}
+
 bool TMainForm::CheckCreateAllowed(const project::ProjectData& project)
 {
     if (!CheckProjectComplete(TProjectUse::Create))
@@ -51,13 +76,28 @@ bool TMainForm::CheckCreateAllowed(const project::ProjectData& project)
                          " is emptied after every creation. Please choose another folder for the result.");
         return false;
     }
-    // The file written is not quite the one chosen (blanks are taken out of
-    // its name): another file already there (not one this run created) is
-    // replaced only when the user agrees.
-    if (resultFile != project.resultPath && rtl::FileExists(resultFile) && !rtl::SameText(resultFile, createdResult_)) {
+    std::vector<std::string> missing;
+    for (const std::string& picture : project.pictures)
+        if (!rtl::FileExists(picture) && std::ranges::find(missing, picture) == missing.end())
+            missing.push_back(picture);
+    if (!missing.empty()) {
+        ShowErrorMessage(MissingPicturesMessage(missing));
+        return false;
+    }
+    if (!CheckResultFolder(resultFile))
+        return false;
+    // A sound that is gone is not left out silently (the media file then has none).
+    if (!project.soundPath.empty() && !rtl::FileExists(project.soundPath)) {
         MakerBeep();
-        if (vcl::MessageDlg("The file " + resultFile + " already exists.\r\nDo you want to replace it?",
-                            vcl::mtConfirmation, vcl::mbYesNo) != vcl::mrYes)
+        if (vcl::MessageDlg(MissingSoundQuestion(project.soundPath), vcl::mtConfirmation, vcl::mbYesNo) != vcl::mrYes)
+            return false;
+    }
+    // Another file at the result path (not one this project's Create wrote,
+    // nor one the user chose to replace in the Save As dialog) is replaced
+    // only when the user agrees.
+    if (rtl::FileExists(resultFile) && !MayReplaceResultQuietly(resultFile, project.title)) {
+        MakerBeep();
+        if (vcl::MessageDlg(ReplaceResultQuestion(resultFile), vcl::mtConfirmation, vcl::mbYesNo) != vcl::mrYes)
             return false;
     }
     return true;
@@ -78,7 +118,15 @@ void TMainForm::bSaverCreateClick(rtl::TObject*)
     const std::vector<std::string> before = ListWorkFolder(kWorkFolder);
     creating_ = true;
     SetCreateInputsEnabled(false);
-    rtl::ScopeExit endCreating([this]() noexcept { creating_ = false; });
+    // After the report, whatever it met.
+    rtl::ScopeExit endCreating([this]() noexcept {
+        creating_ = false;
+        try {
+            SetBusyCursor(0);
+            CreateProgressBar->SetPosition(0);
+            SetCreateInputsEnabled(true);
+        } catch (...) {}
+    });
 
     std::exception_ptr buildError;
     bool built = false;
@@ -86,6 +134,9 @@ void TMainForm::bSaverCreateClick(rtl::TObject*)
         CreateProgressBar->SetPosition(0);
         MainPageControl->SetActivePage(Step3Tab);
         SetBusyCursor(1);
+        // Made again when it went missing since start-up: an error about a
+        // file the maker names for itself would tell the user nothing.
+        MakeWorkFolder();
         PrepareInstallFiles(saverName);
         CreateProgressBar->SetPosition(10);
         SetBusyCursor(1);
@@ -101,48 +152,59 @@ void TMainForm::bSaverCreateClick(rtl::TObject*)
     } catch (...) {
         buildError = std::current_exception();
     }
+    SetBusyCursor(0);
 
-    std::exception_ptr finalError;
+    // The cause comes first, then the report.
+    std::exception_ptr resultError;
+    bool created = false;
+    const std::string resultFile = ResultFileOf(project.resultPath);
     try {
-        SetBusyCursor(0);
-        const std::string resultFile = ResultFileOf(project.resultPath);
-        {
-            // The build folder is emptied of this Create's files whatever the copy does.
-            rtl::ScopeExit clear([&]() noexcept {
-                try {
-                    ClearWorkFolder(kWorkFolder, FilesCreateWrote(saverName, before, ListWorkFolder(kWorkFolder)));
-                } catch (...) {}
-            });
-            if (built) {
-                MoveToResultFile(std::string(kWorkFolder) + "Setup.exe", resultFile);
-                createdResult_ = resultFile;
-            }
-        }
-        if (built && HasSelfExtractTrailer(project.resultPath)) {
-            Header = project;  // the project gathered when Create began
-            SaveProjectQuietly(title);
-            State.SaverCreated = true;
-            State.ProjectChanged = false;
-            for (int beep = 0; beep < 3; ++beep)
-                MakerBeep();
-            vcl::MessageDlg("Creation completed !!!", vcl::mtInformation, vcl::mbOK);
-            ShowResultFolder(ResultFolderOf(project.resultPath));
-        } else {
-            for (int beep = 0; beep < 3; ++beep)
-                MakerBeep();
-            vcl::MessageDlg("Creation is unsuccessful. Please try again !!!", vcl::mtError, vcl::mbOK);
+        // The build folder is emptied of this Create's files whatever the copy does.
+        rtl::ScopeExit clear([&]() noexcept {
+            try {
+                ClearWorkFolder(kWorkFolder, FilesCreateWrote(saverName, before, ListWorkFolder(kWorkFolder)));
+            } catch (...) {}
+        });
+        if (built) {
+            MoveToResultFile(std::string(kWorkFolder) + "Setup.exe", resultFile);
+            createdResult_ = resultFile;
+            createdTitle_ = title;
+            created = HasSelfExtractTrailer(project.resultPath);
         }
     } catch (...) {
-        finalError = std::current_exception();
+        resultError = std::current_exception();
     }
-    SetBusyCursor(0);
-    CreateProgressBar->SetPosition(0);
-    SetCreateInputsEnabled(true);
-
-    if (finalError)
-        vcl::Application->HandleException(this, finalError);
     if (buildError)
         vcl::Application->HandleException(this, buildError);
+    if (resultError)
+        vcl::Application->HandleException(this, resultError);
+
+    if (created) {
+        // The project is saved as it was built, unless a path would be stored cut.
+        const std::vector<std::string> unsaved = project::PathsNotStorable(project);
+        std::exception_ptr saveError;
+        if (unsaved.empty()) {
+            try {
+                Header = project;
+                SaveProjectQuietly(title);
+            } catch (...) {
+                saveError = std::current_exception();
+            }
+        }
+        State.SaverCreated = true;
+        for (int beep = 0; beep < 3; ++beep)
+            MakerBeep();
+        vcl::MessageDlg("Creation completed !!!", vcl::mtInformation, vcl::mbOK);
+        if (!unsaved.empty())
+            ShowErrorMessage(PathsNotKeptMessage(CreatedNotSavedLead(title), unsaved));
+        if (saveError)
+            vcl::Application->HandleException(this, saveError);
+        ShowResultFolder(ResultFolderOf(project.resultPath));
+    } else {
+        for (int beep = 0; beep < 3; ++beep)
+            MakerBeep();
+        vcl::MessageDlg("Creation is unsuccessful. Please try again !!!", vcl::mtError, vcl::mbOK);
+    }
 }
 
 }  // namespace maker

@@ -2,6 +2,8 @@
 // controls' events would drive them, with every dialog scripted.
 #include "MakerFixture.h"
 
+#include <testsupport/OddFiles.h>
+
 #include <kit/routines_API.h>
 
 #include <vcl/MPlayer.h>
@@ -250,10 +252,101 @@ TEST_F(MakerTest, DeletingPicturesSelectsTheLineBefore)
     EXPECT_TRUE(dialogs.Shown().empty());
 }
 
+// What a user brings that the screensaver could not show is refused when it
+// is added: one message names each such file with its reason, and the good
+// pictures chosen with them are added.
+TEST_F(MakerTest, PicturesTheShowCannotUseAreRefusedWhenAddedAndNamedWithTheReason)
+{
+    const std::string folder = FreshFolder("odd-pictures");
+    const std::string good = DataPath("img_quad.jpg"), alsoGood = DataPath("img_quad24.bmp");
+    std::vector<std::string> chosen{good};
+    std::vector<std::pair<std::string, std::string>> refused;  // path, a word of the reason
+    for (const testsupport::OddFile& odd : testsupport::UnreadablePictures())
+        refused.emplace_back(rtl::PathToUtf8(testsupport::WriteOddFile(rtl::Utf8Path(folder), odd)), odd.why);
+    const std::string cyrillic = folder + "\\\xD0\x9F\xD0\xBB\xD1\x8F\xD0\xB6.jpg";  // "Пляж.jpg"
+    std::filesystem::copy_file(rtl::Utf8Path(good), rtl::Utf8Path(cyrillic));
+    refused.emplace_back(cyrillic, "cannot store");
+    refused.emplace_back(folder + "\\not there.jpg", "does not exist");
+    const std::string gif = rtl::PathToUtf8(
+        testsupport::WriteOddFile(rtl::Utf8Path(folder), {"anim.gif", {'G', 'I', 'F', '8', '9', 'a'}, ""}));
+    refused.emplace_back(gif, "only BMP and JPEG");
+    for (const auto& [path, why] : refused)
+        chosen.push_back(path);
+    chosen.push_back(alsoGood);
+
+    fileDialogs.ChooseFiles(chosen);
+    form->AddResourcesButtonClick(form->AddResourcesButton);
+    ASSERT_EQ(form->ResourcesListBox->Items().Count(), 2);
+    EXPECT_EQ(form->ResourcesListBox->Items()[0], good);
+    EXPECT_EQ(form->ResourcesListBox->Items()[1], alsoGood);
+    EXPECT_EQ(form->PreviewAdvImage->FileName(), good);
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].Kind, vcl::mtError);
+    const std::string message = dialogs.Shown()[0].Text;
+    for (const auto& [path, why] : refused) {
+        const std::size_t line = message.find("The picture \"" + path + "\" cannot be added: ");
+        ASSERT_NE(line, std::string::npos) << path << " is not named in:\n" << message;
+        EXPECT_NE(message.substr(line, message.find('\n', line) - line).find(why), std::string::npos)
+            << why << " is not the reason given for " << path << " in:\n"
+            << message;
+    }
+
+    // Only refused files: the list, the preview and the changed state stay.
+    dialogs.Clear();
+    form->State.ProjectChanged = false;
+    fileDialogs.ChooseFiles({refused[0].first});
+    form->AddResourcesButtonClick(form->AddResourcesButton);
+    EXPECT_EQ(form->ResourcesListBox->Items().Count(), 2);
+    EXPECT_EQ(form->PreviewAdvImage->FileName(), good);
+    EXPECT_FALSE(form->State.ProjectChanged);
+    EXPECT_EQ(dialogs.Shown().size(), 1u);
+    std::filesystem::remove_all(rtl::Utf8Path(folder));
+}
+
+TEST_F(MakerTest, ASoundTheShowCannotPlayIsRefusedAndTheSoundBeforeStays)
+{
+    const std::string folder = FreshFolder("odd-sounds");
+    const std::string good = DataPath("mp3_tone.mp3");
+    fileDialogs.ChooseFiles({good});
+    form->SoundsAddButtonClick(form->SoundsAddButton);
+    ASSERT_EQ(form->EDSoundName->Text(), good);
+    ASSERT_TRUE(dialogs.Shown().empty());
+    for (const testsupport::OddFile& odd : testsupport::UnplayableSounds()) {
+        SCOPED_TRACE(odd.name);
+        const std::string path = rtl::PathToUtf8(testsupport::WriteOddFile(rtl::Utf8Path(folder), odd));
+        dialogs.Clear();
+        fileDialogs.ChooseFiles({path});
+        form->SoundsAddButtonClick(form->SoundsAddButton);
+        EXPECT_EQ(form->EDSoundName->Text(), good);
+        ASSERT_EQ(dialogs.Shown().size(), 1u);
+        EXPECT_EQ(dialogs.Shown()[0].Kind, vcl::mtError);
+        const std::string& text = dialogs.Shown()[0].Text;
+        EXPECT_EQ(text.rfind("The sound \"" + path + "\" cannot be used: ", 0), 0u) << text;
+        EXPECT_NE(text.find(odd.why), std::string::npos) << text;
+    }
+    dialogs.Clear();
+    fileDialogs.ChooseFiles({DataPath("pv_tone.wav")});
+    form->SoundsAddButtonClick(form->SoundsAddButton);
+    EXPECT_EQ(form->EDSoundName->Text(), DataPath("pv_tone.wav"));
+    EXPECT_TRUE(dialogs.Shown().empty());
+    std::filesystem::remove_all(rtl::Utf8Path(folder));
+}
+
+TEST_F(MakerTest, ATitleTheSetupCannotCarryIsNamedWhenTheTitleIsLeft)
+{
+    form->EDResultFile->SetText("unchanged");
+    form->EDTitle->SetText("Sun; Sea");
+    form->EDTitleExit(form->EDTitle);
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_NE(dialogs.Shown()[0].Text.find("\"Sun; Sea\" holds a \";\""), std::string::npos) << dialogs.Shown()[0].Text;
+    EXPECT_EQ(form->EDResultFile->Text(), "unchanged");
+}
+
+// A listed .gif comes from a project file; the Insert button never lists one.
 TEST_F(MakerTest, AListedGifIsNotShownAndLeavesTheChangedStateAlone)
 {
-    fileDialogs.ChooseFiles({"C:\\pictures\\anim.gif", DataPath("img_quad.jpg")});
-    form->AddResourcesButtonClick(form->AddResourcesButton);
+    form->ResourcesListBox->Items().Add("C:\\pictures\\anim.gif");
+    form->ResourcesListBox->Items().Add(DataPath("img_quad.jpg"));
     for (bool changed : {false, true}) {
         dialogs.Clear();
         form->State.ProjectChanged = changed;

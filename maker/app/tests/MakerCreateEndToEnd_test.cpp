@@ -3,9 +3,14 @@
 // at the result file carries the title, the setup engine and the three packed
 // files under the names the setup will look for; the build folder is left
 // empty, the project saved with the title as typed, and Explorer shows the
-// result folder. A Create whose picture went missing fails, leaves that
-// result as it was, and the next Create runs at once.
+// result folder. A Create whose picture went missing names it and builds
+// nothing; one whose result file is held open names that file, then reports
+// the failure, and leaves the result as it was; the next Create runs at once,
+// without asking about the file this project's own Create wrote.
 #include "MakerWindowDriving.h"
+
+#include <maker/FileMessages.h>
+
 #include "testsupport/Process.h"
 #include "testsupport/TestData.h"
 #include "testsupport/Wait.h"
@@ -13,6 +18,7 @@
 
 #include <kit/archive/ArchiveTable.h>
 #include <kit/archive/SelfExtractTrailer.h>
+#include <rtl/ScopeExit.h>
 #include <rtl/Streams.h>
 #include <rtl/Unicode.h>
 
@@ -22,8 +28,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,14 +43,6 @@ using testsupport::WaitForChild;
 using testsupport::WindowClass;
 using testsupport::WindowText;
 
-constexpr auto kBuildLimit = 120s;
-
-std::string Bytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::vector<std::wstring> FilesIn(const fs::path& folder)
 {
     std::vector<std::wstring> names;
@@ -55,33 +51,6 @@ std::vector<std::wstring> FilesIn(const fs::path& folder)
         if (entry.is_regular_file())
             names.push_back(entry.path().filename().wstring());
     return names;
-}
-
-// A visible top-level file browser window whose caption holds `folderName`;
-// nullptr when none shows within the limit.
-HWND WaitForFolderWindow(const std::wstring& folderName)
-{
-    struct Search {
-        const std::wstring& name;
-        HWND found = nullptr;
-    } search{folderName};
-    testsupport::WaitUntil([&] {
-        search.found = nullptr;
-        EnumWindows(
-            [](HWND hwnd, LPARAM param) -> BOOL {
-                auto& look = *reinterpret_cast<Search*>(param);
-                const std::wstring cls = WindowClass(hwnd);
-                if (IsWindowVisible(hwnd) && (cls == L"ExplorerWClass" || cls == L"CabinetWClass") &&
-                    WindowText(hwnd).find(look.name) != std::wstring::npos) {
-                    look.found = hwnd;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        return search.found != nullptr;
-    });
-    return search.found;
 }
 
 class MakerCreate : public testing::Test {
@@ -185,23 +154,46 @@ TEST_F(MakerCreate, BuildsTheSetupAtTheResultFileAndCanRunAgainAfterAFailure)
     ASSERT_GT(saved.size(), 264u + 14u);
     EXPECT_EQ(saved.substr(264, 14), std::string("\x0D") + "Ocean Waves  ");
 
-    // ---- a picture goes missing: the Create fails and the result stays
+    // ---- a picture goes missing: Create names it, builds nothing, and the result stays
     fs::rename(pictures[1], L"C:\\makertest-create\\away.bmp");
     report = Create(maker.Id());
-    ASSERT_NO_FATAL_FAILURE(ExpectMessageBox(report, L"Error", L"Creation is unsuccessful. Please try again !!!"));
+    ASSERT_NO_FATAL_FAILURE(ExpectMessageBox(
+        report, L"Error", rtl::Utf8ToWide(maker::MissingPicturesMessage({rtl::PathToUtf8(pictures[1])}))));
     testsupport::PressDialogButton(report, IDOK);
     ASSERT_TRUE(WaitHidden(report));
-    HWND error = FindWindowWait(maker.Id(), L"#32770");
-    ASSERT_NE(error, nullptr) << "the build's error was not shown";
-    EXPECT_NE(testsupport::MessageBoxText(error).find(L"sky.bmp"), std::wstring::npos)
-        << testsupport::MessageBoxText(error);
-    testsupport::PressDialogButton(error, IDOK);
-    ASSERT_TRUE(WaitHidden(error));
+    EXPECT_EQ(FindWindowWait(maker.Id(), L"#32770", 2s), nullptr) << "a second box after the refusal";
+    EXPECT_EQ(Bytes(result), setup);
+    EXPECT_TRUE(FilesIn(L"C:\\Lumora\\Work").empty());
+    fs::rename(L"C:\\makertest-create\\away.bmp", pictures[1]);
+
+    // ---- the result file is held open elsewhere: the cause names the result
+    // file (never the maker's temporary file), then the failure; the result stays.
+    // No question: this project's last Create wrote that file.
+    {
+        HANDLE held = CreateFileW(result.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        rtl::ScopeExit release([held]() noexcept { CloseHandle(held); });
+        report = Create(maker.Id());
+        ASSERT_NE(report, nullptr);
+        const std::wstring cause = testsupport::MessageBoxText(report);
+        EXPECT_EQ(cause.rfind(L"The screen saver could not be written to \"" + result.wstring() + L"\" (", 0), 0u)
+            << cause;
+        // Shown by the program's error display, under the program's title.
+        ASSERT_NO_FATAL_FAILURE(ExpectMessageBox(report, L"Lumora 2.0", cause));
+        testsupport::PressDialogButton(report, IDOK);
+        ASSERT_TRUE(WaitHidden(report));
+        report = FindWindowWait(maker.Id(), L"#32770");
+        ASSERT_NO_FATAL_FAILURE(
+            ExpectMessageBox(report, L"Error", L"Creation is unsuccessful. Please try again !!!"));
+        testsupport::PressDialogButton(report, IDOK);
+        ASSERT_TRUE(WaitHidden(report));
+    }
     EXPECT_EQ(Bytes(result), setup) << "the earlier result is left byte for byte";
     EXPECT_TRUE(FilesIn(L"C:\\Lumora\\Work").empty());
+    for (const std::wstring& name : FilesIn(L"C:\\Lumora\\Result"))
+        EXPECT_EQ(name, result.filename().wstring()) << "a temporary file was left beside the result";
 
-    // ---- back in place, the next Create runs at once
-    fs::rename(L"C:\\makertest-create\\away.bmp", pictures[1]);
+    // ---- released, the next Create runs at once, and again asks nothing
     report = Create(maker.Id());
     ASSERT_NO_FATAL_FAILURE(ExpectMessageBox(report, L"Information", L"Creation completed !!!"));
     testsupport::PressDialogButton(report, IDOK);

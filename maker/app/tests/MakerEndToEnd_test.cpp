@@ -29,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using makertest::ChooseInFileDialog;
+using makertest::ChooseMenuItem;
 using makertest::ClickAt;
 using makertest::ExpectMessageBox;
 using makertest::ExpectTextOnDisplay;
@@ -61,24 +62,6 @@ std::wstring SystemFolder()
     wchar_t dir[MAX_PATH] = {};
     GetSystemDirectoryW(dir, MAX_PATH);
     return dir;
-}
-
-// Opens a top-level menu by its mnemonic, as Alt and the letter do, then
-// sends the keys that choose the item (a character for a mnemonic, or Enter
-// for the first item).
-void ChooseMenuItem(HWND window, wchar_t menuLetter, std::initializer_list<UINT> itemKeys)
-{
-    PostMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, menuLetter);
-    std::this_thread::sleep_for(500ms);
-    for (UINT key : itemKeys) {
-        if (key == VK_RETURN || key == VK_DOWN) {
-            PostMessageW(window, WM_KEYDOWN, key, 1);
-            PostMessageW(window, WM_KEYUP, key, 0xC0000001);
-        } else {
-            PostMessageW(window, WM_CHAR, key, 1);
-        }
-        std::this_thread::sleep_for(200ms);
-    }
 }
 
 TEST(MakerEndToEnd, StartWalkTheStepsSaveAndReopen)

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -18,6 +20,7 @@ using testsupport::FindWindowWait;
 using testsupport::MessageBoxText;
 using testsupport::PressDialogButton;
 using testsupport::WaitUntil;
+using testsupport::WindowClass;
 using testsupport::WindowText;
 
 void SetTextOf(HWND hwnd, const std::wstring& text)
@@ -45,6 +48,21 @@ void PressButton(HWND button)
     ASSERT_NE(button, nullptr) << "no such button";
     PostMessageW(button, BM_CLICK, 0, 0);
     std::this_thread::sleep_for(300ms);
+}
+
+void ChooseMenuItem(HWND window, wchar_t menuLetter, std::initializer_list<UINT> itemKeys)
+{
+    PostMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, menuLetter);
+    std::this_thread::sleep_for(500ms);
+    for (UINT key : itemKeys) {
+        if (key == VK_RETURN || key == VK_DOWN) {
+            PostMessageW(window, WM_KEYDOWN, key, 1);
+            PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+        } else {
+            PostMessageW(window, WM_CHAR, key, 1);
+        }
+        std::this_thread::sleep_for(200ms);
+    }
 }
 
 void ChooseInFileDialog(DWORD pid, const std::wstring& path)
@@ -75,6 +93,58 @@ void ExpectMessageBox(HWND box, const std::wstring& caption, const std::wstring&
     EXPECT_EQ(WindowText(box), caption);
     EXPECT_EQ(MessageBoxText(box), text);
     ExpectTextOnDisplay(GetDlgItem(box, 0xFFFF));
+}
+
+HWND WaitForTopLevel(const std::function<bool(HWND)>& wanted)
+{
+    struct Search {
+        const std::function<bool(HWND)>& wanted;
+        HWND found = nullptr;
+    } search{wanted};
+    WaitUntil([&] {
+        search.found = nullptr;
+        EnumWindows(
+            [](HWND hwnd, LPARAM param) -> BOOL {
+                auto& look = *reinterpret_cast<Search*>(param);
+                if (IsWindowVisible(hwnd) && look.wanted(hwnd)) {
+                    look.found = hwnd;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+    });
+    return search.found;
+}
+
+HWND WaitForFolderWindow(const std::wstring& folderName)
+{
+    return WaitForTopLevel([&](HWND hwnd) {
+        const std::wstring cls = WindowClass(hwnd);
+        return (cls == L"ExplorerWClass" || cls == L"CabinetWClass") &&
+               WindowText(hwnd).find(folderName) != std::wstring::npos;
+    });
+}
+
+HWND WaitForBoxBeside(HWND other)
+{
+    const DWORD thread = GetWindowThreadProcessId(other, nullptr);
+    return WaitForTopLevel([&](HWND hwnd) {
+        return hwnd != other && GetWindowThreadProcessId(hwnd, nullptr) == thread && WindowClass(hwnd) == L"#32770";
+    });
+}
+
+std::string Bytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::filesystem::path& file, const std::string& bytes)
+{
+    std::ofstream out(file, std::ios::binary);
+    out << bytes;
 }
 
 }  // namespace makertest

@@ -3,11 +3,14 @@
 // again into them.
 #include "MakerFixture.h"
 
+#include <maker/FileMessages.h>
+
 #include <project/ProjectFile.h>
 
 #include <rtl/FileUtils.h>
 #include <rtl/Unicode.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -187,14 +190,13 @@ TEST_F(ProjectTest, ATitleTheCodePageCannotHoldIsRefusedBeforeAnyFolderIsMade)
     EXPECT_TRUE(form->State.ProjectChanged);
 }
 
-TEST_F(ProjectTest, LongTitlesAndPathsAreCutInTheFileButNotInItsName)
+TEST_F(ProjectTest, ALongTitleIsCutInTheFileButNotInItsName)
 {
     std::string title = UniqueTitle("Long");
     title.resize(100, 'T');
     ASSERT_EQ(title.size(), 100u);
     RemoveProject(title);
-    const std::string longPicture = "C:\\pictures\\" + std::string(90, 'p') + ".jpg";
-    form->ResourcesListBox->Items().Add(longPicture);
+    form->ResourcesListBox->Items().Add(DataPath("img_quad.jpg"));
     form->EDTitle->SetText(title);
     form->mSaveItemClick(form->mSaveItem);
     const std::string file = maker::ProjectFilePath(title);
@@ -203,13 +205,68 @@ TEST_F(ProjectTest, LongTitlesAndPathsAreCutInTheFileButNotInItsName)
     ASSERT_EQ(bytes.size(), 1352u + 96u);
     EXPECT_EQ(static_cast<unsigned char>(bytes[264]), 80);
     EXPECT_EQ(bytes.substr(265, 80), title.substr(0, 80));
-    EXPECT_EQ(static_cast<unsigned char>(bytes[1352 + 12]), 80);
 
     fileDialogs.ChooseFiles({file});
     form->mOpenItemClick(form->mOpenItem);
     EXPECT_EQ(form->EDTitle->Text(), title.substr(0, 80));
-    ASSERT_EQ(form->ResourcesListBox->Items().Count(), 1);
-    EXPECT_EQ(form->ResourcesListBox->Items()[0], longPicture.substr(0, 80));
+    RemoveProject(title);
+}
+
+// A path longer than a project file keeps (80 characters of the code page,
+// "\xC3\xA9" counting one) is never stored cut: Save names each such file and
+// writes nothing, the earlier project file stays, and the Cancel buttons'
+// Yes keeps the maker open. Paths of exactly 80 come back whole.
+TEST_F(ProjectTest, PathsAProjectFileCannotKeepAreNamedAndNothingIsWritten)
+{
+    const std::string title = UniqueTitle("Paths");
+    RemoveProject(title);
+    const std::string folder = FreshFolder("paths");  // C:\makertest\paths
+    // A copy of a picture whose path has `length` characters of the code page.
+    auto picture = [&](std::size_t length, const std::string& accent = "") {
+        const std::size_t fill = length - folder.size() - 1 - 4 - (accent.empty() ? 0 : 1);
+        const std::string path = folder + "\\" + std::string(fill, 'p') + accent + ".jpg";
+        std::filesystem::copy_file(rtl::Utf8Path(DataPath("img_quad.jpg")), rtl::Utf8Path(path));
+        return path;
+    };
+    const std::string fits = picture(80);
+    const std::string fitsAccented = picture(80, "\xC3\xA9");
+    form->EDTitle->SetText(title);
+    fileDialogs.ChooseFiles({fits, fitsAccented});
+    form->AddResourcesButtonClick(form->AddResourcesButton);
+    form->mSaveItemClick(form->mSaveItem);
+    const std::string file = maker::ProjectFilePath(title);
+    ASSERT_TRUE(rtl::FileExists(file));
+    const std::string saved = ReadAll(file);
+
+    const std::string tooLong = picture(81);
+    const std::string longSound = folder + "\\" + std::string(90, 's') + ".wav";
+    std::filesystem::copy_file(rtl::Utf8Path(DataPath("vcl_tone.wav")), rtl::Utf8Path(longSound));
+    fileDialogs.ChooseFiles({tooLong});
+    form->AddResourcesButtonClick(form->AddResourcesButton);
+    fileDialogs.ChooseFiles({longSound});
+    form->SoundsAddButtonClick(form->SoundsAddButton);
+    const std::string expected = maker::PathsNotKeptMessage(maker::ProjectNotSavedLead(title), {tooLong, longSound});
+    dialogs.Clear();
+    form->mSaveItemClick(form->mSaveItem);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{expected}));
+    EXPECT_EQ(dialogs.Shown()[0].Kind, vcl::mtError);
+    EXPECT_EQ(ReadAll(file), saved) << "the earlier project stays as it was";
+    EXPECT_TRUE(form->State.ProjectChanged);
+
+    dialogs.Clear();
+    dialogs.Answer(vcl::mrYes);
+    form->Step1CancelButtonClick(form->Step1CancelButton);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Save current project?", expected}));
+    EXPECT_EQ(form->CloseRequests, 0) << "the maker stays with the project in its window";
+    EXPECT_EQ(ReadAll(file), saved);
+
+    // The earlier project opens with both paths whole.
+    fileDialogs.ChooseFiles({file});
+    dialogs.Answer(vcl::mrNo);  // unsaved changes: not saved
+    form->mOpenItemClick(form->mOpenItem);
+    ASSERT_EQ(form->ResourcesListBox->Items().Count(), 2);
+    EXPECT_EQ(form->ResourcesListBox->Items()[0], fits);
+    EXPECT_EQ(form->ResourcesListBox->Items()[1], fitsAccented);
     RemoveProject(title);
 }
 

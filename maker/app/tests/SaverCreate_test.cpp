@@ -1,9 +1,11 @@
 // Create in the main window, where it stops: the checks that refuse before
-// anything is written, the question before another file at the result path
-// is replaced, and a build that fails (this test program carries none of the
-// programs a setup packs), which leaves an earlier result and the user's own
-// files in the build folder as they were. The successful Create runs in the
+// anything is written (naming the user's files and folders), the questions
+// before another file at the result path is replaced or a sound that is gone
+// is left out, and a build that fails (this test program carries none of the
+// programs a setup packs), which reports its cause first and leaves an
+// earlier result and the user's own files in the build folder as they were. The successful Create runs in the
 // real program (MakerEndToEnd_test).
+#include <maker/FileMessages.h>
 #include <maker/SaverNames.h>
 
 #include <kit/cmp_TPathSpecifier.h>
@@ -59,21 +61,43 @@ protected:
         MakerTest::TearDown();
     }
 
-    // The message boxes of this Create alone are in Shown() afterwards.
+    // The message boxes of this Create alone are in Shown() afterwards. An
+    // empty result path keeps the one the wizard holds.
     void Create(const std::string& title, const std::string& resultPath,
                 std::optional<vcl::TModalResult> answer = std::nullopt)
     {
         form->EDTitle->SetText(title);
-        form->EDResultFile->SetText(resultPath);
+        if (!resultPath.empty())
+            form->EDResultFile->SetText(resultPath);
         dialogs.Clear();
         if (answer)
             dialogs.Answer(*answer);
         form->bSaverCreateClick(form->bSaverCreate);
     }
+    // Chooses the result file through the Save As dialog.
+    void ChooseResult(const std::string& path)
+    {
+        fileDialogs.ChooseFiles({path});
+        form->OpenDirectoryDialogButtonClick(form->OpenDirectoryDialogButton);
+        ASSERT_EQ(form->EDResultFile->Text(), path);
+    }
+    // The build stopped here (this test program carries no PROGRAM1): its
+    // error came first, then the report.
+    void ExpectBuildFailureReported(std::size_t first = 0)
+    {
+        ASSERT_EQ(Shown().size(), first + 2);
+        EXPECT_NE(Shown()[first].find("PROGRAM1"), std::string::npos) << Shown()[first];
+        EXPECT_EQ(Shown()[first + 1], "Creation is unsuccessful. Please try again !!!");
+        EXPECT_EQ(dialogs.Shown()[first + 1].Kind, vcl::mtError);
+    }
 
     std::string results, picture;
     std::vector<std::string> workBefore;
 };
+
+// A folder that exists and takes no new file, not even from an administrator:
+// the kernel's process folder, through Wine's drive for the root of the file system.
+constexpr const char* kUnwritableFolder = "Z:\\proc";
 
 TEST_F(SaverCreateTest, RefusedBeforeAnythingIsWritten)
 {
@@ -82,11 +106,16 @@ TEST_F(SaverCreateTest, RefusedBeforeAnythingIsWritten)
         std::string resultPath;
         std::string shownPart;
     };
+    const std::string missingFolder = results + "\\Not There Yet\\Sub";
     const Case cases[] = {
         {std::string(68, 'T'), results + "\\Long.exe", "at most 67 characters"},
         {std::string(67, 'T') + "  ", maker::kWorkFolder.data() + std::string("Long.exe"), "build folder"},
         {"Sea", "C:\\Lumora\\\\work\\sub\\Sea.exe", "build folder"},
         {"Sea", "c:/lumora/result/../work/Sea Side.exe", "build folder"},
+        {"Sea", missingFolder + "\\My Saver.exe", maker::ResultFolderMissingMessage(missingFolder)},
+        {"Sea", std::string(kUnwritableFolder) + "\\Sea.exe",
+         "The screen saver cannot be created in the folder \"" + std::string(kUnwritableFolder) +
+             "\", because that folder cannot be written ("},
     };
     for (const Case& c : cases) {
         Create(c.title, c.resultPath);
@@ -98,29 +127,70 @@ TEST_F(SaverCreateTest, RefusedBeforeAnythingIsWritten)
         EXPECT_TRUE(form->bSaverCreate->Enabled());
         EXPECT_FALSE(form->State.SaverCreated);
     }
+    EXPECT_FALSE(rtl::DirectoryExists(missingFolder));
 }
 
-// The file written drops the blanks of the chosen name; a different file
-// already there is replaced only after a Yes.
+// A picture that is gone stops Create with its name as the user chose it; a
+// sound that is gone is left out only after a Yes.
+TEST_F(SaverCreateTest, MissingPicturesAndSoundAreNamedBeforeTheBuild)
+{
+    const std::string gone = results + "\\gone away.jpg";
+    form->ResourcesListBox->Items().Add(gone);
+    Create("Sea", results + "\\Sea.exe");
+    EXPECT_EQ(Shown(), (std::vector<std::string>{maker::MissingPicturesMessage({gone})}));
+    EXPECT_EQ(dialogs.Shown()[0].Kind, vcl::mtError);
+    EXPECT_EQ(WorkFolderFiles(), workBefore);
+    form->ResourcesListBox->Items().Delete(1);
+
+    const std::string sound = results + "\\tune.mp3";
+    form->EDSoundName->SetText(sound);
+    Create("Sea", results + "\\Sea.exe", vcl::mrNo);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{maker::MissingSoundQuestion(sound)}));
+    EXPECT_EQ(dialogs.Shown()[0].Kind, vcl::mtConfirmation);
+    EXPECT_EQ(WorkFolderFiles(), workBefore);
+
+    Create("Sea", results + "\\Sea.exe", vcl::mrYes);
+    ExpectBuildFailureReported(1);
+    EXPECT_EQ(form->EDSoundName->Text(), sound) << "the wizard keeps the sound";
+}
+
+// Another file at the result path is replaced only after a Yes: one the
+// blanks of the chosen name lead to, and one named exactly but chosen
+// otherwise than through the Save As dialog. The dialog asks itself (its
+// overwrite question) and Create then does not ask again.
 TEST_F(SaverCreateTest, AsksBeforeReplacingAnotherFileAtTheResultPath)
 {
     const std::string other = results + "\\SeaSide.exe";
     WriteFile(other, "someone else's program");
-    Create("Sea", results + "\\Sea Side.exe", vcl::mrNo);
-    EXPECT_EQ(Shown(),
-              (std::vector<std::string>{"The file " + other + " already exists.\r\nDo you want to replace it?"}));
-    EXPECT_EQ(dialogs.Shown()[0].Kind, vcl::mtConfirmation);
+    const std::string question = maker::ReplaceResultQuestion(other);
+    for (const std::string& chosen : {results + "\\Sea Side.exe", other}) {
+        Create("Sea", chosen, vcl::mrNo);
+        EXPECT_EQ(Shown(), (std::vector<std::string>{question})) << chosen;
+        EXPECT_EQ(dialogs.Shown()[0].Kind, vcl::mtConfirmation);
+        EXPECT_EQ(ReadAll(other), "someone else's program");
+        EXPECT_EQ(WorkFolderFiles(), workBefore);
+        EXPECT_TRUE(form->bSaverCreate->Enabled());
+    }
+    // Yes: the build runs (and stops here; the file stays as it was).
+    Create("Sea", other, vcl::mrYes);
+    EXPECT_EQ(Shown()[0], question);
+    ExpectBuildFailureReported(1);
     EXPECT_EQ(ReadAll(other), "someone else's program");
-    EXPECT_EQ(WorkFolderFiles(), workBefore);
-    EXPECT_TRUE(form->bSaverCreate->Enabled());
 
-    // Chosen exactly (the save dialog asked already): no question.
-    Create("Sea", other);
-    ASSERT_FALSE(Shown().empty());
-    EXPECT_EQ(Shown()[0], "Creation is unsuccessful. Please try again !!!");
+    ChooseResult(other);
+    ASSERT_FALSE(fileDialogs.FileRequests.empty());
+    EXPECT_NE(fileDialogs.FileRequests.back().Options & vcl::ofOverwritePrompt, 0u);
+    Create("Sea", "");
+    ExpectBuildFailureReported();
+    // A new project forgets the dialog's answer.
+    form->ResetProject();
+    fileDialogs.ChooseFiles({picture});
+    form->AddResourcesButtonClick(form->AddResourcesButton);
+    Create("Sea", other, vcl::mrNo);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{question}));
 }
 
-// The build cannot complete here: the failure is reported, then its error;
+// The build cannot complete here: its error is reported, then the failure;
 // the earlier result, the user's picture in the build folder and the
 // project are left alone, and Create can run again at once.
 TEST_F(SaverCreateTest, FailedBuildLeavesTheEarlierResultAndTheUsersFiles)
@@ -129,12 +199,10 @@ TEST_F(SaverCreateTest, FailedBuildLeavesTheEarlierResultAndTheUsersFiles)
     WriteFile(result, "the earlier result");
     const std::string title = UniqueTitle("Sea");
     RemoveProject(title);
+    ChooseResult(result);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        Create(title, result);
-        ASSERT_EQ(Shown().size(), 2u) << attempt;
-        EXPECT_EQ(Shown()[0], "Creation is unsuccessful. Please try again !!!");
-        EXPECT_EQ(dialogs.Shown()[0].Kind, vcl::mtError);
-        EXPECT_NE(Shown()[1].find("PROGRAM1"), std::string::npos) << Shown()[1];
+        Create(title, "");
+        ExpectBuildFailureReported();
         EXPECT_EQ(ReadAll(result), "the earlier result");
         EXPECT_EQ(WorkFolderFiles(), workBefore) << "only what this Create wrote is removed";
         EXPECT_TRUE(rtl::FileExists(picture));

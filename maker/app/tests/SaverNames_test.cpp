@@ -21,7 +21,8 @@ TEST(SaverNames, TitleAndScreensaverName)
     const Case cases[] = {
         {"Ocean", "Ocean", "Ocean Screen Saver"},
         {"Ocean  ", "Ocean", "Ocean Screen Saver"},
-        {"  Ocean", "  Ocean", "  Ocean Screen Saver"},
+        {"  Ocean", "Ocean", "Ocean Screen Saver"},
+        {" \t Blue  Lagoon ", "Blue  Lagoon", "Blue  Lagoon Screen Saver"},
         {"Sea Side \t\r\n", "Sea Side", "Sea Side Screen Saver"},
         {"Enter your screen saver title here !", "Enter your screen saver title here !",
          "Enter your screen saver title here ! Screen Saver"},
@@ -59,7 +60,7 @@ TEST(SaverNames, TitleLimitCountsCharactersOfTheCodePage)
 {
     const std::string longest(67, 'a');
     EXPECT_FALSE(maker::SaverTitleProblem(longest));
-    EXPECT_FALSE(maker::SaverTitleProblem(longest + "   ")) << "trailing blanks are not part of the title";
+    EXPECT_FALSE(maker::SaverTitleProblem("  " + longest + "   ")) << "outer blanks are not part of the title";
     // 67 characters of which some take two bytes in UTF-8 but one in the code page.
     EXPECT_FALSE(
         maker::SaverTitleProblem(std::string(60, 'a') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"));
@@ -70,6 +71,10 @@ TEST(SaverNames, TitleLimitCountsCharactersOfTheCodePage)
     const auto foreign = maker::SaverTitleProblem("\xE6\xB5\xB7");  // a character outside the code page
     ASSERT_TRUE(foreign);
     EXPECT_NE(foreign->find("cannot store"), std::string::npos) << *foreign;
+    // The setup's build reads a file's name only up to a ";".
+    const auto semicolon = maker::SaverTitleProblem("Sun; Sea");
+    ASSERT_TRUE(semicolon);
+    EXPECT_NE(semicolon->find("\"Sun; Sea\" holds a \";\""), std::string::npos) << *semicolon;
 }
 
 TEST(SaverNames, FolderTreeComparesAsTheFileSystemReadsPaths)

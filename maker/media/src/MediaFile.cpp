@@ -71,7 +71,9 @@ void WriteMediaFile(std::string_view path, const MediaSettings& settings, const 
     if (!soundPath.empty() && rtl::FileExists(soundPath))
         sound = SourceOf(std::string(soundPath));
     const MediaLayout layout = PlanMediaLayout(sources, sound);
-    const auto settingsBytes = EncodeMediaSettings(settings);
+    MediaSettings stored = settings;
+    stored.noSound = !sound;
+    const auto settingsBytes = EncodeMediaSettings(stored);
     const auto counts =
         EncodeMediaCounts(static_cast<std::int32_t>(sources.size()), static_cast<std::int32_t>(sound ? 1 : 0));
 

@@ -4,6 +4,7 @@
 
 #include "rtl/Endian.h"
 #include "rtl/Exception.h"
+#include "rtl/FileUtils.h"
 #include "rtl/ShortString.h"
 
 namespace media {
@@ -99,6 +100,16 @@ std::array<std::uint8_t, kMediaCountsSize> EncodeMediaCounts(std::int32_t pictur
     return bytes;
 }
 
+std::string SourcePathToStore(std::string_view sourcePath)
+{
+    if (rtl::FitsShortString(sourcePath, kSourcePathCapacity))
+        return std::string(sourcePath);
+    const std::string name = rtl::ExtractFileName(sourcePath);
+    if (rtl::FitsShortString(name, kSourcePathCapacity))
+        return name;
+    return {};
+}
+
 std::array<std::uint8_t, kMediaEntrySize> EncodeMediaEntry(const MediaEntry& e)
 {
     std::array<std::uint8_t, kMediaEntrySize> bytes{};
@@ -106,7 +117,7 @@ std::array<std::uint8_t, kMediaEntrySize> EncodeMediaEntry(const MediaEntry& e)
     rtl::StoreLEI32(r, kNumberAt, e.number);
     rtl::StoreLEI32(r, kOffsetAt, e.offset);
     rtl::StoreLEI32(r, kSizeAt, e.size);
-    rtl::WriteShortStringAt(r, kSourcePathAt, kSourcePathCapacity, e.sourcePath);
+    rtl::WriteShortStringAt(r, kSourcePathAt, kSourcePathCapacity, SourcePathToStore(e.sourcePath));
     return bytes;
 }
 

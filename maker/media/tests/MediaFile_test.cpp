@@ -76,7 +76,8 @@ struct LayoutCase {
 
 class MediaLayoutTest : public MediaFileTest, public ::testing::WithParamInterface<LayoutCase> {};
 
-// Two pictures of 1000 and 2000 bytes and a 500-byte sound.
+// Two pictures of 1000 and 2000 bytes and a 500-byte sound. The no-sound
+// flag agrees with the sound entry, also when a named sound file is gone.
 TEST_P(MediaLayoutTest, PlacesEntriesAndBodiesAtTheirOffsets)
 {
     const LayoutCase& c = GetParam();
@@ -114,7 +115,7 @@ TEST_P(MediaLayoutTest, PlacesEntriesAndBodiesAtTheirOffsets)
 INSTANTIATE_TEST_SUITE_P(Cases, MediaLayoutTest,
                          ::testing::Values(LayoutCase{"WithSound", true, true, 4896, {1396, 2396, 4396}, 0, 1},
                                            LayoutCase{"WithoutSound", false, false, 4300, {1300, 2300}, 1, 0},
-                                           LayoutCase{"SoundFileDeleted", true, false, 4300, {1300, 2300}, 0, 0}),
+                                           LayoutCase{"SoundFileDeleted", true, false, 4300, {1300, 2300}, 1, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MediaFileTest, SettingsStandAtTheirOffsets)
@@ -150,6 +151,30 @@ TEST_F(MediaFileTest, SettingsStandAtTheirOffsets)
     EXPECT_EQ(TextAt(b, 591), "Wave Works");
     EXPECT_EQ(TextAt(b, 842), "(c) Wave Works");
     EXPECT_EQ(b[1093] | b[1094] | b[1095], 0);
+}
+
+// A source path is stored whole, or its file's name alone, or nothing: never cut.
+TEST(MediaSourcePath, StoredWholeOrByNameNeverCut)
+{
+    const std::string folder80 = "C:\\" + std::string(76, 'f') + "\\";  // 80 with the separator
+    const std::string e = "\xC3\xA9";                                    // one byte of the code page
+    struct Case {
+        std::string path;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"C:\\" + std::string(73, 'p') + ".jpg", "C:\\" + std::string(73, 'p') + ".jpg"},  // 80
+        {"C:\\" + std::string(72, 'p') + e + ".jpg", "C:\\" + std::string(72, 'p') + e + ".jpg"},
+        {folder80 + "beach.jpg", "beach.jpg"},
+        {"C:\\\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE\\sea.bmp", "sea.bmp"},  // a Cyrillic folder
+        {folder80 + std::string(81, 'n') + ".wav", ""},
+        {folder80 + "\xD0\x9F.jpg", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SourcePathToStore(c.path), c.stored) << c.path;
+        const auto bytes = EncodeMediaEntry(MediaEntry{1, 1204, 10, c.path});
+        EXPECT_EQ(DecodeMediaEntry(bytes).sourcePath, c.stored) << c.path;
+    }
 }
 
 TEST_F(MediaFileTest, AMissingPictureLeavesNoFileAndKeepsAnEarlierOne)

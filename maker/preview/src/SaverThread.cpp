@@ -88,11 +88,32 @@ int TSaverThread::NextImageIndex()
     if (count <= 0)
         return -1;
     if (InOrder)
-        return FirstFrame || CurrentIndex >= LastIndex ? 0 : CurrentIndex + 1;
+        return !picked_ || CurrentIndex >= LastIndex ? 0 : CurrentIndex + 1;
     if (ImageBag.empty())
         for (int i = 0; i < count; ++i)
             ImageBag.push_back(i);
-    return DrawFrom(ImageBag, random_, CurrentIndex, !FirstFrame && count > 1);
+    return DrawFrom(ImageBag, random_, CurrentIndex, picked_ && count > 1);
+}
+
+std::optional<Size> TSaverThread::LoadReadablePicture(int index)
+{
+    const auto at = static_cast<std::size_t>(index);
+    if (unreadable_.size() != settings_.Pictures.size())
+        unreadable_.assign(settings_.Pictures.size(), false);
+    if (unreadable_[at])
+        return std::nullopt;  // decoded once in vain: not again
+    std::optional<Size> picture;
+    // A decoder error counts as a picture that cannot be read.
+    try {
+        picture = TargetCanvas.LoadPicture(settings_.Pictures[at]);
+    } catch (const std::exception&) {
+        picture.reset();
+    }
+    if (!picture) {
+        unreadable_[at] = true;
+        ++unreadableCount_;
+    }
+    return picture;
 }
 
 std::optional<Transition> TSaverThread::NextTransition()
@@ -112,12 +133,19 @@ bool TSaverThread::DrawFrame()
     std::optional<Size> picture;
     if (index >= 0) {
         CurrentIndex = index;
-        // A decoder error counts as a picture that cannot be read: its turn
-        // shows the background and the show goes on.
-        try {
-            picture = TargetCanvas.LoadPicture(settings_.Pictures[static_cast<std::size_t>(index)]);
-        } catch (const std::exception&) {
-            picture.reset();
+        picked_ = true;
+        picture = LoadReadablePicture(index);
+        if (!picture) {
+            // Its turn goes to the next picture at once, while any other
+            // may still be read; when none can, the frame shows the
+            // background at the show's pace, and the owner hears it once.
+            if (unreadableCount_ <= LastIndex)
+                return !Terminated();
+            if (!noneReadableTold_) {
+                noneReadableTold_ = true;
+                if (OnNoPictureReadable)
+                    OnNoPictureReadable();
+            }
         }
     }
 

@@ -145,43 +145,67 @@ TEST(TSaverThread, FitToScreenStretchesThePictureOverTheWholeArea)
     EXPECT_TRUE(canvas.WindowShows({0, 0, 160, 120}, 0xA, kBackground));
 }
 
-// An undecodable picture shows the background for its turn, with the same
-// transition pauses and interval as a good picture.
-TEST(TSaverThread, AnUndecodablePictureShowsTheBackgroundAndKeepsThePacing)
+// An undecodable picture gives its turn to the next one at once: no
+// transition, no interval, and it is not decoded again.
+TEST(TSaverThread, AnUndecodablePictureIsSkippedAndTheOthersAreShown)
 {
     PreviewSettings s = ThreePictures();
-    s.Pictures = {"good.jpg", "broken.jpg"};
+    s.Pictures = {"good.jpg", "broken.jpg", "other.jpg"};
     s.Transitions = {};
     s.Transitions[static_cast<std::size_t>(Transition::WipeLeft)] = true;
 
     PixelCanvas canvas(kArea);
     canvas.pictures["good.jpg"] = {{160, 120}, 0xA};
+    canvas.pictures["other.jpg"] = {{160, 120}, 0xB};
     ClockRandomSource random(9);
     RecordingPacer pacer;
     TSaverThread r(s, canvas, kDrawArea, kArea, random, pacer);
+    int told = 0;
+    r.OnNoPictureReadable = [&] { ++told; };
 
-    ASSERT_TRUE(r.DrawFrame());
-    const auto goodPauses = pacer.pauses;
-    pacer.pauses.clear();
-    ASSERT_TRUE(r.DrawFrame());
-    EXPECT_TRUE(canvas.WindowShows({}, 0, kBackground));
-    EXPECT_EQ(pacer.pauses, goodPauses);
-    EXPECT_EQ(goodPauses.back(), 5000);
     ASSERT_TRUE(r.DrawFrame());
     EXPECT_TRUE(canvas.WindowShows({0, 0, 160, 120}, 0xA, kBackground));
+    const auto goodPauses = pacer.pauses;
+    EXPECT_EQ(goodPauses.back(), 5000);
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        pacer.pauses.clear();
+        ASSERT_TRUE(r.DrawFrame());  // broken.jpg: nothing drawn, no pause
+        EXPECT_EQ(r.CurrentIndex, 1);
+        EXPECT_TRUE(pacer.pauses.empty());
+        EXPECT_TRUE(canvas.WindowShows({0, 0, 160, 120}, 0xA, kBackground));
+        ASSERT_TRUE(r.DrawFrame());
+        EXPECT_TRUE(canvas.WindowShows({0, 0, 160, 120}, 0xB, kBackground));
+        EXPECT_EQ(pacer.pauses, goodPauses);
+        ASSERT_TRUE(r.DrawFrame());
+        EXPECT_TRUE(canvas.WindowShows({0, 0, 160, 120}, 0xA, kBackground));
+    }
+    EXPECT_EQ(canvas.framesEnded, 5);
+    EXPECT_EQ(told, 0);
 }
 
-TEST(TSaverThread, ADecoderErrorCountsAsAnUndecodablePicture)
+// With no picture that can be read (a decoder error counts the same), the
+// frames show the background at the show's pace, and the owner hears it once.
+TEST(TSaverThread, WithNoReadablePictureTheBackgroundKeepsThePaceAndTheOwnerIsToldOnce)
 {
     PreviewSettings s = ThreePictures();
-    s.Pictures = {"throws.jpg"};
+    s.Pictures = {"throws.jpg", "missing.bmp"};
     PixelCanvas canvas(kArea);
     ClockRandomSource random(9);
     RecordingPacer pacer;
     TSaverThread r(s, canvas, kDrawArea, kArea, random, pacer);
+    int told = 0;
+    r.OnNoPictureReadable = [&] { ++told; };
     ASSERT_TRUE(r.DrawFrame());
-    EXPECT_TRUE(canvas.WindowShows({}, 0, kBackground));
-    EXPECT_EQ(pacer.pauses.back(), 5000);
+    EXPECT_TRUE(pacer.pauses.empty()) << "the first picture's turn goes to the second";
+    EXPECT_EQ(told, 0);
+    for (int frame = 0; frame < 3; ++frame) {
+        pacer.pauses.clear();
+        ASSERT_TRUE(r.DrawFrame());
+        EXPECT_TRUE(canvas.WindowShows({}, 0, kBackground));
+        ASSERT_FALSE(pacer.pauses.empty());
+        EXPECT_EQ(pacer.pauses.back(), 5000);
+    }
+    EXPECT_EQ(told, 1);
 }
 
 TEST(TSaverThread, WithNoTransitionTickedThePicturesChangeAtOnce)

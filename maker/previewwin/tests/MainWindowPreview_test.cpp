@@ -63,6 +63,14 @@ TEST_F(MainWindowPreview, RefusesWithoutTitleOrPictures)
     form->bSaverPreview->Click();
     EXPECT_EQ(dialogs.Texts(), (std::vector<std::string>{noPictures}));
     EXPECT_EQ(PreviewWindow(), nullptr);
+
+    // A double click on the button is the same request.
+    dialogs.Clear();
+    const LPARAM at = MAKELPARAM(form->bSaverPreview->Left() + 5, form->bSaverPreview->Top() + 5);
+    SendMessageW(form->GroupBox5->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    SendMessageW(form->GroupBox5->Handle(), WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(dialogs.Texts(), (std::vector<std::string>{noPictures}));
+    EXPECT_EQ(PreviewWindow(), nullptr);
 }
 
 TEST_F(MainWindowPreview, ShowsTheShowWithItsSoundUntilAKey)

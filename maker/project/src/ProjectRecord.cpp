@@ -34,12 +34,27 @@ using ConstBytes = std::span<const std::uint8_t>;
 
 std::int32_t Flag(bool b) { return b ? 1 : 0; }
 
+bool PathFits(std::string_view path, std::size_t capacity) { return rtl::FitsShortString(path, capacity); }
+
 }  // namespace
+
+std::vector<std::string> PathsNotStorable(const ProjectData& p)
+{
+    std::vector<std::string> paths;
+    for (const std::string& picture : p.pictures)
+        if (!PathFits(picture, kPicturePathCapacity) && std::ranges::find(paths, picture) == paths.end())
+            paths.push_back(picture);
+    if (!PathFits(p.soundPath, kSoundPathCapacity))
+        paths.push_back(p.soundPath);
+    return paths;
+}
 
 std::vector<std::uint8_t> EncodeProject(const ProjectData& p)
 {
     if (p.pictures.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         throw rtl::EWriteError("Too many pictures for a project file (%u)", {p.pictures.size()});
+    if (const std::vector<std::string> unfit = PathsNotStorable(p); !unfit.empty())
+        throw rtl::EWriteError("The path \"%s\" cannot be stored whole in a project file", {unfit.front()});
     std::vector<std::uint8_t> bytes(kProjectHeaderSize + p.pictures.size() * kProjectImageRecordSize, 0);
     const Bytes header(bytes.data(), kProjectHeaderSize);
 
@@ -57,7 +72,9 @@ std::vector<std::uint8_t> EncodeProject(const ProjectData& p)
     rtl::WriteShortStringAt(header, kAuthorUrlAt, kAuthorTextCapacity, p.authorUrl);
     rtl::WriteShortStringAt(header, kCompanyAt, kAuthorTextCapacity, p.companyName);
     rtl::WriteShortStringAt(header, kCopyrightAt, kAuthorTextCapacity, p.copyright);
-    rtl::WriteShortStringAt(header, kResultPathAt, kResultPathCapacity, p.resultPath);
+    // Opening a project replaces the result path, so one that does not fit is left out, not cut.
+    if (PathFits(p.resultPath, kResultPathCapacity))
+        rtl::WriteShortStringAt(header, kResultPathAt, kResultPathCapacity, p.resultPath);
     rtl::StoreLEI32(header, kDistributionAt, Flag(p.internetDistribution));
 
     for (std::size_t i = 0; i < p.pictures.size(); ++i) {

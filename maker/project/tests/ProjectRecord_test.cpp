@@ -143,38 +143,74 @@ TEST(ProjectRecord, RoundTripKeepsEveryField)
     EXPECT_EQ(r.project, p);
 }
 
-TEST(ProjectRecord, LongTextsAreCutToTheirFields)
+TEST(ProjectRecord, LongTitleAndAuthorTextsAreCutToTheirFields)
 {
     ProjectData p;
     p.title = std::string(100, 'T');
-    p.soundPath = std::string(90, 'S');
     p.authorUrl = std::string(300, 'U');
-    p.resultPath = std::string(81, 'R');
-    p.pictures = {std::string(120, 'P')};
     const Bytes b = EncodeProject(p);
     EXPECT_EQ(b[264], 80);
-    EXPECT_EQ(b[345], 80);
-    EXPECT_EQ(b[426], 0) << "alignment after the sound field stays zero";
     EXPECT_EQ(b[512], 250);
-    EXPECT_EQ(b[1265], 80);
-    EXPECT_EQ(b[1346], 0);
-    EXPECT_EQ(b[1352 + 12], 80);
-    EXPECT_EQ(b[1352 + 93], 0);
     const ProjectData back = DecodeProject(b).project;
     EXPECT_EQ(back.title, std::string(80, 'T'));
-    EXPECT_EQ(back.soundPath, std::string(80, 'S'));
     EXPECT_EQ(back.authorUrl, std::string(250, 'U'));
-    EXPECT_EQ(back.resultPath, std::string(80, 'R'));
-    EXPECT_EQ(back.pictures, (std::vector<std::string>{std::string(80, 'P')}));
+}
+
+// A path is stored whole or not at all: the paths that would not come back
+// as they are named, in list order, each once, the sound last; writing them
+// is refused. Lengths are bytes of the code page ("\xC3\xA9" is one).
+TEST(ProjectRecord, PathsAreStoredWholeOrRefused)
+{
+    const std::string e = "\xC3\xA9";
+    const std::string fits = "C:\\" + std::string(73, 'p') + ".jpg";  // 80
+    const std::string fitsAccented = "C:\\" + std::string(72, 'p') + e + ".jpg";  // 80 in the code page
+    const std::string tooLong = "C:\\" + std::string(74, 'q') + ".jpg";  // 81
+    const std::string greek = "C:\\\xCE\xA9.jpg";
+    struct Case {
+        std::vector<std::string> pictures;
+        std::string sound;
+        std::vector<std::string> refused;
+    };
+    const Case cases[] = {
+        {{fits, fitsAccented}, fits.substr(0, 76) + ".wav", {}},
+        {{fits, tooLong, greek, tooLong}, "", {tooLong, greek}},
+        {{fits}, std::string(81, 'S'), {std::string(81, 'S')}},
+        {{greek}, greek + ".mp3", {greek, greek + ".mp3"}},
+    };
+    for (const Case& c : cases) {
+        ProjectData p;
+        p.pictures = c.pictures;
+        p.soundPath = c.sound;
+        EXPECT_EQ(PathsNotStorable(p), c.refused) << c.pictures.size();
+        if (c.refused.empty()) {
+            const ProjectData back = DecodeProject(EncodeProject(p)).project;
+            EXPECT_EQ(back.pictures, p.pictures);
+            EXPECT_EQ(back.soundPath, p.soundPath);
+        } else {
+            EXPECT_THROW(EncodeProject(p), rtl::EWriteError);
+        }
+    }
+}
+
+// Opening a project replaces its result path: one that does not fit is left out, not cut.
+TEST(ProjectRecord, AResultPathThatDoesNotFitIsLeftEmpty)
+{
+    for (const std::string& path : {std::string(81, 'R'), std::string("C:\\\xCE\xA9.exe")}) {
+        ProjectData p;
+        p.resultPath = path;
+        const Bytes b = EncodeProject(p);
+        EXPECT_EQ(b[1265], 0);
+        EXPECT_EQ(DecodeProject(b).project.resultPath, "");
+    }
+    ProjectData p;
+    p.resultPath = std::string(80, 'R');
+    EXPECT_EQ(DecodeProject(EncodeProject(p)).project.resultPath, std::string(80, 'R'));
 }
 
 TEST(ProjectRecord, TextTheCodePageCannotHoldIsRefused)
 {
     ProjectData p;
     p.title = "\xE6\x97\xA5\xE6\x9C\xAC";  // two CJK characters
-    EXPECT_THROW(EncodeProject(p), rtl::EConvertError);
-    p = ProjectData{};
-    p.pictures = {"C:\\\xCE\xA9.jpg"};  // Greek capital omega
     EXPECT_THROW(EncodeProject(p), rtl::EConvertError);
 }
 

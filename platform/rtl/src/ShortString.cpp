@@ -94,4 +94,15 @@ void WriteShortString(TStream& stream, std::size_t capacity, std::string_view ut
     WriteShortStringAnsi(stream, capacity, Utf8ToAnsi(utf8));
 }
 
+bool FitsShortString(std::string_view utf8, std::size_t capacity) noexcept
+{
+    if (!IsAnsiRepresentable(utf8))
+        return false;
+    try {
+        return Utf8ToAnsi(utf8).size() <= capacity;
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace rtl

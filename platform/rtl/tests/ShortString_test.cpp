@@ -92,3 +92,25 @@ TEST(ShortString, TextOutsideTheCodePageIsRefused)
     EXPECT_EQ(field[1], 0xE9);
     EXPECT_EQ(rtl::ReadShortString(field, 15), "\xC3\xA9");
 }
+
+// Lengths count the code page's bytes: "é" is two UTF-8 bytes and one field byte.
+TEST(ShortString, FitsCountsCodePageBytes)
+{
+    const std::string eAcute = "\xC3\xA9";
+    struct Case {
+        std::string text;
+        std::size_t capacity;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"", 0, true},
+        {std::string(80, 'a'), 80, true},
+        {std::string(81, 'a'), 80, false},
+        {std::string(79, 'a') + eAcute, 80, true},  // 81 UTF-8 bytes, 80 in the field
+        {std::string(80, 'a') + eAcute, 80, false},
+        {"\xD0\x9F\xD0\xBB\xD1\x8F\xD0\xB6.jpg", 80, false},  // Cyrillic: no byte of the code page
+        {"\xFF", 80, false},                                  // not UTF-8
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rtl::FitsShortString(c.text, c.capacity), c.fits) << c.text.size() << " " << c.capacity;
+}

@@ -133,6 +133,21 @@ bool TApplication::ProcessMessage()
     return true;
 }
 
+bool TApplication::WaitWithMessages(HANDLE object, DWORD timeoutMs)
+{
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    for (;;) {
+        const ULONGLONG now = GetTickCount64();
+        const DWORD left = now >= end ? 0 : static_cast<DWORD>(end - now);
+        const DWORD woken = MsgWaitForMultipleObjects(1, &object, FALSE, left, QS_ALLINPUT);
+        if (woken == WAIT_OBJECT_0)
+            return true;
+        if (woken != WAIT_OBJECT_0 + 1)
+            return false;  // the time is up (or the handle is no good)
+        ProcessMessages();
+    }
+}
+
 void TApplication::Terminate()
 {
     terminated_ = true;

@@ -3,6 +3,7 @@
 // the screensaver named in files.inf.
 #include <kit/ComStartup.h>
 #include <vcl/Application.h>
+#include <vcl/DllSearch.h>
 #include <wizard/DialogUnits.h>
 #include <wizard/PageUnits.h>
 
@@ -12,6 +13,11 @@
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
+    // The engine runs from the loader's temporary folder, which other
+    // programs can write to: a library planted there must never be loaded
+    // in place of the system's, so libraries come from the system folder
+    // only.
+    vcl::LimitDllSearchToSystemFolder();
     kit::TComStartup com;
     wizard::TDialogUnits dialogUnits({wizard::FrameworkUnits(), wizard::PageUnits()});
     vcl::Application->Initialize();

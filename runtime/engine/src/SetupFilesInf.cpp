@@ -71,6 +71,15 @@ bool IsInstallableName(std::string_view FileName)
     return true;
 }
 
+std::string InstalledFileName(std::string_view FileName)
+{
+    while (!FileName.empty() && FileName.front() == ' ')
+        FileName.remove_prefix(1);
+    while (!FileName.empty() && FileName.back() == ' ')
+        FileName.remove_suffix(1);
+    return std::string(FileName);
+}
+
 std::string RefusedNameMessage(std::string_view FileName)
 {
     const std::string text = rtl::SanitizeUtf8(FileName);
@@ -94,7 +103,7 @@ std::variant<TFilesInf, std::string> ParseFilesInf(std::string_view Text)
         return std::string(NoFilesMessage);
     TFilesInf parsed{SplitFilesInfLine(lines[0]), SplitFilesInfLine(lines[1]), SplitFilesInfLine(lines[2])};
     for (const TFilesInfLine* line : {&parsed.Saver, &parsed.Media, &parsed.Uninstaller})
-        if (!IsInstallableName(line->FileName))
+        if (!IsInstallableName(InstalledFileName(line->FileName)))
             return RefusedNameMessage(line->FileName);
     return parsed;
 }

@@ -179,7 +179,7 @@ void TSetupMainForm::FormActivate(rtl::TObject*)
         if (!rtl::FileExists(FilesInfPath()))
             throw kit::IEInstall(FilesInfMissingMessage);
         LoadFilesInf();
-        const std::string name = SaverNameOf(files_.Saver.FileName);
+        const std::string name = SaverNameOf(InstalledFileName(files_.Saver.FileName));
         ProductLabel->SetText("  " + name);
         Install1->Information().ProductName = name;
         SaverAlias = ComputedSaverAlias(name);
@@ -206,9 +206,12 @@ void TSetupMainForm::LoadFilesInf()
     if (const auto* error = std::get_if<std::string>(&parsed))
         throw kit::IEInstall(*error);
     files_ = std::get<TFilesInf>(parsed);
+    // The archive knows each file by the name it was packed under; it is
+    // installed under that name without outer blanks, which also names the
+    // screensaver, its uninstall key and its INI entries.
     auto point = [](kit::TCustomInstallFile& File, const TFilesInfLine& Line) {
         File.SetFileName(Line.FileName);
-        File.SetDestName(Line.FileName);
+        File.SetDestName(InstalledFileName(Line.FileName));
         File.SetIncludeFromDir(Line.Folder);
     };
     point(*InstallFile, files_.Saver);
@@ -244,15 +247,14 @@ void TSetupMainForm::Install1AfterNotifyGoodInstall(rtl::TObject*)
 {
     if (FileContentsRead->Lines().Count() < 2)
         return;
-    const std::string saverFile = files_.Saver.FileName;
+    const std::string saverFile = InstalledFileName(files_.Saver.FileName);
     const std::string systemDir = kit::GetSystemDir();
     std::string shortPath;
     IgnoringFailure([&] { AskInstalledShortName(systemDir + "\\" + saverFile, shortPath); });
     if (shortPath.empty())
         shortPath = systemDir + "\\" + saverFile;
 
-    IgnoringFailure(
-        [&] { WriteProfileStringW(L"boot", L"SCRNSAVE.EXE", rtl::Utf8ToWide(rtl::TrimRight(saverFile)).c_str()); });
+    IgnoringFailure([&] { WriteProfileStringW(L"boot", L"SCRNSAVE.EXE", rtl::Utf8ToWide(saverFile).c_str()); });
     IgnoringFailure([&] {
         WritePrivateProfileStringW(L"boot", L"SCRNSAVE.EXE", rtl::Utf8ToWide(systemDir + "\\" + SaverAlias).c_str(),
                                    L"SYSTEM.INI");

@@ -6,6 +6,7 @@
 // the engine itself on a files.inf it must refuse.
 #include <media/MediaFile.h>
 #include <rtl/AnsiText.h>
+#include <rtl/StrUtils.h>
 #include <rtl/Unicode.h>
 #include <testsupport/Process.h>
 #include <testsupport/TestData.h>
@@ -72,7 +73,8 @@ protected:
 
     static void ForgetEverything()
     {
-        ForgetSavers({"Ocean Screen Saver", "Forest Screen Saver", "Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e Screen Saver",
+        ForgetSavers({"Ocean Screen Saver", "Forest Screen Saver", "Blue Lagoon Screen Saver",
+                      "   Blue Lagoon Screen Saver", "Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e Screen Saver",
                       "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln Screen Saver",
                       "\xC3\x86r\xC3\xB8 \xE2\x80\x93 \xC3\x85sa Screen Saver"});
     }
@@ -84,7 +86,7 @@ protected:
     // is drawn, finishes it and waits for the engine to end.
     void InstallThroughSetup(const std::string& Title)
     {
-        const std::string setup = root_ + "\\dist\\" + Title + " Setup.exe";
+        const std::string setup = root_ + "\\dist\\" + rtl::Trim(Title) + " Setup.exe";
         loadertest::WriteWholeFile(
             rtl::Utf8ToWide(setup),
             BuildSaverSetup(loadertest::ReadWholeFile(testsupport::BuiltProgram(L"TarvelLoadProgramMaker.exe")),
@@ -106,6 +108,12 @@ protected:
 // letters themselves.
 class SaverSetupTitles : public SaverSetupRun, public testing::WithParamInterface<const char*> {};
 
+std::string TitleCaseName(const testing::TestParamInfo<const char*>& Info)
+{
+    static const char* const names[] = {"English", "French", "German", "Nordic"};
+    return names[Info.index];
+}
+
 TEST_P(SaverSetupTitles, InstallsActivatesAndIsUninstalled)
 {
     const std::string title = GetParam();
@@ -121,17 +129,31 @@ TEST_P(SaverSetupTitles, InstallsActivatesAndIsUninstalled)
     ExpectSaverRemoved(title);
 }
 
-// Outside the macro: it splits its arguments at every comma of a braced list.
-const char* const TitleNames[] = {"English", "French", "German", "Nordic"};
-
 INSTANTIATE_TEST_SUITE_P(Titles, SaverSetupTitles,
                          testing::Values("Ocean Screen Saver",
                                          "Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e Screen Saver",       // French
                                          "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln Screen Saver",       // German
                                          "\xC3\x86r\xC3\xB8 \xE2\x80\x93 \xC3\x85sa Screen Saver"),  // Nordic
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             return std::string(TitleNames[info.index]);
-                         });
+                         TitleCaseName);
+
+// A setup that an older maker built from a title with leading blanks carries
+// them in its file names and files.inf. The screensaver is installed, made
+// active, registered and removed under its name without them; the
+// uninstaller takes the name its UninstallString passes, quotes and all.
+TEST_F(SaverSetupRun, LeadingBlanksOfTheNameAreLeftOutEverywhere)
+{
+    ASSERT_NO_FATAL_FAILURE(InstallThroughSetup("   Blue Lagoon Screen Saver"));
+    const std::string title = "Blue Lagoon Screen Saver";
+    EXPECT_FALSE(Exists(InSystem("   Blue Lagoon Screen Saver.scr")));
+    ExpectSaverInstalled({title, Text(files_.Saver), Text(files_.Media), Text(files_.Uninstaller),
+                          "C:\\Lumora\\Work\\   Blue Lagoon Screen Saver.scr\r\n"
+                          "C:\\Lumora\\Work\\   Blue Lagoon Screen Saver.smf\r\n"
+                          "C:\\Lumora\\Work\\\\uninstall.exe\r\n"});
+
+    const uninstallertest::RunResult removal = UninstallSaver(title);
+    EXPECT_EQ(removal.ExitCode, 0u) << removal.Output;
+    ExpectSaverRemoved(title);
+}
 
 TEST_F(SaverSetupRun, SecondSaverKeepsTheSharedUninstaller)
 {

@@ -13,6 +13,7 @@
 
 namespace {
 
+using engine::InstalledFileName;
 using engine::ParseFilesInf;
 using engine::TFilesInf;
 
@@ -64,6 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         TParseCase{"dot", Lines(Saver, Media, "C:\\Work\\."), Refused(".")},
         TParseCase{"no name", Lines(Saver, Media, "C:\\Work\\"), Refused("")},
         TParseCase{"blank third line", Lines(Saver, Media, ""), Refused("")},
+        TParseCase{"a name of blanks alone", Lines(Saver, "C:\\Work\\   ", Uninstaller), Refused("   ")},
+        TParseCase{"blanks around a name", Lines("C:\\Work\\  Sky Screen Saver.scr", Media, Uninstaller), ""},
         TParseCase{"control character", Lines("C:\\Work\\Sun\tset.scr", Media, Uninstaller), Refused("Sun?set.scr")}),
     [](const testing::TestParamInfo<TParseCase>& info) {
         std::string name;
@@ -144,6 +147,15 @@ TEST(SaverNames, ShortNameAndAliasOfAName)
         EXPECT_EQ(engine::ComputedSaverAlias(c.name), c.alias) << c.name;
         EXPECT_LE(rtl::Utf8Length(engine::ComputedSaverAlias(c.name)), 12u) << c.name;
     }
+}
+
+// A name is installed without its outer blanks, whatever setup carried them.
+TEST(SaverNames, InstalledNamesHaveNoOuterBlanks)
+{
+    EXPECT_EQ(InstalledFileName("   Blue Lagoon Screen Saver.scr"), "Blue Lagoon Screen Saver.scr");
+    EXPECT_EQ(InstalledFileName(" Sky  Screen Saver.smf "), "Sky  Screen Saver.smf");
+    EXPECT_EQ(InstalledFileName("uninstall.exe"), "uninstall.exe");
+    EXPECT_EQ(InstalledFileName("   "), "");
 }
 
 TEST(SaverNames, NameIsTheFileNameWithoutItsExtension)

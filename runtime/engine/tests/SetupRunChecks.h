@@ -6,6 +6,7 @@
 // a whole setup.
 #pragma once
 
+#include <rtl/CodePage.h>
 #include <rtl/Unicode.h>
 #include <testsupport/Wait.h>
 #include <testsupport/Window.h>
@@ -113,10 +114,25 @@ inline std::vector<std::string> RunOnceValuesNaming(HKEY Root, const std::string
     return found;
 }
 
-// What Wine's own program list shows.
+// What Wine's own program list shows, as UTF-8: the list program writes to
+// a pipe in the console's (OEM) code page.
 inline std::string WinesProgramList()
 {
-    return uninstallertest::RunWithOutput(rtl::Utf8ToWide(InSystem("uninstaller.exe")), L"--list").Output;
+    const std::string bytes =
+        uninstallertest::RunWithOutput(rtl::Utf8ToWide(InSystem("uninstaller.exe")), L"--list").Output;
+    return rtl::CodePageToUtf8(GetOEMCP(), bytes);
+}
+
+// A title as that list shows it: a letter the console's code page lacks
+// comes out as the code page's nearest letter or its "?".
+inline std::string AsListed(const std::string& Title)
+{
+    const std::wstring wide = rtl::Utf8ToWide(Title);
+    const int count = static_cast<int>(wide.size());
+    const int length = WideCharToMultiByte(CP_OEMCP, 0, wide.data(), count, nullptr, 0, nullptr, nullptr);
+    std::string oem(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_OEMCP, 0, wide.data(), count, oem.data(), length, nullptr, nullptr);
+    return rtl::CodePageToUtf8(GetOEMCP(), oem);
 }
 
 // No saver of these titles, no uninstaller and no files.inf in the system
@@ -194,9 +210,9 @@ inline void ExpectSaverInstalled(const TInstalledSaver& Expected)
     const std::string key = UninstallRoot + title;
     EXPECT_EQ(MachineValue(key, "DisplayName"), title);
     const std::string uninstall = InSystem("uninstall.exe");
-    EXPECT_EQ(MachineValue(key, "UninstallString"), std::string(1, '"').append(uninstall).append("\" ").append(title));
+    EXPECT_EQ(MachineValue(key, "UninstallString"), "\"" + uninstall + "\" \"" + title + "\"");
     const std::string list = WinesProgramList();
-    EXPECT_NE(list.find(title), std::string::npos) << list;
+    EXPECT_NE(list.find(AsListed(title)), std::string::npos) << list;
 }
 
 // The cleanup batch empties the loader's temporary folder once the engine has
@@ -211,11 +227,16 @@ inline void ExpectSetupCleanedUp(const std::string& TempFolder)
     EXPECT_EQ(RunOnceValuesNaming(HKEY_CURRENT_USER, "Instavo"), std::vector<std::string>{});
 }
 
-// The installed uninstaller, run quietly as the Uninstall key names it.
+// The installed uninstaller, run quietly with the product name as the
+// saver's UninstallString passes it (in its quotes; the bare title when the
+// key has none).
 inline uninstallertest::RunResult UninstallSaver(const std::string& Title)
 {
+    const std::string command = MachineValue(UninstallRoot + Title, "UninstallString");
+    const std::size_t program = command.find("\" ");
+    const std::string name = program == std::string::npos ? Title : command.substr(program + 2);
     return uninstallertest::RunWithOutput(rtl::Utf8ToWide(InSystem("uninstall.exe")),
-                                          rtl::Utf8ToWide("/quiet " + Title));
+                                          rtl::Utf8ToWide("/quiet " + name));
 }
 
 // The saver gone with its key and its entry in the program list; the shared
@@ -227,7 +248,7 @@ inline void ExpectSaverRemoved(const std::string& Title)
     EXPECT_FALSE(Exists(InSystem(Title + ".smf")));
     EXPECT_FALSE(MachineKeyExists(UninstallRoot + Title));
     const std::string list = WinesProgramList();
-    EXPECT_EQ(list.find(Title), std::string::npos) << list;
+    EXPECT_EQ(list.find(AsListed(Title)), std::string::npos) << list;
     EXPECT_TRUE(testsupport::WaitUntil([] { return !Exists(InSystem("uninstall.exe")); }, 30s))
         << "no other saver needs the uninstaller";
     EXPECT_FALSE(uninstallertest::RemovalPending("system32\\uninstall.exe")) << "nothing left for the next start";

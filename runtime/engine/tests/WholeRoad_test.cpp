@@ -3,13 +3,17 @@
 // the setup is run as a user runs it (no parameters, the loader's window);
 // the engine installs and its "Setup complete" page is finished; the saver is
 // then in the system folder and active, shows its first picture when the
-// system starts it and ends on a key; the uninstaller takes it all away.
+// system starts it and ends on a key; the uninstaller, started with what its
+// UninstallString passes, takes it all away. A second road starts from what
+// users really bring: a title with leading blanks, and pictures and a sound
+// the show could not use, which the maker refuses as they are chosen.
 #include <kit/archive/ArchiveTable.h>
 #include <kit/archive/EntryInflater.h>
 #include <kit/archive/SelfExtractTrailer.h>
 #include <rtl/AnsiText.h>
 #include <rtl/Streams.h>
 #include <rtl/Unicode.h>
+#include <testsupport/OddFiles.h>
 #include <testsupport/Process.h>
 #include <testsupport/TestData.h>
 #include <testsupport/Wait.h>
@@ -25,7 +29,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EngineTestSupport.h"
@@ -43,30 +49,20 @@ using testsupport::WaitForChild;
 using testsupport::WindowClass;
 using testsupport::WindowText;
 
-// What a user brings: the title typed, the folder the pictures and the sound
-// lie in, their names, and the result file chosen on step 3.
+// One road: the title typed, the screensaver it makes, whether the user
+// first tries the files the maker refuses, and where the user's own files lie.
 struct TRoad {
     const char* Name;
-    std::wstring Title;  // as typed
-    std::wstring Source;
-    std::vector<std::wstring> PictureNames;  // the first shows pv_quad.jpg, the second img_gradient.jpg
-    std::wstring SoundName;
-    std::wstring Result;
-
-    std::string SaverTitle() const { return rtl::WideToUtf8(Title) + " Screen Saver"; }
+    const wchar_t* TypedTitle;
+    const char* SaverTitle;  // "<title> Screen Saver", as installed (UTF-8)
+    const wchar_t* Result;
+    bool OddInputs;
+    const wchar_t* Source = L"C:\\wholeroad";
+    std::vector<std::wstring> PictureNames = {L"sea.jpg", L"gradient.jpg"};  // pv_quad.jpg, img_gradient.jpg
+    const wchar_t* SoundName = L"tone.mp3";
 };
 
 void PrintTo(const TRoad& Road, std::ostream* Out) { *Out << Road.Name; }
-
-const TRoad Roads[] = {
-    {"English", L"Ocean Waves", L"C:\\wholeroad", {L"sea.jpg", L"gradient.jpg"}, L"tone.mp3",
-     L"C:\\Lumora\\Result\\OceanWaves.exe"},
-    // French title, Nordic and German names in a folder of such letters, and
-    // a result folder of its own: all of it Windows-1252, as the formats store it.
-    {"Accented", L"Cr\u00E8me Br\u00FBl\u00E9e", L"C:\\Photos d'\u00E9t\u00E9 \u00C6r\u00F8",
-     {L"Strand \u2013 \u00C6r\u00F8.jpg", L"Gr\u00F6\u00DFe \u00DCbung.jpg"}, L"Chanson No\u00EBl.mp3",
-     L"C:\\Lumora\\R\u00E9sultats\\Cr\u00E8meBr\u00FBl\u00E9e.exe"},
-};
 
 // pv_quad.jpg, the show's first picture: red, green, blue and white quarters
 // (0x00RRGGBB).
@@ -146,6 +142,39 @@ std::vector<std::string> PackedFiles(const fs::path& Setup)
     return files;
 }
 
+// The items of a list box of another process.
+std::vector<std::wstring> ListItems(HWND List)
+{
+    std::vector<std::wstring> items;
+    DWORD_PTR count = 0;
+    SendMessageTimeoutW(List, LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count);
+    for (DWORD_PTR i = 0; i < count; ++i) {
+        DWORD_PTR length = 0;
+        SendMessageTimeoutW(List, LB_GETTEXTLEN, i, 0, SMTO_ABORTIFHUNG, 5000, &length);
+        std::wstring text(length + 1, L'\0');
+        DWORD_PTR got = 0;
+        SendMessageTimeoutW(List, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000, &got);
+        text.resize(got == static_cast<DWORD_PTR>(LB_ERR) ? 0 : got);
+        items.push_back(text);
+    }
+    return items;
+}
+
+// The maker's error box about a refused file, as a person sees it: it names
+// the file and says why; OK closes it.
+void ExpectRefusal(DWORD Maker, const std::wstring& Opening, const std::wstring& Why)
+{
+    HWND box = FindWindowWait(Maker, L"#32770", 30s);
+    ASSERT_NE(box, nullptr) << "no message about the refused file";
+    const std::wstring text = testsupport::MessageBoxText(box);
+    EXPECT_EQ(WindowText(box), L"Error");
+    EXPECT_EQ(text.rfind(Opening, 0), 0u) << rtl::WideToUtf8(text);
+    EXPECT_NE(text.find(Why), std::wstring::npos) << rtl::WideToUtf8(text);
+    ExpectTextOnDisplay(GetDlgItem(box, 0xFFFF));
+    testsupport::PressDialogButton(box, IDOK);
+    ASSERT_TRUE(WaitHidden(box));
+}
+
 class WholeRoad : public testing::TestWithParam<TRoad> {
 protected:
     void SetUp() override
@@ -153,7 +182,9 @@ protected:
         std::error_code ec;
         fs::remove_all(L"C:\\Lumora", ec);
         fs::remove_all(source_, ec);
-        fs::create_directories(source_ / L"tmp", ec);
+        fs::remove_all(rtl::Utf8Path(Tmp()), ec);
+        fs::create_directories(source_, ec);
+        fs::create_directories(rtl::Utf8Path(Tmp()), ec);
         fs::create_directories(Result().parent_path(), ec);
         fs::copy_file(testsupport::DataPath("pv_quad.jpg"), Pictures()[0], ec);
         ASSERT_FALSE(ec) << ec.message();
@@ -161,20 +192,27 @@ protected:
         ASSERT_FALSE(ec) << ec.message();
         fs::copy_file(testsupport::DataPath("mp3_tone.mp3"), Sound(), ec);
         ASSERT_FALSE(ec) << ec.message();
+        fs::copy_file(testsupport::DataPath("pv_quad.jpg"), source_ / L"\u041F\u043B\u044F\u0436.jpg", ec);  // Пляж
+        ASSERT_FALSE(ec) << ec.message();
+        for (const testsupport::OddFile& odd : testsupport::UnreadablePictures())
+            testsupport::WriteOddFile(source_, odd);
+        for (const testsupport::OddFile& odd : testsupport::UnplayableSounds())
+            testsupport::WriteOddFile(source_, odd);
 
         wchar_t temp[MAX_PATH];
         GetTempPathW(MAX_PATH, temp);
         savedTemp_ = temp;
-        ForgetSavers({SaverTitle().c_str()});
+        ForgetSavers({GetParam().SaverTitle});
     }
 
     void TearDown() override
     {
         SetEnvironmentVariableW(L"TMP", savedTemp_.c_str());
         SetEnvironmentVariableW(L"TEMP", savedTemp_.c_str());
-        ForgetSavers({SaverTitle().c_str()});
+        ForgetSavers({GetParam().SaverTitle});
         std::error_code ignored;
         fs::remove_all(source_, ignored);
+        fs::remove_all(rtl::Utf8Path(Tmp()), ignored);
         fs::remove_all(L"C:\\Lumora", ignored);
     }
 
@@ -183,8 +221,9 @@ protected:
         return {source_ / GetParam().PictureNames[0], source_ / GetParam().PictureNames[1]};
     }
     fs::path Sound() const { return source_ / GetParam().SoundName; }
-    std::string SaverTitle() const { return GetParam().SaverTitle(); }
-    std::string Tmp() const { return rtl::PathToUtf8(source_ / L"tmp"); }
+    // The user's temporary folder: a plain one, as Windows makes it for a
+    // profile (the cleanup batches name it in the console's code page).
+    static std::string Tmp() { return "C:\\wholeroad-temp"; }
 
     // The maker, driven as a person drives it, creates the setup and ends.
     void CreateWithTheMaker()
@@ -196,17 +235,47 @@ protected:
         // ---- step 1: the title and two pictures
         HWND title = WaitForChild(main, L"Edit", L"Enter your screen saver title here !");
         ASSERT_NE(title, nullptr);
-        SetTextOf(title, GetParam().Title);
+        SetTextOf(title, GetParam().TypedTitle);
         HWND step1 = GetParent(GetParent(title));
+        if (GetParam().OddInputs) {
+            // Refused one by one, each named with its reason: a compressed
+            // BMP, a name the formats cannot store, a typed name of no file.
+            const std::vector<std::pair<fs::path, std::wstring>> refused = {
+                {source_ / L"rle.bmp", L"Compressed BMP"},
+                {source_ / L"\u041F\u043B\u044F\u0436.jpg", L"cannot store"},
+                {source_ / L"not there.jpg", L"does not exist"},
+            };
+            for (const auto& [picture, why] : refused) {
+                ClickAt(step1, 229 + 50, 80 + 12);  // "Insert Images"
+                ASSERT_NO_FATAL_FAILURE(ChooseInFileDialog(maker.Id(), picture.wstring()));
+                ASSERT_NO_FATAL_FAILURE(
+                    ExpectRefusal(maker.Id(), L"The picture \"" + picture.wstring() + L"\" cannot be added: ", why));
+            }
+        }
         for (const fs::path& picture : Pictures()) {
             ClickAt(step1, 229 + 50, 80 + 12);  // "Insert Images"
             ASSERT_NO_FATAL_FAILURE(ChooseInFileDialog(maker.Id(), picture.wstring()));
         }
+        HWND list = nullptr;
+        for (HWND c = GetWindow(step1, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            if (_wcsicmp(testsupport::WindowClass(c).c_str(), L"ListBox") == 0 && IsWindowVisible(c))
+                list = c;
+        ASSERT_NE(list, nullptr);
+        testsupport::WaitUntil([&] { return ListItems(list).size() >= Pictures().size(); });
+        EXPECT_EQ(ListItems(list), (std::vector<std::wstring>{Pictures()[0].wstring(), Pictures()[1].wstring()}));
         ASSERT_NO_FATAL_FAILURE(PressButton(WaitForChild(main, L"Button", L"&Next")));
 
         // ---- step 2: the MP3
         HWND soundName = WaitForChild(main, L"Edit", L"");
         ASSERT_NE(soundName, nullptr) << "step 2 did not show";
+        if (GetParam().OddInputs) {
+            const fs::path corrupt = source_ / L"corrupt.mp3";
+            ClickAt(GetParent(soundName), 476 + 12, 14 + 12);  // Add
+            ASSERT_NO_FATAL_FAILURE(ChooseInFileDialog(maker.Id(), corrupt.wstring()));
+            ASSERT_NO_FATAL_FAILURE(
+                ExpectRefusal(maker.Id(), L"The sound \"" + corrupt.wstring() + L"\" cannot be used: ", L"no MP3"));
+            EXPECT_EQ(WindowText(soundName), L"") << "a refused sound was taken";
+        }
         ClickAt(GetParent(soundName), 476 + 12, 14 + 12);  // Add
         ASSERT_NO_FATAL_FAILURE(ChooseInFileDialog(maker.Id(), Sound().wstring()));
         ASSERT_TRUE(testsupport::WaitUntil([&] { return WindowText(soundName) == Sound().wstring(); }))
@@ -241,7 +310,7 @@ protected:
 
 TEST_P(WholeRoad, MakerSetupSaverAndUninstaller)
 {
-    const std::string saverTitle = SaverTitle();
+    const std::string SaverTitle = GetParam().SaverTitle;
     const auto started = std::chrono::steady_clock::now();
 
     ASSERT_NO_FATAL_FAILURE(CreateWithTheMaker());
@@ -260,14 +329,14 @@ TEST_P(WholeRoad, MakerSetupSaverAndUninstaller)
     ASSERT_NO_FATAL_FAILURE(FinishSetupComplete());
 
     // files.inf holds the Windows-1252 bytes of the build paths.
-    const std::string work = rtl::Utf8ToAnsi("C:\\Lumora\\Work\\" + saverTitle);
-    ExpectSaverInstalled({saverTitle, packed[0], packed[1], packed[2],
+    const std::string work = rtl::Utf8ToAnsi("C:\\Lumora\\Work\\" + SaverTitle);
+    ExpectSaverInstalled({SaverTitle, packed[0], packed[1], packed[2],
                           work + ".scr\r\n" + work + ".smf\r\nC:\\Lumora\\Work\\\\uninstall.exe\r\n"});
     ExpectSetupCleanedUp(Tmp());
 
     // ---- the installed saver, started as the system starts it
     {
-        testsupport::ChildProcess saver(rtl::Utf8ToWide(InSystem(saverTitle + ".scr")), L"/s",
+        testsupport::ChildProcess saver(rtl::Utf8ToWide(InSystem(std::string(SaverTitle) + ".scr")), L"/s",
                                         rtl::Utf8ToWide(SystemDir()));
         HWND window = FindWindowWait(saver.Id(), L"LumoraScreenSaverWindow", 30s);
         ASSERT_NE(window, nullptr) << "the installed saver showed no window";
@@ -282,17 +351,30 @@ TEST_P(WholeRoad, MakerSetupSaverAndUninstaller)
         EXPECT_EQ(saver.Wait(10s), std::optional<DWORD>(0)) << "a key did not end the saver";
     }
 
-    // ---- the uninstaller
-    const uninstallertest::RunResult removal = UninstallSaver(saverTitle);
+    // ---- the uninstaller, with the argument its UninstallString passes
+    const uninstallertest::RunResult removal = UninstallSaver(SaverTitle);
     EXPECT_EQ(removal.ExitCode, 0u) << removal.Output;
-    ExpectSaverRemoved(saverTitle);
+    ExpectSaverRemoved(SaverTitle);
 
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     RecordProperty("seconds", std::to_string(seconds));
     std::cout << "the whole road took " << seconds << " s\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Users, WholeRoad, testing::ValuesIn(Roads),
+INSTANTIATE_TEST_SUITE_P(Titles, WholeRoad,
+                         testing::Values(TRoad{"OceanWaves", L"Ocean Waves", "Ocean Waves Screen Saver",
+                                               L"C:\\Lumora\\Result\\OceanWaves.exe", false},
+                                         TRoad{"LeadingBlanksAndRefusedFiles", L"   Blue Lagoon",
+                                               "Blue Lagoon Screen Saver", L"C:\\Lumora\\Result\\BlueLagoon.exe",
+                                               true},
+                                         // A French title, Nordic and German names in a folder of such
+                                         // letters, a result folder of its own: all Windows-1252.
+                                         TRoad{"Accented", L"Cr\u00E8me Br\u00FBl\u00E9e",
+                                               "Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e Screen Saver",
+                                               L"C:\\Lumora\\R\u00E9sultats\\Cr\u00E8meBr\u00FBl\u00E9e.exe", false,
+                                               L"C:\\Photos d'\u00E9t\u00E9 \u00C6r\u00F8",
+                                               {L"Strand \u2013 \u00C6r\u00F8.jpg", L"Gr\u00F6\u00DFe \u00DCbung.jpg"},
+                                               L"Chanson No\u00EBl.mp3"}),
                          [](const testing::TestParamInfo<TRoad>& info) { return std::string(info.param.Name); });
 
 }  // namespace

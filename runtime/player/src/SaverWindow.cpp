@@ -15,6 +15,8 @@ namespace player {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"LumoraScreenSaverWindow";
+// Posted by the renderer's thread when none of the show's pictures can be read.
+constexpr UINT WM_NO_PICTURE_READABLE = WM_APP + 1;
 // A mouse that moves less than this (in pixels, either way) is a trembling
 // desk, not a user: the show goes on.
 constexpr int kMouseSlack = 4;
@@ -114,20 +116,36 @@ void SaverWindow::StartShow()
             return ReadBody(path, *body);
         });
     renderer_ = std::make_unique<preview::TSaverThread>(show_.plan.settings, *canvas_, area, screen);
+    renderer_->OnNoPictureReadable = [window = window_] { PostMessageW(window, WM_NO_PICTURE_READABLE, 0, 0); };
     renderer_->Start();
+    // After the pictures: a sound that cannot be played leaves the show
+    // silent and stops nothing else.
     sound_ = StartShowSound(mediaPath_, show_.plan);
 }
 
 void SaverWindow::StopShow() noexcept
 {
     sound_.reset();
+    StopRenderer();
+    session_.End();
+}
+
+void SaverWindow::StopRenderer() noexcept
+{
     if (renderer_) {
         renderer_->Terminate();  // ends the pause or transition in progress
         renderer_->WaitFor();
         renderer_.reset();
     }
     canvas_.reset();
-    session_.End();
+}
+
+void SaverWindow::ShowNoPictureReadable()
+{
+    // The sound may go on; the screen tells why there are no pictures.
+    StopRenderer();
+    show_.problem = kDamagedText;
+    InvalidateRect(window_, nullptr, FALSE);
 }
 
 void SaverWindow::Close()
@@ -176,6 +194,9 @@ LRESULT SaverWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
         EndPaint(window_, &ps);
         return 0;
     }
+    case WM_NO_PICTURE_READABLE:
+        ShowNoPictureReadable();
+        return 0;
     case WM_SETCURSOR:
         if (full) {
             SetCursor(nullptr);

@@ -6,8 +6,9 @@
 //
 // The window owns its renderer, which draws on a thread of its own: every
 // way the window goes stops the renderer and waits for its thread first.
-// When there are no pictures to show, the window shows the background and
-// the reason in a short text instead.
+// When there are no pictures to show (none in the media file, or none that
+// can be read), the window shows the background and the reason in a short
+// text instead; a picture that cannot be read is left out of the show.
 #pragma once
 
 #include "ShowSource.h"
@@ -45,6 +46,10 @@ private:
     void Create(HWND parent, const RECT& bounds);
     void StartShow();
     void StopShow() noexcept;
+    // Stops the renderer and waits for its thread; the sound goes on.
+    void StopRenderer() noexcept;
+    // None of the pictures can be read: the window shows why instead.
+    void ShowNoPictureReadable();
     void Close();
     void PaintProblem(HDC dc) const;
     LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);

@@ -14,9 +14,6 @@ namespace {
 
 constexpr std::size_t kHeadSize = 16;  // enough for every signature the kinds are told by
 
-const char* const kMissingText = "The pictures of this screen saver cannot be found.";
-const char* const kDamagedText = "The pictures of this screen saver cannot be read.";
-
 std::vector<std::uint8_t> HeadOf(rtl::TStream& file, const media::MediaBody& body)
 {
     media::MediaBody head = body;

@@ -14,6 +14,11 @@
 
 namespace player {
 
+// What the window shows when the media file is missing, and when none of its
+// pictures can be read.
+inline constexpr const char* kMissingText = "The pictures of this screen saver cannot be found.";
+inline constexpr const char* kDamagedText = "The pictures of this screen saver cannot be read.";
+
 // The running program's long path with ".smf" for its extension (UTF-8).
 // The system may start the screensaver by a short alias; the media file
 // beside it is named after the long name.

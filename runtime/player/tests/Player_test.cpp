@@ -6,6 +6,8 @@
 //   /c       the settings window tells what the show holds
 //   damaged  a missing or damaged media file shows the background and a
 //            short text, and the player keeps running until a key
+//   odd      unreadable pictures are left out of the show, and with none
+//            readable it says so; a sound that cannot play costs nothing
 //   MP3      decoded with the decoder library in the system folder and,
 //            when it is not there, with the decoder built into the player
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 
 #include <rtl/Unicode.h>
 
+#include <testsupport/OddFiles.h>
 #include <testsupport/Process.h>
 #include <testsupport/Pump.h>
 #include <testsupport/TestData.h>
@@ -57,6 +60,15 @@ bool ShowsQuadrants(const testsupport::Picture& p)
     const int w = p.Width(), h = p.Height();
     return w > 0 && Near(p.At(w / 4, h / 4), kRed) && Near(p.At(3 * w / 4, h / 4), kGreen) &&
            Near(p.At(w / 4, 3 * h / 4), kBlue) && Near(p.At(3 * w / 4, 3 * h / 4), kWhite);
+}
+
+// The background (black) with some light text in the middle, as the show
+// tells why it has no pictures.
+bool ShowsTextOnBackground(const testsupport::Picture& p)
+{
+    if (p.Empty() || !Near(p.At(5, 5), 0) || !Near(p.At(p.Width() - 5, p.Height() - 5), 0))
+        return false;
+    return !p.Part(0, p.Height() / 2 - 20, p.Width(), p.Height() / 2 + 20).IsUniform();
 }
 
 class PlayerTest : public ::testing::Test {
@@ -285,14 +297,8 @@ TEST_P(DamagedMediaTest, ShowsTheBackgroundAndAShortTextWithoutCrashing)
     HWND window = testsupport::FindWindowWait(saver->Id(), kSaverClass);
     ASSERT_NE(window, nullptr);
     const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    // The background, with some light text in the middle.
-    auto drawn = [](const testsupport::Picture& p) {
-        if (p.Empty() || !Near(p.At(5, 5), 0) || !Near(p.At(p.Width() - 5, p.Height() - 5), 0))
-            return false;
-        return !p.Part(0, p.Height() / 2 - 20, p.Width(), p.Height() / 2 + 20).IsUniform();
-    };
-    const auto shot = testsupport::WaitForXArea(screen, drawn, 10s);
-    EXPECT_TRUE(drawn(shot)) << "no text on the background";
+    const auto shot = testsupport::WaitForXArea(screen, ShowsTextOnBackground, 10s);
+    EXPECT_TRUE(ShowsTextOnBackground(shot)) << "no text on the background";
     EXPECT_FALSE(saver->Wait(500ms)) << "the player ended by itself";
     PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
     const auto code = saver->Wait(10s);
@@ -312,6 +318,63 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedMediaTest,
                          ::testing::Values(DamageCase{"Missing", 0, L"cannot be found"},
                                            DamageCase{"TooShort", 600, L"cannot be read"},
                                            DamageCase{"BodiesCutOff", 1108 + 2 * 96 + 10, L"cannot be read"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------ what users bring
+
+// Pictures no decoder can read and sounds no player can play, in a media file
+// as an older maker wrote them: the show leaves them out and shows what it
+// can; with no readable picture at all it says so.
+struct OddShowCase {
+    const char* name;
+    bool goodPicture;         // pv_quad.bmp after the unreadable pictures
+    bool unreadablePictures;  // every picture of testsupport::UnreadablePictures
+    const char* sound;        // one of testsupport::UnplayableSounds, or none
+};
+
+class OddShowTest : public PlayerTest, public ::testing::WithParamInterface<OddShowCase> {};
+
+TEST_P(OddShowTest, ShowsThePicturesItCanReadOrSaysThatItCannot)
+{
+    const OddShowCase& c = GetParam();
+    std::vector<std::string> pictures;
+    if (c.unreadablePictures)
+        for (const testsupport::OddFile& odd : testsupport::UnreadablePictures())
+            pictures.push_back(rtl::PathToUtf8(testsupport::WriteOddFile(folder_, odd)));
+    if (c.goodPicture)
+        pictures.push_back(DataPath("pv_quad.bmp"));
+    std::string sound;
+    for (const testsupport::OddFile& odd : testsupport::UnplayableSounds())
+        if (c.sound && odd.name == c.sound)
+            sound = rtl::PathToUtf8(testsupport::WriteOddFile(folder_, odd));
+    media::MediaSettings s = Settings();
+    s.intervalSeconds = 5;  // an unreadable picture shown as a turn of its own would be seconds of background
+    s.noSound = sound.empty();
+    media::WriteMediaFile(rtl::PathToUtf8(MediaFile()), s, pictures, sound);
+
+    auto saver = Run(L"/s");
+    HWND window = testsupport::FindWindowWait(saver->Id(), kSaverClass);
+    ASSERT_NE(window, nullptr);
+    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (c.goodPicture) {
+        const auto shot = testsupport::WaitForXArea(screen, ShowsQuadrants, 4s);
+        EXPECT_TRUE(ShowsQuadrants(shot)) << "the readable picture was not shown at once";
+    } else {
+        const auto shot = testsupport::WaitForXArea(screen, ShowsTextOnBackground, 10s);
+        EXPECT_TRUE(ShowsTextOnBackground(shot)) << "a blank screen instead of the text";
+    }
+    EXPECT_FALSE(saver->Wait(500ms)) << "the player ended by itself";
+    PostMessageW(window, WM_KEYDOWN, VK_SPACE, 0);
+    const auto code = saver->Wait(10s);
+    ASSERT_TRUE(code) << "a key did not end the show";
+    EXPECT_EQ(*code, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, OddShowTest,
+                         ::testing::Values(OddShowCase{"UnreadablePicturesLeftOut", true, true, nullptr},
+                                           OddShowCase{"NoPictureReadable", false, true, nullptr},
+                                           OddShowCase{"CorruptMp3", true, false, "corrupt.mp3"},
+                                           OddShowCase{"CutWave", true, true, "cut.wav"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------------- MP3 sound

@@ -10,6 +10,7 @@
 #include "uninstaller/RemovalPlan.h"
 
 #include <rtl/Unicode.h>
+#include <vcl/DllSearch.h>
 #include <vcl/MessageDialog.h>
 
 #include <windows.h>
@@ -86,6 +87,12 @@ int Remove(const Arguments& args)
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
+    // The uninstaller runs from the system folder, which it shares with
+    // Windows's own libraries and with what installations put there. A
+    // library it loads by name is looked for in that folder only: never in
+    // the current directory or along PATH, which whoever starts it chooses.
+    // The servers it unregisters are loaded by their full path.
+    vcl::LimitDllSearchToSystemFolder();
     const Arguments args = ParseArguments(rtl::WideToUtf8(GetCommandLineW()));
     try {
         switch (args.RunMode) {

@@ -178,7 +178,7 @@ TEST_F(InstallThenUninstall, RemovesWhatTheSetupRecordedAndKeepsAFileAnotherProd
     ASSERT_EQ(Contents(Dest("shared.dll")), "shared library");
     ASSERT_EQ(kit::RegReadInteger(kMachine, kSharedDlls, Dest("shared.dll"), -1), 2);
     ASSERT_EQ(kit::RegReadString(kMachine, key_, "UninstallString", ""),
-              "\"" + Dest("uninstall.exe") + "\" " + product_);
+              "\"" + Dest("uninstall.exe") + "\" \"" + product_ + "\"");
     EXPECT_TRUE(Listed(product_));
 
     EXPECT_EQ(UninstallQuietly(product_), 0u);

@@ -265,7 +265,15 @@ INSTANTIATE_TEST_SUITE_P(
                     ArgumentCase{"uninstall.exe --list", Mode::List, false, ""},
                     ArgumentCase{"uninstall.exe", Mode::Usage, false, ""},
                     ArgumentCase{"uninstall.exe /quiet ", Mode::Usage, true, ""},
-                    ArgumentCase{"uninstall.exe Product\\Files", Mode::Usage, false, "Product\\Files"}),
+                    ArgumentCase{"uninstall.exe Product\\Files", Mode::Usage, false, "Product\\Files"},
+                    ArgumentCase{"\"C:\\Win Dir\\uninstall.exe\" \"Sunset Screen Saver\"", Mode::Remove, false,
+                                 "Sunset Screen Saver"},
+                    ArgumentCase{"uninstall.exe /quiet \"   Blue Lagoon Screen Saver \"", Mode::Remove, true,
+                                 "   Blue Lagoon Screen Saver "},
+                    ArgumentCase{"uninstall.exe \"Sun, Sea & Sky Screen Saver\"  ", Mode::Remove, false,
+                                 "Sun, Sea & Sky Screen Saver"},
+                    ArgumentCase{"uninstall.exe \"Unclosed Screen Saver", Mode::Remove, false, "Unclosed Screen Saver"},
+                    ArgumentCase{"uninstall.exe \"  \"", Mode::Usage, false, "  "}),
     [](const testing::TestParamInfo<ArgumentCase>& info) { return "Line" + std::to_string(info.index); });
 
 }  // namespace

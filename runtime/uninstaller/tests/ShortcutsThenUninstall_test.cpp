@@ -209,7 +209,7 @@ TEST_F(ShortcutsThenUninstall, TheUninstallStringRemovesEveryShortcutAndTheEmpty
     for (const std::string& shortcut : shortcuts)
         EXPECT_EQ(std::count(recorded.begin(), recorded.end(), shortcut), 1) << shortcut;
     const std::string uninstallString = kit::RegReadString(kMachine, key_, "UninstallString", "");
-    ASSERT_EQ(uninstallString, "\"" + Dest("uninstall.exe") + "\" " + product_);
+    ASSERT_EQ(uninstallString, "\"" + Dest("uninstall.exe") + "\" \"" + product_ + "\"");
 
     // The user starts the removal as the system's list of programs does.
     TCommand removal(uninstallString);

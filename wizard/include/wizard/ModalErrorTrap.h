@@ -29,7 +29,6 @@ public:
     TModalErrorTrap(const TModalErrorTrap&) = delete;
     TModalErrorTrap& operator=(const TModalErrorTrap&) = delete;
 
-    bool Caught() const noexcept { return error_ != nullptr; }
     // Raises the kept error, if any.
     void Rethrow();
 

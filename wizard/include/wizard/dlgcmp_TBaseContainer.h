@@ -65,6 +65,9 @@ private:
     void FormShow();
     void FormResize();
     void FormClose(vcl::TCloseAction& Action);
+    // The hidden tabs select a page: the active page is left, and the page
+    // of the new tab (or the nearest one that does not ask to be skipped)
+    // is shown.
     void TabsChanging(bool& AllowChange);
     void TabsChange();
     void FitPage(TBaseInstallForm& Page);
@@ -73,6 +76,8 @@ private:
     std::vector<TBaseInstallForm*> pages_;  // owned by the container as components
     bool finished_ = false;
     bool resizeGuard_ = true;
+    bool showingPage_ = false;               // ShowPage is moving the tab itself
+    TBaseInstallForm* shownPage_ = nullptr;  // the page activated last, until it is left
 };
 
 }  // namespace wizard

@@ -175,7 +175,6 @@ public:
     // Frees the open copy-progress windows; the next status opens new ones.
     void CloseCopyForms();
     int CopyFormCount() const noexcept { return static_cast<int>(copyForms_.size()); }
-    TBaseDuringCopyForm* CopyForm(int Index) const { return copyForms_.at(static_cast<std::size_t>(Index)); }
 
     // --- install object ------------------------------------------------------------------
     void ObjectRemoved(kit::TInstallContainer* Obj) override;

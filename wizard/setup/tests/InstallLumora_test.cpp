@@ -248,7 +248,7 @@ TEST_F(InstallLumora, SetupInstallsTheMakerAndItsUninstallerRemovesIt)
 
     // The system's list of installed programs.
     const std::string uninstall = kit::RegReadString(kMachine, kUninstallKey, "UninstallString", "");
-    EXPECT_EQ(uninstall, "\"C:\\Lumora\\Corvane.exe\" Lumora");
+    EXPECT_EQ(uninstall, "\"C:\\Lumora\\Corvane.exe\" \"Lumora\"");
     EXPECT_FALSE(kit::RegReadString(kMachine, kUninstallKey, "DisplayName", "").empty());
     EXPECT_NE(ListedProducts().find("Lumora"), std::string::npos);
 

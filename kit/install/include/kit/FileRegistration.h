@@ -2,9 +2,8 @@
 //
 //   RegisterHelpFile       the help index learns the file's folder
 //   UpdateSharedDLLCount   the shared-library usage count goes up by one
-//   RegisterActiveX        a COM server registers itself: a program through
-//                          "/REGSERVER", a library through DllRegisterServer
-//   RegisterDLLServer, RegisterEXEServer   the two ways on their own
+//   RegisterDLLServer      a library server registers itself (DllRegisterServer)
+//   RegisterEXEServer      a program server registers itself ("/REGSERVER")
 //   IsOLESelfRegister      the version block marks a file self-registering
 //
 // Paths are the file's final place: the folder it was installed to and the
@@ -26,14 +25,12 @@ void RegisterHelpFile(std::string_view DestName, std::string_view DestFolder);
 // count was written. Raises IECustomInstallFile when the key cannot be opened.
 bool UpdateSharedDLLCount(const std::string& FullDestPath, std::string_view ComponentName);
 
-// FileName's extension decides: ".EXE" is a program server, anything else a
-// library server. Every failure raises IECustomInstallFile.
+// COM servers (an install file's RegisterActiveX chooses by its file name).
+// Every failure raises IECustomInstallFile. Both kinds run with the
+// destination folder as the current directory, so a server finds the
+// libraries beside it. Whatever happens, the process's current directory
+// and its OLE state are as they were before the call.
 //
-// Both kinds run with the destination folder as the current directory, so a
-// server finds the libraries beside it. Whatever happens, the process's
-// current directory and its OLE state are as they were before the call.
-void RegisterActiveX(std::string_view DestFolder, std::string_view DestName, std::string_view FileName,
-                     std::string_view ComponentName);
 // Loads the library and calls its DllRegisterServer; a result other than 0
 // is a failure.
 void RegisterDLLServer(std::string_view DestFolder, std::string_view DestName, std::string_view ComponentName);

@@ -133,7 +133,6 @@ public:
 
     // --- run-time state ---------------------------------------------------------------
     std::string SourceDir() const override { return sourceDir_; }
-    void SetSourceDir(std::string Value) { sourceDir_ = std::move(Value); }
     vcl::TForm* MainWindow() const noexcept { return mainWindow_; }
     bool Activated() const noexcept { return activated_; }
     const std::string& BatchPath() const noexcept { return batchPath_; }

@@ -178,7 +178,6 @@ public:
 
 protected:
     void SetProcessable(bool Value) noexcept { processable_ = Value; }
-    void SetProcessed(bool Value) noexcept { processed_ = Value; }
     bool IsLoading() const noexcept { return HasState(rtl::csLoading); }
     // Stores Value as DestDirType without asking it to validate this object:
     // for the standard destinations a class picks for itself.

@@ -124,6 +124,12 @@ public:
     bool Deferred() const noexcept { return deferred_; }
     // The temporary name a deferred file was extracted under (empty otherwise).
     const std::string& DeferredName() const noexcept { return deferredName_; }
+    // The request for the next disk that the compressor made while this file
+    // was extracted has been answered (by the container's handler or the
+    // change-disk window): the file shows no prompt of its own. Cleared when
+    // the request is over.
+    bool DiskRequestAnswered() const noexcept { return diskRequestAnswered_; }
+    void SetDiskRequestAnswered(bool Value) noexcept { diskRequestAnswered_ = Value; }
     std::uint8_t CompressedInBuild() const noexcept { return compressedInBuild_; }
     void SetCompressedInBuild(std::uint8_t Value) noexcept { compressedInBuild_ = Value; }
 
@@ -166,8 +172,9 @@ public:
     void Loaded() override;
 
 protected:
-    // Deletes the old destination file, or arranges a file in use to be
-    // replaced at the next start of Windows.
+    // Moves the old destination file aside (kept until the new copy is
+    // complete), or arranges a file in use to be replaced at the next start
+    // of Windows.
     virtual TInUseOutcome MakeRoomForFile(const std::string& DestFolder, const std::string& Name);
     void ExtractFromArchive(TTrvlCompress& Compressor);
     void CompressorStatus(TTrvlCompress& Compressor, const TlzhFileStats& Stats);
@@ -176,6 +183,10 @@ protected:
     void ReportToContainer(TNotificationCode Code);
 
 private:
+    // The old copy set aside by ReplaceInUseFile: deleted once the new copy
+    // is in place, put back otherwise; either way it is forgotten.
+    void SettleOldCopy() noexcept;
+
     void RecordActiveXEntry(const std::string& Key);
     void RecordFileEntry(const std::string& Key);
 
@@ -199,7 +210,9 @@ private:
     bool willInstall_ = false;
     bool deferred_ = false;
     std::string deferredName_;
+    std::string setAsideName_;  // the old copy's name while the new one is written
     std::uint8_t compressedInBuild_ = 0;
+    bool diskRequestAnswered_ = false;
 };
 
 class TInstallFile : public TCustomInstallFile {

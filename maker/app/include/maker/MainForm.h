@@ -351,8 +351,19 @@ private:
     void ShowOptionsDialog(vcl::TTabSheet* sheet);
 
     // The checks before a Create writes anything; false when it must not run
-    // (the reason was shown).
+    // (the reason was shown). A sound file that is gone is left out of the
+    // show only when the user agrees.
     bool CheckCreateAllowed(const project::ProjectData& project);
+    // The result's folder exists and takes a new file; otherwise says which
+    // folder and why.
+    bool CheckResultFolder(const std::string& resultFile);
+    // Whether the file at the result path may be replaced without a question:
+    // this project's last Create wrote it, or the user chose it in the Save As
+    // dialog, which asked.
+    bool MayReplaceResultQuietly(const std::string& resultFile, std::string_view title) const;
+    // Every picture and sound path of `project` fits a project file whole;
+    // otherwise names those that do not, after `lead`.
+    bool CheckPathsStorable(const project::ProjectData& project, std::string_view lead);
     // The wizard's inputs, the menu and the Create button, off while a Create runs.
     void SetCreateInputsEnabled(bool enabled);
 
@@ -362,7 +373,9 @@ private:
 
     bool ending_ = false;        // the window is closing by the Cancel buttons or Exit
     bool creating_ = false;      // a Create runs
-    std::string createdResult_;  // the result file a Create of this run wrote last
+    std::string createdResult_;    // the result file a Create of this run wrote last
+    std::string createdTitle_;     // and the title of the project it was written for
+    std::string confirmedResult_;  // an existing file the Save As dialog asked about and the user chose
 };
 
 }  // namespace maker

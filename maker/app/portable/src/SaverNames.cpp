@@ -51,6 +51,8 @@ std::string TrimSaverTitle(std::string_view title)
 {
     while (!title.empty() && IsBlankOrControl(title.back()))
         title.remove_suffix(1);
+    while (!title.empty() && IsBlankOrControl(title.front()))
+        title.remove_prefix(1);
     return std::string(title);
 }
 
@@ -63,6 +65,10 @@ std::optional<std::string> SaverTitleProblem(std::string_view title)
         return "The title \"" + trimmed +
                "\" holds characters that a screen saver setup cannot store. Please use letters of Western European "
                "languages only.";
+    if (trimmed.find(';') != std::string::npos)
+        return "The title \"" + trimmed +
+               "\" holds a \";\", which a screen saver's file names cannot hold in its setup. Please use another "
+               "character, such as \",\" or \"-\".";
     if (rtl::Utf8ToAnsi(trimmed).size() > kMaxSaverTitleLength)
         return "The title \"" + trimmed + "\" is too long. A screen saver title may have at most " +
                std::to_string(kMaxSaverTitleLength) + " characters.";

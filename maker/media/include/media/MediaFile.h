@@ -29,12 +29,15 @@ class TStream;
 namespace media {
 
 // The settings a project's show is written with, under the screensaver name
-// `saverName`. The no-sound flag says whether a sound name is given at all.
+// `saverName`. The no-sound flag says whether a sound name is given at all;
+// WriteMediaFile sets it again from the sound entry it writes.
 MediaSettings FillMediaSettings(const project::ProjectData& project, std::string_view saverName);
 
 // Writes (creates or replaces) the media file at `path`: the settings, the
 // counts, an entry per picture and, when `soundPath` names a file that
-// exists, one for the sound, then the bodies. Each body is exactly the size
+// exists, one for the sound, then the bodies. The settings' no-sound flag is
+// written as 1 exactly when there is no sound entry, whatever `settings` says,
+// so a player that trusts either finds the same. Each body is exactly the size
 // recorded in its entry: a source that cannot be opened, or that changed
 // size between the two, fails. Bodies ending beyond 2^31 - 1 bytes are
 // refused before anything is written. On any failure the partly written file

@@ -4,6 +4,7 @@
 //   MediaLayout       : where every entry and body of a file go
 //   Encode*/Decode*   : the records as bytes, field by field
 //   PlanMediaLayout   : the entries for bodies of known sizes
+//   SourcePathToStore : what an entry's source-path field holds for a path
 //
 // Layout: the settings (1096 bytes), the counts (12 bytes: n pictures, zero,
 // k sounds), n + k entries of 96 bytes (the pictures in list order, then the
@@ -18,6 +19,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace media {
@@ -74,6 +76,13 @@ MediaSettings DecodeMediaSettings(std::span<const std::uint8_t> bytes);
 
 std::array<std::uint8_t, kMediaCountsSize> EncodeMediaCounts(std::int32_t pictures, std::int32_t sounds);
 
+// The text an entry stores for a source path, never the path cut: the whole
+// path when it fits the field (80 bytes of the code page); otherwise the
+// file's name alone when that fits, so the extension still tells the kind;
+// otherwise nothing. A reader never takes a cut path for another file.
+std::string SourcePathToStore(std::string_view sourcePath);
+
+// The entry's source path goes through SourcePathToStore.
 std::array<std::uint8_t, kMediaEntrySize> EncodeMediaEntry(const MediaEntry& entry);
 // As DecodeMediaSettings: never fails.
 MediaEntry DecodeMediaEntry(std::span<const std::uint8_t> bytes);

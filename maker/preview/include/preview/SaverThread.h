@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -52,17 +53,24 @@ public:
     ~TSaverThread() override;
 
     // Shows the next picture with the next transition, then pauses for the
-    // interval. A picture that cannot be read shows the background for its
-    // turn; with no transition ticked the picture replaces the last at once.
-    // False when termination was asked for during the frame.
+    // interval; with no transition ticked the picture replaces the last at
+    // once. A picture that cannot be read gives up its turn at once (the
+    // frame draws nothing and the next picture follows); it is not decoded
+    // again. When no picture can be read, each frame shows the background
+    // with the usual pauses, and OnNoPictureReadable is called once. False
+    // when termination was asked for during the frame.
     bool DrawFrame() override;
 
     // The number of the next frame's picture; -1 when there are no pictures.
     // In order: 0 for the first frame, then each following one, and 0 again
     // after the last. At random: a draw from ImageBag, refilled with every
-    // picture when empty; after the first frame a draw never gives the
-    // picture just shown when there are two or more.
+    // picture when empty; after the first draw a draw never gives the
+    // picture just drawn when there are two or more.
     int NextImageIndex();
+
+    // Called on the renderer's thread, once, when every picture has failed
+    // to be read. Set it before Start.
+    std::function<void()> OnNoPictureReadable;
     // The next transition drawn from TransitionBag, refilled with the ticked
     // transitions when empty; none when no transition is ticked.
     std::optional<Transition> NextTransition();
@@ -72,15 +80,22 @@ public:
     bool InOrder;                    // pictures in list order, else at random
     int LastIndex;                   // number of pictures - 1
     int CurrentIndex = 0;            // the picture of the frame in progress or last shown
-    bool FirstFrame = true;          // true until the first frame has ended
+    bool FirstFrame = true;          // true until a frame has shown a picture or the background
     std::vector<int> ImageBag;       // pictures still to come in this cycle (at random)
     std::vector<int> TransitionBag;  // transitions still to come in this cycle
 
 private:
+    // The picture of the list at index, decoded; nothing when it cannot be read.
+    std::optional<Size> LoadReadablePicture(int index);
+
     PreviewSettings settings_;
     Size screen_;
     std::unique_ptr<IRandomSource> ownRandom_;
     IRandomSource& random_;
+    bool picked_ = false;           // a picture was drawn for a frame
+    std::vector<bool> unreadable_;  // per picture: decoded in vain
+    int unreadableCount_ = 0;
+    bool noneReadableTold_ = false;
 };
 
 }  // namespace preview

@@ -2,6 +2,7 @@
 //   ProjectData        : one project, as the wizard's controls hold it
 //   ProjectReadResult  : a decoded project and how complete the bytes were
 //   EncodeProject      : the file's bytes (header, then one record per picture)
+//   PathsNotStorable   : the picture and sound paths a project file cannot hold whole
 //   DecodeProject      : a project from the file's bytes
 //   DecodeProjectHeader, DecodeImageRecord : the header and one record alone (for streams)
 //
@@ -76,9 +77,18 @@ struct ProjectReadResult {
     }
 };
 
-// The file's bytes. Texts longer than their field are cut to its capacity;
-// text the code page cannot hold throws rtl::EConvertError naming it (nothing
-// is stored wrong). More pictures than the count field holds throw rtl::EWriteError.
+// The picture paths (in list order, each named once) and then the sound path
+// that a project file cannot hold whole: longer than 80 bytes of the code
+// page, or with characters it has no byte for. Stored cut, such a path would
+// name another file, or none, once the project is opened again.
+std::vector<std::string> PathsNotStorable(const ProjectData& project);
+
+// The file's bytes. A picture or sound path that PathsNotStorable names
+// throws rtl::EWriteError naming it: a path is never stored cut. The result
+// path (which opening a project replaces) is left empty when it does not fit
+// whole. The title and the author texts are cut to their fields; text the
+// code page cannot hold throws rtl::EConvertError naming it (nothing is
+// stored wrong). More pictures than the count field holds throw rtl::EWriteError.
 std::vector<std::uint8_t> EncodeProject(const ProjectData& project);
 
 // A project from the file's bytes. Never fails: a short header reads its

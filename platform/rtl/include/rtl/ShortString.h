@@ -5,6 +5,7 @@
 //   ReadShortStringAnsi, WriteShortStringAnsi   raw code-page bytes
 //   ReadShortString, WriteShortString           UTF-8 text, converted at the field
 //   ReadShortStringAt, WriteShortStringAt       UTF-8 text of the field at an offset of a record
+//   FitsShortString                             whether UTF-8 text is stored whole, uncut
 #pragma once
 
 #include <cstddef>
@@ -46,5 +47,10 @@ void WriteShortString(TStream& stream, std::size_t capacity, std::string_view ut
 // ("" when the field starts past its end).
 std::string ReadShortStringAt(std::span<const std::uint8_t> record, std::size_t at, std::size_t capacity);
 void WriteShortStringAt(std::span<std::uint8_t> record, std::size_t at, std::size_t capacity, std::string_view utf8);
+
+// True when the UTF-8 text converts to the code page and its bytes there
+// (not its UTF-8 bytes) fit `capacity`: a field written with it holds the
+// whole text and reads back the same.
+bool FitsShortString(std::string_view utf8, std::size_t capacity) noexcept;
 
 }  // namespace rtl

@@ -1,5 +1,6 @@
 // The application object: message loop, main form and exception display.
 //   TApplication   Initialize, CreateForm, Run, ProcessMessages, HandleMessage,
+//                  WaitWithMessages,
 //                  Terminate/Terminated, ExeName, Title, MainForm, Handle,
 //                  OnException, HandleException, ShowException
 //   Application    the one application object of the program
@@ -74,6 +75,9 @@ public:
     void HandleMessage();
     // Processes one waiting message; false when there was none.
     bool ProcessMessage();
+    // Waits up to timeoutMs for `object` to be signalled while the windows
+    // of this thread go on painting and answering; true when it was.
+    bool WaitWithMessages(HANDLE object, DWORD timeoutMs);
 
     // Ends Run and the modal loops (posts WM_QUIT); Terminated is true from now on.
     void Terminate();

@@ -48,13 +48,20 @@ TFilesInfLine SplitFilesInfLine(std::string_view Line);
 // or "..", no "/", ":" or control characters (C0 or C1).
 bool IsInstallableName(std::string_view FileName);
 
+// The name a file is installed under: its file-name part without the blanks
+// at its start and end. WIN.INI drops a value's outer blanks and command
+// lines split at blanks, so a file whose name began with one could be named
+// by neither; setups that older makers built from such a title carry them.
+std::string InstalledFileName(std::string_view FileName);
+
 // The text of a refused line's name, in the engine's words.
 std::string RefusedNameMessage(std::string_view FileName);
 
 // Text is the file's content decoded from Windows-1252, the code page it is
-// written in. Lines are ended by CR LF, LF or CR; a final line break adds no empty line.
-// Fewer than three lines give NoFilesMessage; a name IsInstallableName
-// refuses gives RefusedNameMessage. Lines after the third are not read.
+// written in. Lines are ended by CR LF, LF or CR; a final line break adds no
+// empty line. Fewer than three lines give NoFilesMessage; a name whose
+// InstalledFileName IsInstallableName refuses gives RefusedNameMessage. Lines
+// after the third are not read.
 std::variant<TFilesInf, std::string> ParseFilesInf(std::string_view Text);
 
 // The screensaver's name: the file name less its last four characters (".scr").

@@ -24,6 +24,21 @@ std::string_view TailAfterProgram(std::string_view line)
     return line.substr(i);
 }
 
+// The product name in the rest of the line: between the quotes when it is
+// quoted, exactly as it stands there (the UninstallString quotes it, so that
+// any name survives); otherwise the whole rest without its outer blanks (as
+// older UninstallStrings and shortcuts pass it).
+std::string ProductNameOf(std::string_view rest)
+{
+    const std::string trimmed = rtl::Trim(rest);
+    if (trimmed.empty() || trimmed.front() != '"')
+        return trimmed;
+    const std::size_t close = trimmed.rfind('"');
+    if (close == 0)
+        return trimmed.substr(1);
+    return trimmed.substr(1, close - 1);
+}
+
 }  // namespace
 
 Arguments ParseArguments(std::string_view commandLine)
@@ -40,8 +55,8 @@ Arguments ParseArguments(std::string_view commandLine)
         result.Quiet = true;
         tail = rtl::Trim(std::string_view(tail).substr(quietSwitch.size()));
     }
-    result.ProductName = tail;
-    result.RunMode = IsUsableProductName(tail) ? Mode::Remove : Mode::Usage;
+    result.ProductName = ProductNameOf(tail);
+    result.RunMode = IsUsableProductName(result.ProductName) ? Mode::Remove : Mode::Usage;
     return result;
 }
 

@@ -21,8 +21,10 @@
 
 namespace maker {
 
-// The title with its trailing blanks and control characters (codes up to
-// 32) removed; leading ones stay. The build stores this text in the setup.
+// The title without the blanks and control characters (codes up to 32) at
+// its start and end. The build stores this text in the setup, and every
+// name of the screensaver comes from it: a file name that begins with a
+// blank does not survive the INI files and command lines that name it.
 std::string TrimSaverTitle(std::string_view title);
 
 // TrimSaverTitle(title) + " Screen Saver": the name of the screensaver and of
@@ -36,7 +38,8 @@ inline constexpr std::size_t kMaxSaverTitleLength = 67;
 
 // Nothing when the trimmed title can name a screensaver setup; otherwise the
 // message to show: the title holds characters the ANSI code page cannot
-// store, or it is longer than kMaxSaverTitleLength characters of that page.
+// store, or a ";" (the setup's build reads a file's name only up to a ";"),
+// or it is longer than kMaxSaverTitleLength characters of that page.
 std::optional<std::string> SaverTitleProblem(std::string_view title);
 
 // The file Create writes for the chosen result path: its folder part followed

@@ -1,12 +1,14 @@
 // The uninstaller's command line, portable (no <windows.h>):
 //
-//   uninstall.exe Product Name            asks, then removes "Product Name"
-//   uninstall.exe /quiet Product Name     removes without asking or reporting
+//   uninstall.exe "Product Name"          asks, then removes "Product Name"
+//   uninstall.exe /quiet "Product Name"   removes without asking or reporting
 //   uninstall.exe --list                  writes the installed products
 //
-// The product name is the whole rest of the line after the program (and the
-// switch), blanks around it removed; it is not quoted, so that the
-// UninstallString "C:\...\uninstall.exe" Product Name starts it as written.
+// The product name is the rest of the line after the program (and the
+// switch). In double quotes, as the UninstallString "C:\...\uninstall.exe"
+// "Product Name" passes it, it is taken exactly as it stands between them,
+// blanks included; unquoted (older UninstallStrings, shortcuts) it is the
+// whole rest with the blanks around it removed.
 #pragma once
 
 #include <string>

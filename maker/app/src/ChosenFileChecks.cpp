@@ -1,0 +1,75 @@
+// Pictures and sounds checked when they are chosen.
+#include "ChosenFileChecks.h"
+
+#include <maker/ChosenFiles.h>
+#include <media/SoundCheck.h>
+
+#include <vcl/Picture.h>
+
+#include <rtl/FileUtils.h>
+#include <rtl/Streams.h>
+
+#include <exception>
+#include <vector>
+
+namespace maker {
+
+namespace {
+
+// The problems every chosen file shares; the open file's size when none.
+std::optional<std::string> FileProblem(const std::string& path, std::int64_t& size)
+{
+    if (auto problem = StoredNameProblem(path))
+        return problem;
+    if (!rtl::FileExists(path))
+        return "it does not exist";
+    try {
+        rtl::TFileStream file(path, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+        size = file.Size();
+    } catch (const std::exception&) {
+        return "it cannot be opened for reading";
+    }
+    if (size == 0)
+        return "the file is empty";
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> PictureFileProblem(const std::string& path)
+{
+    std::int64_t size = 0;
+    if (auto problem = FileProblem(path, size))
+        return problem;
+    if (auto problem = PictureTypeProblem(path))
+        return problem;
+    // The kind comes from the content, as the screensaver tells it.
+    try {
+        rtl::TFileStream file(path, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+        vcl::TPicture picture;
+        picture.LoadFromStream(file);
+        if (picture.Empty())
+            return "it holds an empty picture";
+    } catch (const std::exception& error) {
+        return std::string("it cannot be read as a picture (") + error.what() + ")";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> SoundFileProblem(const std::string& path)
+{
+    std::int64_t size = 0;
+    if (auto problem = FileProblem(path, size))
+        return problem;
+    std::vector<std::uint8_t> bytes;
+    try {
+        rtl::TFileStream file(path, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+        bytes.resize(static_cast<std::size_t>(size));
+        file.ReadBuffer(bytes.data(), bytes.size());
+    } catch (const std::exception&) {
+        return "it cannot be read";
+    }
+    return media::SoundProblem(bytes, path);
+}
+
+}  // namespace maker
