@@ -15,6 +15,7 @@
 #include <rtl/Streams.h>
 #include <rtl/StrUtils.h>
 #include <rtl/Unicode.h>
+#include <vcl/KernelHandle.h>
 
 #include <windows.h>
 
@@ -139,12 +140,11 @@ std::optional<std::string> FolderWriteProblem(const std::string& folder)
     for (int attempt = 0;; ++attempt) {
         const std::string probe = base + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt) + ".tmp";
         // Deleted when closed: nothing stays in the user's folder.
-        HANDLE file = CreateFileW(rtl::Utf8ToWide(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            CloseHandle(file);
+        const vcl::TKernelHandle file(CreateFileW(rtl::Utf8ToWide(probe).c_str(), GENERIC_WRITE, 0, nullptr,
+                                                 CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                                                 nullptr));
+        if (file)
             return std::nullopt;
-        }
         const DWORD error = GetLastError();
         if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt >= 100)
             return SystemReason(error);
