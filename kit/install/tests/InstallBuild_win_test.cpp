@@ -315,20 +315,28 @@ TEST(KitSetupBuild, FortyNinePresetupFilesAreBuilt)
     EXPECT_EQ(EntriesOf(fixture.Built("setup.1")).size(), 50u);
 }
 
+// Makes Fixture's driver a net distribution of Type served from
+// "example.test" (in Directory when it is not empty). The distribution is a
+// setting of the form's loading.
+template <class Fixture>
+void MakeNetDistribution(Fixture& Built, kit::TDistributeType Type, const char* Directory)
+{
+    auto* location = new kit::TNetInstallLocation(&Built.module);
+    location->LoginInformation().Hostname = "example.test";
+    location->LoginInformation().Directory = Directory;
+    Built.driver->SetNetLocation(location);
+    Built.driver->BeginLoading();
+    Built.driver->SetDistributeType(Type);
+    Built.driver->TFileContainer::Loaded();
+}
+
 // A net distribution: the net files go to the server's folder below the
 // build folder with the list of files, and setup.1 is written last, carrying
 // the digest list of what the installer will download.
 TEST(KitSetupBuild, NetBuildListsItsFilesAndShipsTheirDigests)
 {
     TBuildFixture fixture;
-    auto* location = new kit::TNetInstallLocation(&fixture.module);
-    location->LoginInformation().Hostname = "example.test";
-    location->LoginInformation().Directory = "setup";
-    fixture.driver->SetNetLocation(location);
-    // The distribution is a setting of the form's loading.
-    fixture.driver->BeginLoading();
-    fixture.driver->SetDistributeType(kit::dtTraditionalNet);
-    fixture.driver->TFileContainer::Loaded();
+    MakeNetDistribution(fixture, kit::dtTraditionalNet, "setup");
     kit::TCustomInstallFile* readme = fixture.driver->FileChild(0);
     kit::TCustomInstallFile* data = fixture.driver->FileChild(1);
     readme->SetName("Readme");
@@ -366,13 +374,7 @@ TEST(KitSetupBuild, NetBuildListsItsFilesAndShipsTheirDigests)
 TEST(KitSetupBuild, WebBuildPutsEveryFileOnTheServer)
 {
     TBuildFixture fixture;
-    auto* location = new kit::TNetInstallLocation(&fixture.module);
-    location->LoginInformation().Hostname = "example.test";
-    location->LoginInformation().Directory = "web";
-    fixture.driver->SetNetLocation(location);
-    fixture.driver->BeginLoading();
-    fixture.driver->SetDistributeType(kit::dtWeb);
-    fixture.driver->TFileContainer::Loaded();
+    MakeNetDistribution(fixture, kit::dtWeb, "web");
 
     fixture.driver->BuildSetup(fixture.program, fixture.build, true);
 
@@ -396,12 +398,7 @@ TEST(KitSetupBuild, WebBuildPutsEveryFileOnTheServer)
 TEST(KitSetupBuild, NetBuildCountsTheDigestListAgainstTheLoadersLimit)
 {
     TBuildFixture fixture;
-    auto* location = new kit::TNetInstallLocation(&fixture.module);
-    location->LoginInformation().Hostname = "example.test";
-    fixture.driver->SetNetLocation(location);
-    fixture.driver->BeginLoading();
-    fixture.driver->SetDistributeType(kit::dtWeb);
-    fixture.driver->TFileContainer::Loaded();
+    MakeNetDistribution(fixture, kit::dtWeb, "");
     rtl::TStringList presetup;
     for (int i = 0; i < 49; ++i)
         presetup.Add(fixture.scratch.Write("dev\\extra" + std::to_string(i) + ".txt", "x"));
