@@ -193,7 +193,7 @@ TEST(KitFileContainer, NewDiskHandledByTheContainer)
     kit::TParameterList list{f, &disk};
     tree.g->DoInformationEventControl(f, kit::icChangeDisk, &list);
     EXPECT_EQ(disk.Path, "A:\\disk2");
-    EXPECT_EQ(f->Tag(), 1);
+    EXPECT_TRUE(f->DiskRequestAnswered());
     EXPECT_EQ(tree.log, (TFileLog{"GD <- nmChangeDisk from G"}));
 }
 
