@@ -43,6 +43,14 @@ endif()
 # beside it, and the program itself is stripped and names that file.
 function(lumora_shipped target)
   set_property(GLOBAL APPEND PROPERTY LUMORA_SHIPPED_PROGRAMS ${target})
+  # A program that ends in std::terminate has no console to write to: the
+  # run-time's verbose handler (it names the exception, with a C++ name
+  # demangler of 45 KB) would print to nowhere. Plain abort stands in for it.
+  set(_u "")
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(_u "_")
+  endif()
+  target_link_options(${target} PRIVATE "LINKER:--defsym,${_u}_ZN9__gnu_cxx27__verbose_terminate_handlerEv=${_u}abort")
   if(LUMORA_DEBUG_FILES)
     set(_objcopy ${MINGW_TRIPLE}-objcopy)
     add_custom_command(TARGET ${target} POST_BUILD
