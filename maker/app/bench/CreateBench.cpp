@@ -169,6 +169,15 @@ bool RunCreate(const std::wstring& projectPath, double& createSeconds, Memory& b
     return true;
 }
 
+// Saves `show` as the bench's project and creates it in the maker.
+bool CreateShow(const project::ProjectData& show, double& createSeconds, Memory& before, Memory& after,
+                std::wstring& report)
+{
+    const std::string projectPath = "C:\\lumora-bench\\Bench.spr";
+    project::WriteProjectFile(projectPath, show);
+    return RunCreate(rtl::Utf8ToWide(projectPath), createSeconds, before, after, report);
+}
+
 // The inflated bytes of one archive entry of a setup file.
 std::vector<std::uint8_t> Inflated(rtl::TStream& file, std::int64_t archive, const kit::FileHeaderRecord& entry)
 {
@@ -197,13 +206,10 @@ int SetupSize(const std::wstring& mediaOut)
     show.soundPath = "C:\\lumora-bench\\sound.mp3";
     fs::copy_file(rtl::Utf8Path(testsupport::DataPath("mp3_tone.mp3")), rtl::Utf8Path(show.soundPath));
     show.soundPresent = true;
-    const std::string projectPath = "C:\\lumora-bench\\Bench.spr";
-    project::WriteProjectFile(projectPath, show);
-
     double createSeconds = 0;
     Memory before, after;
     std::wstring report;
-    if (!RunCreate(rtl::Utf8ToWide(projectPath), createSeconds, before, after, report))
+    if (!CreateShow(show, createSeconds, before, after, report))
         return 1;
     rtl::TFileStream file("C:\\Lumora\\Result\\BenchShow.exe", rtl::fmOpenRead | rtl::fmShareDenyNone);
     const std::optional<kit::SelfExtractTrailer> trailer = kit::ReadSelfExtractTrailer(file);
@@ -299,13 +305,10 @@ int wmain(int argc, wchar_t** argv)
         deflateTime += Clock::now() - start;
     }
     deflateEnd(&z);
-    const std::string projectPath = "C:\\lumora-bench\\Bench.spr";
-    project::WriteProjectFile(projectPath, show);
-
     double createSeconds = 0;
     Memory before, after;
     std::wstring report;
-    if (!RunCreate(rtl::Utf8ToWide(projectPath), createSeconds, before, after, report))
+    if (!CreateShow(show, createSeconds, before, after, report))
         return 1;
     const std::uintmax_t resultSize = fs::file_size(L"C:\\Lumora\\Result\\BenchShow.exe", ec);
 
