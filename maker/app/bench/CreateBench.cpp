@@ -223,7 +223,7 @@ int SetupSize(const std::wstring& mediaOut)
     std::int64_t engine = 0, player = 0, uninstaller = 0, media = 0, other = 0;
     auto endsWith = [](const std::string& s, std::string_view end) {
         return s.size() >= end.size() && std::equal(end.rbegin(), end.rend(), s.rbegin(),
-                                                    [](char a, char b) { return std::tolower(a) == b; });
+                                                    [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
     };
     for (const kit::FileHeaderRecord& entry : setup.Entries)
         (endsWith(entry.SourcePath, "instavo.exe") ? engine : other) += entry.CompressedSize;
