@@ -18,4 +18,14 @@ if(WIN32)
   set_target_properties(deps::mpg123 PROPERTIES IMPORTED_LOCATION ${_deps}/lib/libmpg123.a
                                                 INTERFACE_INCLUDE_DIRECTORIES ${_deps}/include
                                                 INTERFACE_LINK_LIBRARIES shlwapi)
+  # zlib's inflate alone, built for size from Debian's zlib source (the
+  # loader); the full zlib stands in where scripts/setup has not built it yet.
+  add_library(deps::inflate INTERFACE IMPORTED GLOBAL)
+  if(EXISTS ${_deps}/lib/libzinflate.a)
+    set_target_properties(deps::inflate PROPERTIES INTERFACE_LINK_LIBRARIES ${_deps}/lib/libzinflate.a
+                                                   INTERFACE_INCLUDE_DIRECTORIES ${_deps}/include/zinflate)
+  else()
+    message(WARNING "${_deps}/lib/libzinflate.a is missing (run scripts/setup): the loader links the full zlib")
+    set_target_properties(deps::inflate PROPERTIES INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
+  endif()
 endif()

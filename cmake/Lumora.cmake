@@ -19,7 +19,93 @@ endif()
 if(WIN32)
   # Unicode Win32 entry points everywhere; Windows 7 is the oldest target.
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
+  # What a user downloads is built for shipping: optimised for size unless a
+  # library says it is measured for speed (lumora_optimize_for_speed), every
+  # function and datum in a section of its own so that the linker drops what
+  # no program reaches, and no debugging information or symbols in any
+  # executable (the static C++ run-time would otherwise bring megabytes of
+  # its own). The test programs are built the same way: the same code is
+  # tested, and they link and load faster.
+  set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
+  set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
+  add_compile_options(-ffunction-sections -fdata-sections)
+  add_link_options(-Wl,--gc-sections)
+  if(LUMORA_DEBUG_FILES)
+    add_compile_options(-g)
+  else()
+    add_link_options(-s)
+  endif()
 endif()
+
+# lumora_shipped(target)
+# Registers a program or DLL that a user gets (import check, size report).
+# With LUMORA_DEBUG_FILES its debugging information goes into NAME.debug
+# beside it, and the program itself is stripped and names that file.
+function(lumora_shipped target)
+  set_property(GLOBAL APPEND PROPERTY LUMORA_SHIPPED_PROGRAMS ${target})
+  # A program that ends in std::terminate has no console to write to: the
+  # run-time's verbose handler (it names the exception, with a C++ name
+  # demangler of 45 KB) would print to nowhere. Plain abort stands in for it.
+  set(_u "")
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(_u "_")
+  endif()
+  target_link_options(${target} PRIVATE "LINKER:--defsym,${_u}_ZN9__gnu_cxx27__verbose_terminate_handlerEv=${_u}abort")
+  if(LUMORA_DEBUG_FILES)
+    set(_objcopy ${MINGW_TRIPLE}-objcopy)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${_objcopy} --only-keep-debug $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.debug
+      COMMAND ${_objcopy} --strip-all --add-gnu-debuglink=$<TARGET_FILE:${target}>.debug $<TARGET_FILE:${target}>
+      VERBATIM)
+  endif()
+endfunction()
+
+# lumora_optimize_for_speed(target...)
+# For the code whose speed a benchmark measures (the show renderer and its
+# transitions, the compressor, the decoder, the media file codec): optimised
+# for speed in place of size, in every program that links it.
+function(lumora_optimize_for_speed)
+  if(NOT WIN32)
+    return()
+  endif()
+  foreach(t IN LISTS ARGN)
+    if(TARGET ${t})
+      target_compile_options(${t} PRIVATE -O3)
+    endif()
+  endforeach()
+endfunction()
+
+# Precompiled headers. Nearly every source file parses the same standard
+# headers, every test file GoogleTest's, and the Windows code <windows.h>:
+# parsing them once per kind saves most of the build's time. Each kind is one
+# small target whose header the libraries and tests reuse. Only headers that
+# define no macros of their own go into the portable kinds, so a file sees no
+# name it would not see without them.
+set(LUMORA_PCH_STD <algorithm> <array> <chrono> <cstdint> <cstring> <filesystem> <fstream> <functional>
+    <map> <memory> <optional> <span> <string> <string_view> <utility> <vector>)
+
+# lumora_pch_for(target KIND) with KIND one of lib, winlib, test, wintest.
+function(lumora_pch_for target kind)
+  set(_base lumora_pch_${kind})
+  if(NOT TARGET ${_base})
+    set(_headers ${LUMORA_PCH_STD})
+    if(kind MATCHES "^win")
+      list(APPEND _headers <windows.h>)
+    endif()
+    set(_src ${CMAKE_BINARY_DIR}/pch/${_base}.cpp)
+    if(NOT EXISTS ${_src})
+      file(WRITE ${_src} "// The precompiled headers' own translation unit.\n")
+    endif()
+    add_library(${_base} STATIC ${_src})
+    target_compile_options(${_base} PRIVATE ${LUMORA_WARNINGS})
+    if(kind MATCHES "test$")
+      list(APPEND _headers <gtest/gtest.h>)
+      target_link_libraries(${_base} PRIVATE GTest::gtest)
+    endif()
+    target_precompile_headers(${_base} PRIVATE ${_headers})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${_base})
+endfunction()
 
 # lumora_library(name [PORTABLE] SOURCES ... [LIBS ...])
 # A PORTABLE library builds in every preset; the others only for Windows.
@@ -32,6 +118,11 @@ function(lumora_library name)
   target_compile_options(${name} PRIVATE ${LUMORA_WARNINGS})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
   target_link_libraries(${name} PUBLIC ${A_LIBS})
+  if(A_PORTABLE)
+    lumora_pch_for(${name} lib)
+  else()
+    lumora_pch_for(${name} winlib)
+  endif()
 endfunction()
 
 # lumora_program(name [CONSOLE] [OUTPUT_NAME n] [SUFFIX s] SOURCES ... [LIBS ...]
@@ -81,7 +172,7 @@ function(lumora_program name)
     lumora_app_resources(${name} FILE_NAME ${_file} DESCRIPTION "${_description}"
       EXECUTION_LEVEL "${A_EXECUTION_LEVEL}" ${_icon_flag} SOURCES ${A_SOURCES})
   endif()
-  set_property(GLOBAL APPEND PROPERTY LUMORA_SHIPPED_PROGRAMS ${name})
+  lumora_shipped(${name})
 endfunction()
 
 # lumora_test(name [PORTABLE] [GUI] SOURCES ... [LIBS ...])
@@ -103,6 +194,11 @@ function(lumora_test name)
   # The portable test helpers (tests/support) come with every test; the
   # Windows ones (testsupport) are named in LIBS where they are used.
   target_link_libraries(${name} PRIVATE ${A_LIBS} testsupport_portable GTest::gtest_main)
+  if(A_PORTABLE OR NOT WIN32)
+    lumora_pch_for(${name} test)
+  else()
+    lumora_pch_for(${name} wintest)
+  endif()
   set(_props TIMEOUT 180)
   if(A_GUI)
     list(APPEND _props RESOURCE_LOCK desktop)

@@ -9,9 +9,20 @@
 // never fails on a figure.
 //
 // Usage: maker_create_bench [pictures] [megabytes per picture]
+//        maker_create_bench --setup-size MEDIA_OUT
+// The second form creates a small show from fixed inputs (three pictures and
+// a 1.5-second MP3 of the test data) and prints what its setup is made of:
+// the loader, the setup engine, the player, the uninstaller and the media
+// file, each as the setup stores it, and the archives' own records; it
+// writes the media file to MEDIA_OUT for an installer to compare with
+// (scripts/bench-size).
 // Run it by hand under Wine, on the test display, in a prefix of its own:
 // it replaces C:\Lumora and C:\lumora-bench.
+#include <kit/archive/ArchiveTable.h>
+#include <kit/archive/SelfExtractTrailer.h>
 #include <project/ProjectFile.h>
+#include <rtl/Streams.h>
+#include <testsupport/TestData.h>
 #include <testsupport/Process.h>
 #include <testsupport/Wait.h>
 #include <testsupport/Window.h>
@@ -23,12 +34,15 @@
 #include <psapi.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -155,10 +169,106 @@ bool RunCreate(const std::wstring& projectPath, double& createSeconds, Memory& b
     return true;
 }
 
+// Saves `show` as the bench's project and creates it in the maker.
+bool CreateShow(const project::ProjectData& show, double& createSeconds, Memory& before, Memory& after,
+                std::wstring& report)
+{
+    const std::string projectPath = "C:\\lumora-bench\\Bench.spr";
+    project::WriteProjectFile(projectPath, show);
+    return RunCreate(rtl::Utf8ToWide(projectPath), createSeconds, before, after, report);
+}
+
+// The inflated bytes of one archive entry of a setup file.
+std::vector<std::uint8_t> Inflated(rtl::TStream& file, std::int64_t archive, const kit::FileHeaderRecord& entry)
+{
+    std::vector<std::uint8_t> packed(static_cast<std::size_t>(entry.CompressedSize));
+    file.SetPosition(archive + entry.FirstByte);
+    file.ReadBuffer(packed.data(), packed.size());
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(entry.OriginalSize));
+    uLongf length = static_cast<uLongf>(bytes.size());
+    if (uncompress(bytes.data(), &length, packed.data(), static_cast<uLong>(packed.size())) != Z_OK)
+        bytes.clear();
+    bytes.resize(length);
+    return bytes;
+}
+
+// Creates the fixed small show and prints what its setup is made of.
+int SetupSize(const std::wstring& mediaOut)
+{
+    project::ProjectData show;
+    show.title = "Bench Show";
+    int n = 0;
+    for (const char* picture : {"img_large.jpg", "pv_quad.jpg", "img_gradient.jpg"}) {
+        const std::string path = "C:\\lumora-bench\\picture" + std::to_string(++n) + ".jpg";
+        fs::copy_file(rtl::Utf8Path(testsupport::DataPath(picture)), rtl::Utf8Path(path));
+        show.pictures.push_back(path);
+    }
+    show.soundPath = "C:\\lumora-bench\\sound.mp3";
+    fs::copy_file(rtl::Utf8Path(testsupport::DataPath("mp3_tone.mp3")), rtl::Utf8Path(show.soundPath));
+    show.soundPresent = true;
+    double createSeconds = 0;
+    Memory before, after;
+    std::wstring report;
+    if (!CreateShow(show, createSeconds, before, after, report))
+        return 1;
+    rtl::TFileStream file("C:\\Lumora\\Result\\BenchShow.exe", rtl::fmOpenRead | rtl::fmShareDenyNone);
+    const std::optional<kit::SelfExtractTrailer> trailer = kit::ReadSelfExtractTrailer(file);
+    if (!trailer || !trailer->HasFiles())
+        return Fail("the result has no setup trailer or no files");
+    const kit::ArchiveTable setup = kit::ReadArchiveTable(file, trailer->SetupFirst);
+    const kit::ArchiveTable files = kit::ReadArchiveTable(file, trailer->FilesFirst);
+
+    // Each part as the setup stores it; whatever is left is the archives'
+    // heads and headers and the trailer.
+    std::int64_t engine = 0, player = 0, uninstaller = 0, media = 0, other = 0;
+    auto endsWith = [](const std::string& s, std::string_view end) {
+        return s.size() >= end.size() && std::equal(end.rbegin(), end.rend(), s.rbegin(),
+                                                    [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+    };
+    for (const kit::FileHeaderRecord& entry : setup.Entries)
+        (endsWith(entry.SourcePath, "instavo.exe") ? engine : other) += entry.CompressedSize;
+    for (const kit::FileHeaderRecord& entry : files.Entries) {
+        if (endsWith(entry.SourcePath, ".scr"))
+            player += entry.CompressedSize;
+        else if (endsWith(entry.SourcePath, "uninstall.exe"))
+            uninstaller += entry.CompressedSize;
+        else if (endsWith(entry.SourcePath, ".smf")) {
+            media += entry.CompressedSize;
+            const std::vector<std::uint8_t> bytes = Inflated(file, trailer->FilesFirst, entry);
+            std::ofstream(fs::path(mediaOut), std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        } else
+            other += entry.CompressedSize;
+    }
+    const std::int64_t total = file.Size();
+    const std::int64_t loader = trailer->SetupFirst;
+    const std::int64_t records = total - loader - engine - player - uninstaller - media - other;
+    std::printf("report: %ls\n", report.c_str());
+    std::printf("%-34s %10s\n", "created setup (fixed inputs)", "bytes");
+    std::printf("%-34s %10lld\n", "loader", static_cast<long long>(loader));
+    std::printf("%-34s %10lld\n", "engine (deflated)", static_cast<long long>(engine));
+    std::printf("%-34s %10lld\n", "player (deflated)", static_cast<long long>(player));
+    std::printf("%-34s %10lld\n", "uninstaller (deflated)", static_cast<long long>(uninstaller));
+    std::printf("%-34s %10lld\n", "media file (deflated)", static_cast<long long>(media));
+    std::printf("%-34s %10lld\n", "other files (deflated)", static_cast<long long>(other));
+    std::printf("%-34s %10lld\n", "archive records and trailer", static_cast<long long>(records));
+    std::printf("%-34s %10lld\n", "setup file", static_cast<long long>(total));
+    std::printf("%-34s %10lld\n", "programs (loader to uninstaller)",
+                static_cast<long long>(loader + engine + player + uninstaller));
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
+    if (argc > 2 && std::wstring(argv[1]) == L"--setup-size") {
+        std::error_code ec;
+        fs::remove_all(L"C:\\Lumora", ec);
+        fs::remove_all(L"C:\\lumora-bench", ec);
+        fs::create_directories(L"C:\\lumora-bench", ec);
+        return SetupSize(argv[2]);
+    }
     const int count = argc > 1 ? std::max(1, _wtoi(argv[1])) : 100;
     const std::size_t pictureSize = static_cast<std::size_t>(argc > 2 ? std::max(1, _wtoi(argv[2])) : 2) << 20;
 
@@ -195,13 +305,10 @@ int wmain(int argc, wchar_t** argv)
         deflateTime += Clock::now() - start;
     }
     deflateEnd(&z);
-    const std::string projectPath = "C:\\lumora-bench\\Bench.spr";
-    project::WriteProjectFile(projectPath, show);
-
     double createSeconds = 0;
     Memory before, after;
     std::wstring report;
-    if (!RunCreate(rtl::Utf8ToWide(projectPath), createSeconds, before, after, report))
+    if (!CreateShow(show, createSeconds, before, after, report))
         return 1;
     const std::uintmax_t resultSize = fs::file_size(L"C:\\Lumora\\Result\\BenchShow.exe", ec);
 

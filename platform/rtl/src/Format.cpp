@@ -1,6 +1,7 @@
 // The checked message formatter and the Exception helpers.
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -33,6 +34,20 @@ std::string UnsignedToDigits(std::uint64_t v, int base)
     return s;
 }
 
+// `v` converted by printf's %.*f, %.*e or %.*g: in the C locale, which the
+// programs never leave, the same digits as std::to_chars with a precision,
+// without linking the C++ run-time's table-driven float formatter (170 KB)
+// into every program. Empty when the text does not fit.
+std::string PrintfText(char conversion, int precision, double v)
+{
+    const char format[] = {'%', '.', '*', conversion, '\0'};
+    char buf[400];
+    const int n = std::snprintf(buf, sizeof buf, format, precision, v);
+    if (n < 0 || static_cast<std::size_t>(n) >= sizeof buf)
+        return {};
+    return std::string(buf, static_cast<std::size_t>(n));
+}
+
 // Pads `digits` with zeros to at least `precision` characters.
 std::string MinDigits(std::string digits, int precision)
 {
@@ -49,11 +64,9 @@ std::string FixedText(double v, int decimals)
         return "NAN";
     if (std::isinf(v))
         return v > 0 ? "INF" : "-INF";
-    char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    if (r.ec != std::errc())
+    std::string s = PrintfText('f', decimals, v);
+    if (s.empty())
         return "0";
-    std::string s(buf, r.ptr);
     // "-0.00" reads as a fault to users; the classic output has no sign here.
     if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos)
         s.erase(0, 1);
@@ -71,9 +84,7 @@ std::string ScientificText(double v, int precision)
         precision = 15;
     if (precision > 18)
         precision = 18;
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, precision - 1);
-    std::string s(buf, r.ptr);
+    std::string s = PrintfText('e', precision - 1, v);
     auto e = s.find('e');
     std::string mant = s.substr(0, e);
     int exp = std::atoi(s.c_str() + e + 1);
@@ -95,9 +106,7 @@ std::string GeneralText(double v, int precision)
         precision = 15;
     if (v == 0)
         return "0";
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, precision);
-    std::string s(buf, r.ptr);
+    std::string s = PrintfText('g', precision, v);
     auto e = s.find('e');
     if (e == std::string::npos)
         return s;
