@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <rtl/CodePage.h>
+#include <rtl/StrUtils.h>
 #include <rtl/Unicode.h>
 
 namespace engine {
@@ -27,26 +28,6 @@ std::vector<std::string_view> SplitLines(std::string_view Text)
     return lines;
 }
 
-std::string TrimRight(std::string_view Text)
-{
-    std::size_t end = Text.size();
-    while (end > 0 && static_cast<unsigned char>(Text[end - 1]) <= ' ')
-        --end;
-    return std::string(Text.substr(0, end));
-}
-
-}  // namespace
-
-TFilesInfLine SplitFilesInfLine(std::string_view Line)
-{
-    const std::size_t slash = Line.rfind('\\');
-    if (slash == std::string_view::npos)
-        return {std::string(), std::string(Line)};
-    return {std::string(Line.substr(0, slash + 1)), std::string(Line.substr(slash + 1))};
-}
-
-namespace {
-
 // C0 and C1 control characters: the bytes Windows-1252 leaves undefined read
 // as C1 controls, so a name holding them was never written by the maker.
 bool IsControlCharacter(std::string_view Text, std::size_t At)
@@ -58,6 +39,14 @@ bool IsControlCharacter(std::string_view Text, std::size_t At)
 }
 
 }  // namespace
+
+TFilesInfLine SplitFilesInfLine(std::string_view Line)
+{
+    const std::size_t slash = Line.rfind('\\');
+    if (slash == std::string_view::npos)
+        return {std::string(), std::string(Line)};
+    return {std::string(Line.substr(0, slash + 1)), std::string(Line.substr(slash + 1))};
+}
 
 bool IsInstallableName(std::string_view FileName)
 {
@@ -135,7 +124,7 @@ std::string MakeShortSaverName(std::string_view Name)
 
 std::string ComputedSaverAlias(std::string_view Name)
 {
-    return rtl::Utf8Left(TrimRight(MakeShortSaverName(Name)) + ".scr", SaverAliasLimit);
+    return rtl::Utf8Left(rtl::TrimRight(MakeShortSaverName(Name)) + ".scr", SaverAliasLimit);
 }
 
 std::string DisplayPageParameters(std::string_view Alias)

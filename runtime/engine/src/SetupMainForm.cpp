@@ -173,13 +173,13 @@ void TSetupMainForm::CreateComponents()
 
 void TSetupMainForm::FormActivate(rtl::TObject*)
 {
-    if (filesInfRefused_)
+    if (startFailed_)
         rtl::Abort();
     try {
         if (!rtl::FileExists(FilesInfPath()))
             throw kit::IEInstall(FilesInfMissingMessage);
         LoadFilesInf();
-        const std::string name = SaverNameOf(InstalledFileName(files_.Saver.FileName));
+        const std::string name = SaverNameOf(InstallFile->DestName());
         ProductLabel->SetText("  " + name);
         Install1->Information().ProductName = name;
         SaverAlias = ComputedSaverAlias(name);
@@ -189,7 +189,7 @@ void TSetupMainForm::FormActivate(rtl::TObject*)
         // Any error here (a kit error, a file that cannot be read, a text
         // that cannot be converted) is shown once, and the program ends
         // instead of waiting behind a form that cannot be closed.
-        filesInfRefused_ = true;
+        startFailed_ = true;
         vcl::Application->ShowException(E);
         vcl::Application->Terminate();
         rtl::Abort();
@@ -205,7 +205,7 @@ void TSetupMainForm::LoadFilesInf()
     const auto parsed = ParseFilesInf(FileContentsRead->Lines().Text());
     if (const auto* error = std::get_if<std::string>(&parsed))
         throw kit::IEInstall(*error);
-    files_ = std::get<TFilesInf>(parsed);
+    const TFilesInf& files = std::get<TFilesInf>(parsed);
     // The archive knows each file by the name it was packed under; it is
     // installed under that name without outer blanks, which also names the
     // screensaver, its uninstall key and its INI entries.
@@ -214,9 +214,9 @@ void TSetupMainForm::LoadFilesInf()
         File.SetDestName(InstalledFileName(Line.FileName));
         File.SetIncludeFromDir(Line.Folder);
     };
-    point(*InstallFile, files_.Saver);
-    point(*InstallFile2, files_.Media);
-    point(*UninstallEXE, files_.Uninstaller);
+    point(*InstallFile, files.Saver);
+    point(*InstallFile2, files.Media);
+    point(*UninstallEXE, files.Uninstaller);
     Install1->SetReboot(false);
 }
 
@@ -247,7 +247,7 @@ void TSetupMainForm::Install1AfterNotifyGoodInstall(rtl::TObject*)
 {
     if (FileContentsRead->Lines().Count() < 2)
         return;
-    const std::string saverFile = InstalledFileName(files_.Saver.FileName);
+    const std::string saverFile = InstallFile->DestName();
     const std::string systemDir = kit::GetSystemDir();
     std::string shortPath;
     IgnoringFailure([&] { AskInstalledShortName(systemDir + "\\" + saverFile, shortPath); });

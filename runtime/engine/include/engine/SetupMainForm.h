@@ -82,7 +82,7 @@ public:
     static std::string FilesInfPath();
 
     // True once an activation failed: the program's exit code is then 1.
-    bool StartFailed() const noexcept { return filesInfRefused_; }
+    bool StartFailed() const noexcept { return startFailed_; }
 
 protected:
     void CreateComponents() override;
@@ -95,9 +95,7 @@ private:
     // and the short form of its full path (the long one when there is none).
     void AskInstalledShortName(const std::string& Installed, std::string& ShortPath);
 
-    bool filesInfRefused_ = false;
-    // files.inf as read at the last activation.
-    TFilesInf files_;
+    bool startFailed_ = false;
 };
 
 }  // namespace engine
