@@ -71,6 +71,14 @@ function(lumora_optimize_for_speed)
   foreach(t IN LISTS ARGN)
     if(TARGET ${t})
       target_compile_options(${t} PRIVATE -O3)
+      # A precompiled header is used only with the optimisation it was made
+      # with: these libraries get the speed-built copy of theirs.
+      get_target_property(_pch ${t} PRECOMPILE_HEADERS_REUSE_FROM)
+      if(_pch MATCHES "^lumora_pch_(.*)$")
+        lumora_pch_target(${CMAKE_MATCH_1}_speed)
+        set_property(TARGET ${t} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM lumora_pch_${CMAKE_MATCH_1}_speed)
+        add_dependencies(${t} lumora_pch_${CMAKE_MATCH_1}_speed)
+      endif()
     endif()
   endforeach()
 endfunction()
@@ -81,30 +89,45 @@ endfunction()
 # small target whose header the libraries and tests reuse. Only headers that
 # define no macros of their own go into the portable kinds, so a file sees no
 # name it would not see without them.
-set(LUMORA_PCH_STD <algorithm> <array> <chrono> <cstdint> <cstring> <filesystem> <fstream> <functional>
+set(LUMORA_PCH_STD <algorithm> <array> <chrono> <cstdint> <cstring> <functional>
     <map> <memory> <optional> <span> <string> <string_view> <utility> <vector>)
+# The tests' own: the shipped code keeps away from the C++ file system and
+# stream libraries (they bring the whole locale machinery into a program), so
+# a library file that needs them must say so itself.
+set(LUMORA_PCH_TEST_STD <filesystem> <fstream>)
+
+# lumora_pch_target(KIND) makes the precompiled-header target of a kind: lib,
+# winlib, test or wintest, each also with "_speed" (built as the libraries
+# optimised for speed are).
+function(lumora_pch_target kind)
+  set(_base lumora_pch_${kind})
+  if(TARGET ${_base})
+    return()
+  endif()
+  set(_headers ${LUMORA_PCH_STD})
+  if(kind MATCHES "^win")
+    list(APPEND _headers <windows.h>)
+  endif()
+  set(_src ${CMAKE_BINARY_DIR}/pch/${_base}.cpp)
+  if(NOT EXISTS ${_src})
+    file(WRITE ${_src} "// The precompiled headers' own translation unit.\n")
+  endif()
+  add_library(${_base} STATIC ${_src})
+  target_compile_options(${_base} PRIVATE ${LUMORA_WARNINGS})
+  if(kind MATCHES "_speed$")
+    target_compile_options(${_base} PRIVATE -O3)
+  endif()
+  if(kind MATCHES "test")
+    list(APPEND _headers ${LUMORA_PCH_TEST_STD} <gtest/gtest.h>)
+    target_link_libraries(${_base} PRIVATE GTest::gtest)
+  endif()
+  target_precompile_headers(${_base} PRIVATE ${_headers})
+endfunction()
 
 # lumora_pch_for(target KIND) with KIND one of lib, winlib, test, wintest.
 function(lumora_pch_for target kind)
-  set(_base lumora_pch_${kind})
-  if(NOT TARGET ${_base})
-    set(_headers ${LUMORA_PCH_STD})
-    if(kind MATCHES "^win")
-      list(APPEND _headers <windows.h>)
-    endif()
-    set(_src ${CMAKE_BINARY_DIR}/pch/${_base}.cpp)
-    if(NOT EXISTS ${_src})
-      file(WRITE ${_src} "// The precompiled headers' own translation unit.\n")
-    endif()
-    add_library(${_base} STATIC ${_src})
-    target_compile_options(${_base} PRIVATE ${LUMORA_WARNINGS})
-    if(kind MATCHES "test$")
-      list(APPEND _headers <gtest/gtest.h>)
-      target_link_libraries(${_base} PRIVATE GTest::gtest)
-    endif()
-    target_precompile_headers(${_base} PRIVATE ${_headers})
-  endif()
-  target_precompile_headers(${target} REUSE_FROM ${_base})
+  lumora_pch_target(${kind})
+  target_precompile_headers(${target} REUSE_FROM lumora_pch_${kind})
 endfunction()
 
 # lumora_library(name [PORTABLE] SOURCES ... [LIBS ...])

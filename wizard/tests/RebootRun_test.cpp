@@ -31,6 +31,7 @@
 #include "rtl/DataModule.h"
 #include "rtl/FileUtils.h"
 #include "rtl/Unicode.h"
+#include "rtl/Utf8Path.h"
 #include "wizard/PageUnits.h"
 #include "wizard/dlgcmp_TReboot.h"
 #include "wizard/ordlg_Reboot.h"

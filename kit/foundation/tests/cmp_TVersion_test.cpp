@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "rtl/Unicode.h"
+#include "rtl/Utf8Path.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "kit/exceptions_Tarvel.h"
 #include "rtl/StrUtils.h"
 #include "rtl/Unicode.h"
+#include "rtl/Utf8Path.h"
 
 namespace {
 

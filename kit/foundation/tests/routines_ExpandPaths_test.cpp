@@ -9,6 +9,7 @@
 #include "kit/routines_Registry.h"
 #include "rtl/StrUtils.h"
 #include "rtl/Unicode.h"
+#include "rtl/Utf8Path.h"
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include "rtl/DataModule.h"
 #include "rtl/FileUtils.h"
 #include "rtl/Unicode.h"
+#include "rtl/Utf8Path.h"
 #include "vcl/Registry.h"
 
 namespace {

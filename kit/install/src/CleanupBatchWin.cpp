@@ -2,11 +2,11 @@
 
 #include <windows.h>
 
-#include <fstream>
-
 #include "kit/routines_API.h"
 #include "rtl/CodePage.h"
+#include "rtl/Exception.h"
 #include "rtl/FileUtils.h"
+#include "rtl/Streams.h"
 #include "rtl/Unicode.h"
 #include "vcl/StartProgram.h"
 
@@ -26,10 +26,11 @@ bool WriteCleanupBatchFile(const TCleanupBatch& Batch)
     const std::optional<std::string> text = rtl::TryUtf8ToCodePage(GetOEMCP(), CleanupBatchText(Batch));
     if (!text)
         return false;
-    std::ofstream file(rtl::Utf8Path(Batch.BatchPath), std::ios::binary | std::ios::trunc);
-    file.write(text->data(), static_cast<std::streamsize>(text->size()));
-    file.close();
-    if (!file) {
+    try {
+        rtl::TFileStream file(Batch.BatchPath, rtl::fmCreate);
+        file.WriteBuffer(text->data(), text->size());
+        file.Flush();
+    } catch (const rtl::Exception&) {
         rtl::DeleteFile(Batch.BatchPath);
         return false;
     }

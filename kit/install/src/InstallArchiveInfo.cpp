@@ -2,8 +2,6 @@
 // self-extracting setup, and the information of every file, from the
 // archives and, for a net distribution, from the server's list of files.
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "kit/ExtractionInfo.h"
@@ -14,8 +12,10 @@
 #include "kit/cmp_TInstallFile.h"
 #include "kit/exceptions_Tarvel.h"
 #include "kit/routines_API.h"
+#include "rtl/Exception.h"
 #include "rtl/FileUtils.h"
 #include "rtl/StrUtils.h"
+#include "rtl/Streams.h"
 #include "rtl/Unicode.h"
 #include "vcl/Screen.h"
 
@@ -92,18 +92,21 @@ void TCustomInstall::ReadFileList()
     // build made (its digest is in the list beside this program).
     VerifyNetDownload(list.Path(), RemoteFileListName);
 
-    std::ifstream in(std::filesystem::path(rtl::Utf8ToWide(list.Path())), std::ios::binary);
-    if (!in)
+    std::optional<rtl::TFileStream> in;
+    try {
+        in.emplace(list.Path(), rtl::fmOpenRead | rtl::fmShareDenyWrite);
+    } catch (const rtl::EStreamError&) {
         RaiseShortFileList(list.Path());
+    }
     std::uint8_t countBytes[4];
-    if (!in.read(reinterpret_cast<char*>(countBytes), sizeof countBytes))
+    if (in->Read(countBytes, sizeof countBytes) != sizeof countBytes)
         RaiseShortFileList(list.Path());
     const std::int32_t count = static_cast<std::int32_t>(countBytes[0] | countBytes[1] << 8 | countBytes[2] << 16 |
                                                          static_cast<std::uint32_t>(countBytes[3]) << 24);
     // Record by record: the count is the server's word, never an allocation.
     for (std::int32_t i = 0; i < count; ++i) {
         FileListRecord::Bytes bytes{};
-        if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        if (in->Read(bytes.data(), bytes.size()) != bytes.size())
             RaiseShortFileList(list.Path());
         FileListRecord record;
         try {

@@ -15,6 +15,7 @@
 #include "kit/exceptions_Tarvel.h"
 #include "ScratchFolder.h"
 #include "rtl/Unicode.h"
+#include "rtl/Utf8Path.h"
 
 namespace {
 

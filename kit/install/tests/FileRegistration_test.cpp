@@ -22,6 +22,7 @@
 #include "rtl/FileUtils.h"
 #include "rtl/ScopeExit.h"
 #include "rtl/Unicode.h"
+#include "rtl/Utf8Path.h"
 #include "testsupport/Process.h"
 #include "vcl/Registry.h"
 

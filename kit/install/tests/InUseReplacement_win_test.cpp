@@ -24,6 +24,7 @@
 #include "rtl/DataModule.h"
 #include "rtl/FileUtils.h"
 #include "rtl/Unicode.h"
+#include "rtl/Utf8Path.h"
 #include "testsupport/Process.h"
 #include "vcl/KernelHandle.h"
 

@@ -18,6 +18,7 @@
 #include "kit/archive/TrvlCompress.h"
 #include "rtl/FileUtils.h"
 #include "rtl/Unicode.h"
+#include "rtl/Utf8Path.h"
 #include "testsupport/Process.h"
 #include "testsupport/Wait.h"
 #include "testsupport/Window.h"

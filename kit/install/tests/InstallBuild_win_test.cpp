@@ -35,6 +35,7 @@
 #include "rtl/StrUtils.h"
 #include "rtl/StringList.h"
 #include "rtl/Unicode.h"
+#include "rtl/Utf8Path.h"
 #include "vcl/Application.h"
 #include "vcl/MessageDialog.h"
 #include "vcl/Registry.h"

@@ -30,6 +30,7 @@
 #include "kit/routines_Registry.h"
 #include "rtl/FileUtils.h"
 #include "rtl/Unicode.h"
+#include "rtl/Utf8Path.h"
 #include "testsupport/Wait.h"
 
 namespace {

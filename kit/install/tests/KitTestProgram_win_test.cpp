@@ -29,6 +29,7 @@
 #include "rtl/FileUtils.h"
 #include "rtl/StrUtils.h"
 #include "rtl/Unicode.h"
+#include "rtl/Utf8Path.h"
 #include "testsupport/Process.h"
 #include "testsupport/Wait.h"
 #include "testsupport/Window.h"

@@ -13,6 +13,7 @@
 #include "kit/routines_Registry.h"
 #include "rtl/DataModule.h"
 #include "rtl/Unicode.h"
+#include "rtl/Utf8Path.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "rtl/Unicode.h"
+#include "rtl/Utf8Path.h"
 
 namespace kittest {
 

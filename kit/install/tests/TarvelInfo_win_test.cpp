@@ -13,6 +13,7 @@
 #include "kit/exceptions_Tarvel.h"
 #include "kit/routines_Registry.h"
 #include "rtl/Unicode.h"
+#include "rtl/Utf8Path.h"
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include <testsupport/Window.h>
 
 #include <rtl/Unicode.h>
+#include <rtl/Utf8Path.h>
 
 #include <windows.h>
 

@@ -10,6 +10,7 @@
 
 #include <rtl/FileUtils.h>
 #include <rtl/Unicode.h>
+#include <rtl/Utf8Path.h>
 
 #include <filesystem>
 #include <fstream>

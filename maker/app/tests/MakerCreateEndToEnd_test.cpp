@@ -21,6 +21,7 @@
 #include <rtl/ScopeExit.h>
 #include <rtl/Streams.h>
 #include <rtl/Unicode.h>
+#include <rtl/Utf8Path.h>
 
 #include <gtest/gtest.h>
 

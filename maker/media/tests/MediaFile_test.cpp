@@ -11,6 +11,7 @@
 #include "rtl/Exception.h"
 #include "rtl/Streams.h"
 #include "rtl/Unicode.h"
+#include "rtl/Utf8Path.h"
 
 namespace media {
 namespace {

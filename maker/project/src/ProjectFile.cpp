@@ -2,7 +2,6 @@
 
 #include <array>
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <system_error>
 
@@ -81,11 +80,10 @@ void ReplaceFileWithBytes(std::string_view fileName, std::span<const std::uint8_
         throw;
     }
     // One step: the target is either the previous file or the complete new one.
-    std::error_code ec;
-    std::filesystem::rename(rtl::Utf8Path(temporary), rtl::Utf8Path(fileName), ec);
-    if (ec) {
+    std::string reason;
+    if (!rtl::MoveFileReplacing(temporary, fileName, &reason)) {
         rtl::DeleteFile(temporary);
-        throw rtl::EFCreateError("Cannot create file \"%s\". %s", {std::string(fileName), ec.message()});
+        throw rtl::EFCreateError("Cannot create file \"%s\". %s", {std::string(fileName), reason});
     }
 }
 

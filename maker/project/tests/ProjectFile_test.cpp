@@ -9,6 +9,7 @@
 #include "project/ProjectFile.h"
 #include "rtl/Exception.h"
 #include "rtl/Unicode.h"
+#include "rtl/Utf8Path.h"
 
 namespace project {
 namespace {

@@ -1,16 +1,8 @@
-// File name and file system routines on UTF-8 paths.
+// File name routines on UTF-8 paths (the file system calls are in
+// system/FileSystem_*.cpp).
 #include "rtl/FileUtils.h"
 
-#include <filesystem>
-#include <system_error>
-
-#undef DeleteFile
-
-#include "rtl/Unicode.h"
-
 namespace rtl {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -70,56 +62,6 @@ std::string ExcludeTrailingPathDelimiter(std::string_view path)
     if (!r.empty() && IsDelimiter(r.back()))
         r.pop_back();
     return r;
-}
-
-bool FileExists(std::string_view fileName)
-{
-    std::error_code ec;
-    auto st = fs::status(Utf8Path(fileName), ec);
-    return !ec && fs::exists(st) && !fs::is_directory(st);
-}
-
-bool DirectoryExists(std::string_view dirName)
-{
-    std::error_code ec;
-    return fs::is_directory(Utf8Path(dirName), ec);
-}
-
-bool ForceDirectories(std::string_view dirName)
-{
-    if (dirName.empty())
-        return false;
-    std::error_code ec;
-    fs::path p = Utf8Path(ExcludeTrailingPathDelimiter(dirName));
-    fs::create_directories(p, ec);
-    return fs::is_directory(p, ec);
-}
-
-bool DeleteFile(std::string_view fileName)
-{
-    std::error_code ec;
-    fs::path p = Utf8Path(fileName);
-    if (fs::is_directory(p, ec))
-        return false;
-    return fs::remove(p, ec) && !ec;
-}
-
-bool RenameFile(std::string_view oldName, std::string_view newName)
-{
-    std::error_code ec;
-    fs::path to = Utf8Path(newName);
-    // The classic rename never replaces an existing file.
-    if (fs::exists(to, ec))
-        return false;
-    fs::rename(Utf8Path(oldName), to, ec);
-    return !ec;
-}
-
-std::int64_t FileSize(std::string_view fileName)
-{
-    std::error_code ec;
-    auto n = fs::file_size(Utf8Path(fileName), ec);
-    return ec ? -1 : static_cast<std::int64_t>(n);
 }
 
 }  // namespace rtl

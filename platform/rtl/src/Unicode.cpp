@@ -1,4 +1,4 @@
-// UTF-8 <-> wide text, and UTF-8 file system paths.
+// UTF-8 <-> wide text.
 #include "rtl/Unicode.h"
 
 #include "Utf8Codec.h"
@@ -79,24 +79,6 @@ std::size_t Utf8Length(std::string_view utf8) noexcept
 std::string Utf8Left(std::string_view utf8, std::size_t characters)
 {
     return std::string(utf8.substr(0, Utf8Position(utf8, characters)));
-}
-
-std::filesystem::path Utf8Path(std::string_view utf8)
-{
-#ifdef _WIN32
-    return std::filesystem::path(Utf8ToWide(utf8));
-#else
-    return std::filesystem::path(std::string(utf8));
-#endif
-}
-
-std::string PathToUtf8(const std::filesystem::path& path)
-{
-#ifdef _WIN32
-    return WideToUtf8(path.native());
-#else
-    return path.native();
-#endif
 }
 
 }  // namespace rtl

@@ -6,6 +6,7 @@
 #include "rtl/FileUtils.h"
 #include "rtl/StrUtils.h"
 #include "rtl/Unicode.h"
+#include "rtl/Utf8Path.h"
 
 TEST(StrUtils, CompareAndCase)
 {

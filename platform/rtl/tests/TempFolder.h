@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "rtl/Unicode.h"
+#include "rtl/Utf8Path.h"
 
 class TempFolder {
 public:

@@ -4,11 +4,11 @@
 #include <vcl/MessageDialog.h>
 
 #include <rtl/CallbackGuard.h>
+#include <rtl/FileUtils.h>
 #include <rtl/Unicode.h>
 
 #include <commctrl.h>
 
-#include <filesystem>
 
 #include "Utf16Text.h"
 
@@ -71,7 +71,7 @@ std::string TApplication::Title() const
 {
     if (!title_.empty())
         return title_;
-    return rtl::PathToUtf8(rtl::Utf8Path(ExeName()).stem());
+    return rtl::ChangeFileExt(rtl::ExtractFileName(ExeName()), "");
 }
 
 HWND TApplication::Handle()

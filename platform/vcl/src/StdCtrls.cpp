@@ -6,9 +6,7 @@
 #include <rtl/Exception.h>
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 
 namespace vcl {
 

@@ -8,6 +8,7 @@
 
 #include <rtl/Streams.h>
 #include <rtl/Unicode.h>
+#include <rtl/Utf8Path.h>
 
 #include <gtest/gtest.h>
 

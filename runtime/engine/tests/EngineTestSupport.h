@@ -3,6 +3,7 @@
 #pragma once
 
 #include <rtl/Unicode.h>
+#include <rtl/Utf8Path.h>
 
 #include <windows.h>
 

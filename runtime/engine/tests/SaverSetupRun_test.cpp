@@ -8,6 +8,7 @@
 #include <rtl/AnsiText.h>
 #include <rtl/StrUtils.h>
 #include <rtl/Unicode.h>
+#include <rtl/Utf8Path.h>
 #include <testsupport/Process.h>
 #include <testsupport/TestData.h>
 #include <testsupport/Wait.h>

@@ -8,6 +8,7 @@
 
 #include <rtl/CodePage.h>
 #include <rtl/Unicode.h>
+#include <rtl/Utf8Path.h>
 #include <testsupport/Wait.h>
 #include <testsupport/Window.h>
 #include <testsupport/XDisplay.h>

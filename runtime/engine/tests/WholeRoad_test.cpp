@@ -13,6 +13,7 @@
 #include <rtl/AnsiText.h>
 #include <rtl/Streams.h>
 #include <rtl/Unicode.h>
+#include <rtl/Utf8Path.h>
 #include <testsupport/OddFiles.h>
 #include <testsupport/Process.h>
 #include <testsupport/TestData.h>

@@ -15,6 +15,7 @@
 #include <media/MediaFile.h>
 
 #include <rtl/Unicode.h>
+#include <rtl/Utf8Path.h>
 
 #include <testsupport/OddFiles.h>
 #include <testsupport/Process.h>

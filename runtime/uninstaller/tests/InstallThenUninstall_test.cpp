@@ -10,6 +10,7 @@
 #include <rtl/DataModule.h>
 #include <rtl/StrUtils.h>
 #include <rtl/Unicode.h>
+#include <rtl/Utf8Path.h>
 #include <vcl/Registry.h>
 #include <testsupport/Process.h>
 #include <testsupport/Wait.h>

@@ -14,6 +14,7 @@
 #include <rtl/DataModule.h>
 #include <rtl/StrUtils.h>
 #include <rtl/Unicode.h>
+#include <rtl/Utf8Path.h>
 #include <testsupport/Process.h>
 #include <testsupport/Wait.h>
 

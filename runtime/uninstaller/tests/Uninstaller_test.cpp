@@ -6,6 +6,7 @@
 #include <rtl/ScopeExit.h>
 #include <rtl/StrUtils.h>
 #include <rtl/Unicode.h>
+#include <rtl/Utf8Path.h>
 #include <vcl/IniFiles.h>
 #include <vcl/Registry.h>
 #include <testsupport/Process.h>

@@ -4,6 +4,7 @@
 #include <kit/routines_Registry.h>
 #include <rtl/StrUtils.h>
 #include <rtl/Unicode.h>
+#include <rtl/Utf8Path.h>
 #include <testsupport/Process.h>
 #include <testsupport/Wait.h>
 #include <testsupport/Window.h>

@@ -1,4 +1,4 @@
-// The portable host: files through the C++ file system and the C runtime,
+// The portable host: files through the run-time's file routines and streams,
 // dates in the local time zone, no version resources, no message loop.
 #include "kit/archive/CompressHost.h"
 
@@ -6,17 +6,13 @@
 
 #include "rtl/Exception.h"
 #include "rtl/FileUtils.h"
-#include "rtl/Unicode.h"
+#include "rtl/Streams.h"
 
-#include <chrono>
 #include <ctime>
-#include <filesystem>
 
 namespace kit {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::uint32_t AccessMode(TFileAccess access)
 {
@@ -66,14 +62,9 @@ std::optional<rtl::TDateTime> TCompressHost::FileDate(const std::string& path)
     rtl::FileHandle file(rtl::OpenFileUtf8(path, "rb"));
     if (!file)
         return std::nullopt;
-    std::error_code ec;
-    const auto written = fs::last_write_time(rtl::Utf8Path(path), ec);
-    if (ec)
-        return std::nullopt;
-    const auto system =
-        std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(written));
+    const std::optional<std::time_t> written = rtl::FileModifiedTime(path);
     std::tm local{};
-    if (!LocalTime(std::chrono::system_clock::to_time_t(system), local))
+    if (!written || !LocalTime(*written, local))
         return std::nullopt;
     // The stamp the kit stores: whole two-second steps.
     rtl::TDateTime date = 0;
@@ -97,16 +88,7 @@ bool TCompressHost::SetFileDate(const std::string& path, rtl::TDateTime date)
         local.tm_sec = parts.second;
         local.tm_isdst = -1;
         const std::time_t t = std::mktime(&local);
-        // The file clock counts nanoseconds: outside 1900 to 2400 it would
-        // overflow.
-        constexpr std::int64_t earliest = -2208988800LL, latest = 13569465600LL;
-        if (t == static_cast<std::time_t>(-1) || static_cast<std::int64_t>(t) < earliest ||
-            static_cast<std::int64_t>(t) > latest)
-            return false;
-        std::error_code ec;
-        fs::last_write_time(rtl::Utf8Path(path),
-                            std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(t)), ec);
-        return !ec;
+        return t != static_cast<std::time_t>(-1) && rtl::SetFileModifiedTime(path, t);
     } catch (const rtl::Exception&) {
         return false;
     }
@@ -116,9 +98,7 @@ std::string TCompressHost::FileVersion(const std::string&) { return {}; }
 
 bool TCompressHost::PutInPlace(const std::string& from, const std::string& to)
 {
-    std::error_code ec;
-    fs::rename(rtl::Utf8Path(from), rtl::Utf8Path(to), ec);
-    return !ec;
+    return rtl::MoveFileReplacing(from, to);
 }
 
 TOverwriteDecision TCompressHost::CompareForOverwrite(std::string_view version, const std::string& destFile,

@@ -3,6 +3,7 @@
 #include "rtl/FileUtils.h"
 #include "rtl/Streams.h"
 #include "rtl/Unicode.h"
+#include "rtl/Utf8Path.h"
 
 #include <atomic>
 #include <chrono>

@@ -2,10 +2,13 @@
 // separates folders, '/' is accepted too, "C:" is a drive).
 //   ExtractFilePath, ExtractFileDir, ExtractFileName, ExtractFileExt, ChangeFileExt,
 //   IncludeTrailingPathDelimiter, ExcludeTrailingPathDelimiter
-//   FileExists, DirectoryExists, ForceDirectories, DeleteFile, RenameFile, FileSize
+//   FileExists, DirectoryExists, ForceDirectories, DeleteFile, RenameFile, FileSize,
+//   MoveFileReplacing, FileModifiedTime, SetFileModifiedTime
 #pragma once
 
 #include <cstdint>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,5 +39,11 @@ inline bool DeleteFileA(std::string_view fileName) { return DeleteFile(fileName)
 bool RenameFile(std::string_view oldName, std::string_view newName);
 // Size in bytes, or -1 when the file does not exist.
 std::int64_t FileSize(std::string_view fileName);
+// Renames a file, replacing a file of the new name in one step. On failure
+// returns false and, when `reason` is given, puts the system's reason there.
+bool MoveFileReplacing(std::string_view oldName, std::string_view newName, std::string* reason = nullptr);
+// The file's last-write time in seconds since 1970 (UTC), to the second.
+std::optional<std::time_t> FileModifiedTime(std::string_view fileName);
+bool SetFileModifiedTime(std::string_view fileName, std::time_t time);
 
 }  // namespace rtl

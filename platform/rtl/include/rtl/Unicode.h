@@ -1,9 +1,8 @@
 // UTF-8 <-> wide text for the boundary with wide-character APIs.
-//   Utf8ToWide, WideToUtf8, Utf8Path, PathToUtf8, Utf8Length, Utf8Left
+//   Utf8ToWide, WideToUtf8, Utf8Length, Utf8Left
 // wchar_t is UTF-16 on Windows (surrogate pairs) and UTF-32 elsewhere.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -19,9 +18,5 @@ std::string WideToUtf8(std::wstring_view wide);
 std::size_t Utf8Length(std::string_view utf8) noexcept;
 // The first `characters` characters of UTF-8 text: never a part of one.
 std::string Utf8Left(std::string_view utf8, std::size_t characters);
-
-// A filesystem path from UTF-8 text, correct on Windows for any character.
-std::filesystem::path Utf8Path(std::string_view utf8);
-std::string PathToUtf8(const std::filesystem::path& path);
 
 }  // namespace rtl
