@@ -157,7 +157,7 @@ TEST_P(NetInstallStep, CancelDuringTheDownloadsExtractionKeepsTheOldFile)
     EXPECT_EQ(location->fetched, std::vector<std::string>{"F.1"});
     EXPECT_EQ(blocks, 1);
     EXPECT_EQ(ends, std::vector<std::string>{"D aborted"});
-    EXPECT_EQ(ReadFile(scratch.Text("dest\\app.txt")), old);
+    EXPECT_TRUE(ReadFile(scratch.Text("dest\\app.txt")) == old) << "the old file is not back as it was";
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(scratch.Path() / "dest"))
         left.push_back(entry.path().filename().string());
