@@ -281,8 +281,9 @@ void TCustomInstallFile::ExtractFromArchive(TTrvlCompress& Compressor)
         Compressor.OnStatus = [this](TTrvlCompress& c, const TlzhFileStats& s) {
             CompressorStatus(c, s);
             // Cancel in the copy window sets the kit's compressor; an archive
-            // of this file's own (a download) unpacks through a private one,
-            // which takes the request over and stops at its next block.
+            // other than the driver's (a download among them) unpacks through
+            // a private one, which takes the request over and stops at its
+            // next block.
             if (&c != ArchiveCompressor && ArchiveCompressor && ArchiveCompressor->Abort())
                 c.SetAbort(true);
         };
