@@ -153,9 +153,11 @@ void TCustomInstall::BuildSetup(const std::string& SetupProgram, const std::stri
     // A net build with the loader writes setup.1 last, with the digest list.
     setupArchiveDeferred_ = IsNetBuild() && useLoadingProgram_;
     digestListPath_.clear();
+    loaderWrittenByBuild_ = false;
     rtl::ScopeExit endOfBuild([this]() noexcept {
         setupArchiveDeferred_ = false;
         digestListPath_.clear();
+        loaderWrittenByBuild_ = false;
     });
     try {
         CopySetupProgram(BuildDir, SetupProgram);
@@ -187,7 +189,9 @@ void TCustomInstall::BuildSetup(const std::string& SetupProgram, const std::stri
         if (StandAlone)
             CreateSelfExtractingExe(setupExe, setup1, files1);
     } catch (...) {
-        if (StandAlone)
+        // The self-extracting writer puts a loader it fails on back as it
+        // was; one that this build copied goes. A caller's own stays.
+        if (StandAlone && loaderWrittenByBuild_)
             RemoveSetupWithoutTrailer(setupExe);
         throw;
     }

@@ -66,6 +66,7 @@ void TCustomInstall::CopySetupProgram(const std::string& BuildDir, const std::st
         const std::string target = folder + "setup.exe";
         // A net build writes setup.1 later: the folder may not exist yet.
         rtl::ForceDirectories(StripBackslash(BuildDir));
+        loaderWrittenByBuild_ = true;
         if (!CopyReplacing(loader, target))
             throw IEInstall(fmt, "Cannot copy the loading program from %s to %s", {loader, target});
         return;

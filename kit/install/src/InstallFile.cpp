@@ -51,7 +51,7 @@ TCustomInstallFile::~TCustomInstallFile()
 void TCustomInstallFile::SetStoredUniqueID(int ID)
 {
     if (IsLoading())
-        storedUniqueID_ = ID;
+        SetReadUniqueID(ID);
     else
         SetLoadedUniqueID(ID);
 }
@@ -61,8 +61,7 @@ void TCustomInstallFile::Loaded()
     TFileRelated::Loaded();
     // The first file read from a form clears the ids constructors handed
     // out; every file then marks the id its form stored (or its own).
-    SetLoadedUniqueID(storedUniqueID_.value_or(UniqueID()));
-    storedUniqueID_.reset();
+    SetLoadedUniqueID(UniqueID());
 }
 
 void TCustomInstallFile::SetFileVersion(std::string_view Value) { fileVersion_ = std::string(Value.substr(0, 20)); }

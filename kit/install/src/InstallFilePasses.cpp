@@ -278,7 +278,15 @@ void TCustomInstallFile::ExtractFromArchive(TTrvlCompress& Compressor)
         Compressor.OnNewDisk = [this](TTrvlCompress& c, int disk, std::string& path) {
             CompressorNewDisk(c, disk, path);
         };
-        Compressor.OnStatus = [this](TTrvlCompress& c, const TlzhFileStats& s) { CompressorStatus(c, s); };
+        Compressor.OnStatus = [this](TTrvlCompress& c, const TlzhFileStats& s) {
+            CompressorStatus(c, s);
+            // Cancel in the copy window sets the kit's compressor; an archive
+            // other than the driver's (a download among them) unpacks through
+            // a private one, which takes the request over and stops at its
+            // next block.
+            if (&c != ArchiveCompressor && ArchiveCompressor && ArchiveCompressor->Abort())
+                c.SetAbort(true);
+        };
         rtl::TStringList files;
         files.Add(GetSourcePath());
         Compressor.SetFilesToProcess(files);

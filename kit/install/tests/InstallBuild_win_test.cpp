@@ -464,6 +464,19 @@ TEST(KitSaverBuild, WithoutItsOwnLoaderTheBuildFails)
     EXPECT_TRUE(rtl::FileExists(fixture.Built("setup.1")));
 }
 
+// The loader in the build folder is the caller's: a build that fails leaves
+// it as it was, ready for the next try.
+TEST(KitSaverBuild, FailedBuildLeavesTheCallersLoaderAsItWas)
+{
+    TBuildFixture<kit::TSaverInstall> fixture;
+    const std::string ownLoader = "MZ" + Noise(1500, 3);
+    fixture.scratch.Write("build\\setup.exe", ownLoader);
+    std::filesystem::remove(rtl::Utf8Path(fixture.data));
+    EXPECT_ANY_THROW(fixture.driver->BuildSetup(fixture.program, fixture.build, "Waves", true));
+    const Bytes exe = ReadBytes(fixture.Built("setup.exe"));
+    EXPECT_EQ(exe, Bytes(ownLoader.begin(), ownLoader.end()));
+}
+
 // A scripted small disk: every file created in Folder holds at most Capacity
 // bytes (a longer write is short), as each floppy of a set would.
 class TSmallDisks : public kit::TCompressHost {

@@ -3,7 +3,8 @@
 // install step, the archive it installs from, and what ReadInfoFromArchive
 // reads before and after the download. The server is a folder here: the
 // transfer itself has its tests with a real server (NetArchiveLoopback).
-// Also: Cancel during an extraction ends the container's install as aborted.
+// Also: Cancel during an extraction ends the container's install as aborted,
+// from the driver's archive and from a downloaded one.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -122,6 +123,48 @@ INSTANTIATE_TEST_SUITE_P(KitInstallFile, NetInstallStep,
                          ::testing::Values(NetCase{"WebFile", kit::dtWeb, false},
                                            NetCase{"NetFileOfATraditionalSetup", kit::dtTraditionalNet, true}),
                          [](const ::testing::TestParamInfo<NetCase>& info) { return std::string(info.param.name); });
+
+// Cancel in the copy window while a downloaded archive unpacks: the
+// extraction stops at its next block, the file that was there before is
+// back byte for byte, and the container reports its install as aborted.
+TEST_P(NetInstallStep, CancelDuringTheDownloadsExtractionKeepsTheOldFile)
+{
+    driver->distributeType = GetParam().distribution;
+    file->SetNet(GetParam().net);
+    std::string content(400000, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>((i * 7919 + i / 13) % 251);
+    scratch.Write("src\\app.txt", content);
+    driver->Compress(kit::coForceFilesNet | kit::coBuild);
+    driver->SetLocalArchive("");
+    file->SetLocalArchive("");
+    const std::string old = "the file the user had, " + std::string(5000, 'o');
+    scratch.Write("dest\\app.txt", old);
+
+    ASSERT_NE(kit::ArchiveCompressor, nullptr);
+    int blocks = 0;
+    file->OnStatus = [&](kit::TCustomInstallFile*, int, int) {
+        if (++blocks == 1)
+            kit::ArchiveCompressor->SetAbort(true);  // what Cancel in the copy window does
+    };
+    std::vector<std::string> ends;
+    driver->OnAfterInstallObjects = [&](kit::TFileContainer* Container, bool WasAborted) {
+        ends.push_back(Container->Name() + (WasAborted ? " aborted" : " done"));
+    };
+    EXPECT_THROW(driver->Process(), kit::EAIUserAbort);
+    kit::ArchiveCompressor->SetAbort(false);
+
+    EXPECT_EQ(location->fetched, std::vector<std::string>{"F.1"});
+    EXPECT_EQ(blocks, 1);
+    EXPECT_EQ(ends, std::vector<std::string>{"D aborted"});
+    EXPECT_TRUE(ReadFile(scratch.Text("dest\\app.txt")) == old) << "the old file is not back as it was";
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.Path() / "dest"))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"app.txt"}) << "nothing beside the old file";
+    if (!file->LocalArchive().empty())
+        rtl::DeleteFile(file->LocalArchive());
+}
 
 // Where a net file reads its size, date and version from: its own download,
 // the download recorded for a resumed run, or its container's download;

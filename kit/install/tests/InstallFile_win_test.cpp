@@ -191,8 +191,9 @@ TEST(KitInstallFile, ContainerMustBeAFileContainer)
     EXPECT_EQ(file.Container(), nullptr);
 }
 
-// Files read from a form keep the ids their form stored; the ids the
-// constructors handed out meanwhile are free again.
+// Files read from a form carry the ids their form stored from the moment
+// they are read; once read, the ids the constructors handed out meanwhile
+// are free again.
 TEST(KitInstallFile, LoadedFilesRebuildTheIdTable)
 {
     kit::UniqueIDsRebuilt = false;
@@ -205,6 +206,10 @@ TEST(KitInstallFile, LoadedFilesRebuildTheIdTable)
     EXPECT_EQ(b->UniqueID(), 1);
     a->SetStoredUniqueID(7);
     b->SetStoredUniqueID(3);
+    // Carried at once: a component whose Loaded comes first (the driver's
+    // build with -b) meets the stored ids.
+    EXPECT_EQ(a->UniqueID(), 7);
+    EXPECT_EQ(b->UniqueID(), 3);
     module.EndLoading();
 
     EXPECT_EQ(a->UniqueID(), 7);

@@ -398,6 +398,9 @@ void TMainForm::BuildInstallComponents()
     place(InstallFile3, "InstallFile3", 1, 0);
     UninstallEXE = new kit::TUninstallEXE(this);
     place(UninstallEXE, "UninstallEXE", 2, 5);
+    // Until Create names them for the saver it builds, the three files are
+    // those of the saver "SaverName": the files a -b build packs.
+    PrepareInstallFiles("SaverName");
 }
 
 }  // namespace maker

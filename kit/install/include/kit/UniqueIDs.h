@@ -36,22 +36,28 @@ void MarkLoadedUniqueID(int ID);
 // one never exists; the id is freed when the file goes.
 class TUniqueIDHolder {
 public:
-    TUniqueIDHolder() : uniqueID_(TakeUniqueID()) {}
-    ~TUniqueIDHolder() { ReleaseUniqueID(uniqueID_); }
+    TUniqueIDHolder() : uniqueID_(TakeUniqueID()), markedID_(uniqueID_) {}
+    ~TUniqueIDHolder() { ReleaseUniqueID(markedID_); }
     TUniqueIDHolder(const TUniqueIDHolder&) = delete;
     TUniqueIDHolder& operator=(const TUniqueIDHolder&) = delete;
 
     int UniqueID() const noexcept { return uniqueID_; }
-    // The id stored with the file in its form, applied when the file has
-    // been read (MarkLoadedUniqueID).
+    // The id stored with the file in its form, carried from the moment it is
+    // read (what other components do while the form is still being read
+    // meets the file's own id); the table learns it with SetLoadedUniqueID.
+    void SetReadUniqueID(int ID) noexcept { uniqueID_ = ID; }
+    // The file has been read from its form: its id goes into the table
+    // (MarkLoadedUniqueID).
     void SetLoadedUniqueID(int ID)
     {
         uniqueID_ = ID;
         MarkLoadedUniqueID(ID);
+        markedID_ = ID;
     }
 
 private:
     int uniqueID_;
+    int markedID_;  // the id this file holds in the table, freed when it goes
 };
 
 }  // namespace kit

@@ -272,6 +272,9 @@ private:
     bool handlingExceptions_ = false;
     // During a net build with the loader, setup.1 waits for the digest list.
     bool setupArchiveDeferred_ = false;
+    // This build put the loader into the build folder as setup.exe (the
+    // saver variant's caller puts its own there, which a failure leaves).
+    bool loaderWrittenByBuild_ = false;
     std::string digestListPath_;
     std::string batchPath_;
     bool runBatchOnDestroy_ = false;

@@ -106,8 +106,8 @@ public:
     virtual void SetState(TInstallFileState Value);
 
     using TUniqueIDHolder::UniqueID;
-    // The id stored with the file in its form: while loading it is kept and
-    // applied by Loaded; otherwise it is applied at once.
+    // The id stored with the file in its form: the file carries it at once;
+    // while loading, the table of ids learns it in Loaded.
     void SetStoredUniqueID(int ID);
 
     std::int32_t FileSize() const noexcept { return fileSize_; }
@@ -201,7 +201,6 @@ private:
     bool updateDLLCounter_ = false;
 
     TInstallFileState state_ = ifsNone;
-    std::optional<int> storedUniqueID_;
     std::int32_t fileSize_ = 0;
     std::int32_t compressedSize_ = 0;
     rtl::TDateTime fileDate_ = 0;
