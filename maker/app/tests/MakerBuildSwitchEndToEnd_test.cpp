@@ -13,6 +13,7 @@
 #include <kit/archive/SelfExtractTrailer.h>
 #include <rtl/Streams.h>
 #include <rtl/Unicode.h>
+#include <rtl/Utf8Path.h>
 
 #include <gtest/gtest.h>
 
