@@ -81,7 +81,7 @@ void TMainForm::ExtractMpegDll()
     const std::string path = kit::GetSystemDir() + "\\" + std::string(kDecoderLibraryName);
     if (rtl::FileExists(path))
         return;
-    project::ReplaceFileWithBytes(path, ProgramResource("PROGRAM4"));
+    project::ReplaceFileWithBytes(path, UnpackedProgram("PROGRAM4"));
 }
 
 void TMainForm::MakeRootFolders()

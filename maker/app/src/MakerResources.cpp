@@ -1,5 +1,6 @@
 // Reading the maker's own resources.
 #include <maker/MakerResources.h>
+#include <maker/PackedProgram.h>
 
 #include <rtl/Exception.h>
 #include <rtl/Unicode.h>
@@ -21,5 +22,7 @@ std::span<const std::uint8_t> ProgramResource(std::string_view name)
         throw rtl::Exception("The program's resource " + std::string(name) + " is missing");
     return {static_cast<const std::uint8_t*>(data), static_cast<std::size_t>(SizeofResource(module, info))};
 }
+
+std::vector<std::uint8_t> UnpackedProgram(std::string_view name) { return UnpackProgram(ProgramResource(name), name); }
 
 }  // namespace maker

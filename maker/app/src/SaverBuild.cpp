@@ -24,6 +24,7 @@
 #include <chrono>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace maker {
 
@@ -31,10 +32,10 @@ namespace {
 
 std::string InWorkFolder(std::string_view name) { return std::string(kWorkFolder) + std::string(name); }
 
-// Creates (or replaces) `path` with the bytes of the program resource `resource`.
+// Creates (or replaces) `path` with the program packed in the resource `resource`.
 void WriteProgram(std::string_view resource, const std::string& path)
 {
-    const std::span<const std::uint8_t> bytes = ProgramResource(resource);
+    const std::vector<std::uint8_t> bytes = UnpackedProgram(resource);
     rtl::TFileStream file(path, rtl::fmCreate);
     file.WriteBuffer(bytes.data(), bytes.size());
 }
