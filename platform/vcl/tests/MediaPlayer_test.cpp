@@ -12,8 +12,6 @@
 #include <mmsystem.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,30 +25,7 @@ using testsupport::PumpUntil;
 
 const std::string kTone = testsupport::DataPath("vcl_tone.wav");  // 0.5 s, 22050 Hz mono
 
-// A process that used Wine's sound driver ends without the system's normal
-// teardown: now and then (about once in two hundred runs on a loaded
-// machine) Wine's own sound thread faults inside ntdll while the driver
-// library is unloaded at exit, after every test has passed and main has
-// returned. Nothing of the player is left by then (the device is closed and
-// waited for, its window destroyed), so the test program ends itself with
-// the tests' result once the report is written.
-class MediaPlayer : public testing::Test {
-protected:
-    MediaPlayer()
-    {
-        static const bool registered = [] {
-            std::atexit([] {
-                std::fflush(stdout);
-                std::fflush(stderr);
-                TerminateProcess(GetCurrentProcess(), testing::UnitTest::GetInstance()->Passed() ? 0 : 1);
-            });
-            return true;
-        }();
-        (void)registered;
-    }
-};
-
-TEST_F(MediaPlayer, PlaysWaveAndNotifiesSuccess)
+TEST(MediaPlayer, PlaysWaveAndNotifiesSuccess)
 {
     TMediaPlayer player;
     player.FileName = kTone;
@@ -79,7 +54,7 @@ TEST_F(MediaPlayer, PlaysWaveAndNotifiesSuccess)
     EXPECT_EQ(player.Mode(), TMPModes::mpNotReady);
 }
 
-TEST_F(MediaPlayer, ReplaysFromTheStartAfterTheEnd)
+TEST(MediaPlayer, ReplaysFromTheStartAfterTheEnd)
 {
     // A notify handler that plays again when a play ended normally loops the
     // sound; every round must be a full play, not an instant end.
@@ -101,7 +76,7 @@ TEST_F(MediaPlayer, ReplaysFromTheStartAfterTheEnd)
     player.Close();
 }
 
-TEST_F(MediaPlayer, StopAbortsThePendingPlay)
+TEST(MediaPlayer, StopAbortsThePendingPlay)
 {
     TMediaPlayer player;
     player.FileName = kTone;
@@ -119,7 +94,7 @@ TEST_F(MediaPlayer, StopAbortsThePendingPlay)
     player.Close();
 }
 
-TEST_F(MediaPlayer, WaitPlaysToTheEndBeforeReturning)
+TEST(MediaPlayer, WaitPlaysToTheEndBeforeReturning)
 {
     TMediaPlayer player;
     player.FileName = kTone;
@@ -131,7 +106,7 @@ TEST_F(MediaPlayer, WaitPlaysToTheEndBeforeReturning)
     EXPECT_GE(player.Position(), player.Length());
 }
 
-TEST_F(MediaPlayer, MissingFileRaisesWithMciMessage)
+TEST(MediaPlayer, MissingFileRaisesWithMciMessage)
 {
     TMediaPlayer player;
     player.FileName = "C:\\no such folder\\missing.wav";
@@ -148,7 +123,7 @@ TEST_F(MediaPlayer, MissingFileRaisesWithMciMessage)
     EXPECT_EQ(player.Mode(), TMPModes::mpNotReady);
 }
 
-TEST_F(MediaPlayer, CommandsOnAClosedPlayerRaise)
+TEST(MediaPlayer, CommandsOnAClosedPlayerRaise)
 {
     TMediaPlayer player;
     EXPECT_THROW(player.Play(), EMCIDeviceError);
@@ -173,7 +148,7 @@ std::string WriteNoteFile()
     return path;
 }
 
-TEST_F(MediaPlayer, MidiFileOpensOnTheSequencerByItsExtension)
+TEST(MediaPlayer, MidiFileOpensOnTheSequencerByItsExtension)
 {
     const std::string path = WriteNoteFile();
     TMediaPlayer player;
