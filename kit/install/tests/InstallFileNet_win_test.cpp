@@ -25,6 +25,24 @@ namespace {
 using namespace kittest;
 
 // A web location whose files are those of a local folder.
+// Cancel pressed in the copy window at the first block of the file's
+// extraction, and what the run reports at its end.
+struct CancelRecord {
+    int blocks = 0;
+    std::vector<std::string> ends;
+};
+
+void CancelAtTheFirstBlock(kit::TCustomInstallFile& file, kit::TFileContainer& driver, CancelRecord& record)
+{
+    file.OnStatus = [&record](kit::TCustomInstallFile*, int, int) {
+        if (++record.blocks == 1)
+            kit::ArchiveCompressor->SetAbort(true);  // what Cancel in the copy window does
+    };
+    driver.OnAfterInstallObjects = [&record](kit::TFileContainer* Container, bool WasAborted) {
+        record.ends.push_back(Container->Name() + (WasAborted ? " aborted" : " done"));
+    };
+}
+
 class TFolderLocation : public kit::TNetInstallLocation {
 public:
     explicit TFolderLocation(rtl::TComponent* Owner) : kit::TNetInstallLocation(Owner)
@@ -142,15 +160,10 @@ TEST_P(NetInstallStep, CancelDuringTheDownloadsExtractionKeepsTheOldFile)
     scratch.Write("dest\\app.txt", old);
 
     ASSERT_NE(kit::ArchiveCompressor, nullptr);
-    int blocks = 0;
-    file->OnStatus = [&](kit::TCustomInstallFile*, int, int) {
-        if (++blocks == 1)
-            kit::ArchiveCompressor->SetAbort(true);  // what Cancel in the copy window does
-    };
-    std::vector<std::string> ends;
-    driver->OnAfterInstallObjects = [&](kit::TFileContainer* Container, bool WasAborted) {
-        ends.push_back(Container->Name() + (WasAborted ? " aborted" : " done"));
-    };
+    CancelRecord record;
+    CancelAtTheFirstBlock(*file, *driver, record);
+    const int& blocks = record.blocks;
+    const std::vector<std::string>& ends = record.ends;
     EXPECT_THROW(driver->Process(), kit::EAIUserAbort);
     kit::ArchiveCompressor->SetAbort(false);
 
@@ -245,15 +258,10 @@ TEST(KitInstallFile, CancelDuringExtractionEndsTheInstallAsAborted)
     driver->Compress(kit::coForceNetFilesLocal | kit::coBuild);
 
     ASSERT_NE(kit::ArchiveCompressor, nullptr);
-    int blocks = 0;
-    file->OnStatus = [&](kit::TCustomInstallFile*, int, int) {
-        if (++blocks == 1)
-            kit::ArchiveCompressor->SetAbort(true);  // what Cancel in the copy window does
-    };
-    std::vector<std::string> ends;
-    driver->OnAfterInstallObjects = [&](kit::TFileContainer* Container, bool WasAborted) {
-        ends.push_back(Container->Name() + (WasAborted ? " aborted" : " done"));
-    };
+    CancelRecord record;
+    CancelAtTheFirstBlock(*file, *driver, record);
+    const int& blocks = record.blocks;
+    const std::vector<std::string>& ends = record.ends;
     EXPECT_THROW(driver->Process(), kit::EAIUserAbort);
     const bool compressorAborted = kit::ArchiveCompressor->Abort();
     kit::ArchiveCompressor->SetAbort(false);

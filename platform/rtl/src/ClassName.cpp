@@ -45,6 +45,14 @@ private:
         return true;
     }
 
+    // Moves past the next `c`; false when there is none.
+    bool SkipPast(char c)
+    {
+        while (More() && Peek() != c)
+            ++pos_;
+        return More() && (++pos_, true);
+    }
+
     // S_, S<seq-id>_ or one of the standard abbreviations (St, Sa, Ss, ...).
     bool Substitution()
     {
@@ -52,9 +60,7 @@ private:
         if (!More())
             return false;
         if (Peek() == '_' || std::isdigit(static_cast<unsigned char>(Peek())) || std::isupper(static_cast<unsigned char>(Peek()))) {
-            while (More() && Peek() != '_')
-                ++pos_;
-            return More() && (++pos_, true);
+            return SkipPast('_');
         }
         ++pos_;  // St, Sa, Sb, Ss, Si, So, Sd
         return true;
@@ -75,18 +81,12 @@ private:
                     return false;
             } else if (c == 'T') {
                 // A template parameter: T_, T<n>_.
-                while (More() && Peek() != '_')
-                    ++pos_;
-                if (!More())
+                if (!SkipPast('_'))
                     return false;
-                ++pos_;
             } else if (c == 'L') {
                 // A literal: its type, then a value whose digits are no length.
-                while (More() && Peek() != 'E')
-                    ++pos_;
-                if (!More())
+                if (!SkipPast('E'))
                     return false;
-                ++pos_;
             } else if (c == 'N' || c == 'I' || c == 'X' || c == 'Z' || c == 'J') {
                 ++depth, ++pos_;
             } else if (c == 'E') {
