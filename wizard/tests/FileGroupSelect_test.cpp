@@ -201,10 +201,15 @@ protected:
     {
         user_ = std::thread([Button, WhileOpen, this] {
             HWND browse = nullptr;
-            testsupport::WaitUntil([&] {
-                browse = testsupport::FindTopLevel(GetCurrentProcessId(), L"#32770");
-                return browse && testsupport::FindChild(browse, L"SysTreeView32", L"") != nullptr;
-            });
+            // The shell's browser can take long to come up on a busy machine;
+            // a browser left open would hold the test until it is killed, so
+            // this waits for it well beyond the usual limit.
+            testsupport::WaitUntil(
+                [&] {
+                    browse = testsupport::FindTopLevel(GetCurrentProcessId(), L"#32770");
+                    return browse && testsupport::FindChild(browse, L"SysTreeView32", L"") != nullptr;
+                },
+                std::chrono::seconds(120));
             if (!browse)
                 return;
             Sleep(300);  // the tree selects its first folder
