@@ -162,14 +162,12 @@ TEST_P(NetInstallStep, CancelDuringTheDownloadsExtractionKeepsTheOldFile)
     ASSERT_NE(kit::ArchiveCompressor, nullptr);
     CancelRecord record;
     CancelAtTheFirstBlock(*file, *driver, record);
-    const int& blocks = record.blocks;
-    const std::vector<std::string>& ends = record.ends;
     EXPECT_THROW(driver->Process(), kit::EAIUserAbort);
     kit::ArchiveCompressor->SetAbort(false);
 
     EXPECT_EQ(location->fetched, std::vector<std::string>{"F.1"});
-    EXPECT_EQ(blocks, 1);
-    EXPECT_EQ(ends, std::vector<std::string>{"D aborted"});
+    EXPECT_EQ(record.blocks, 1);
+    EXPECT_EQ(record.ends, std::vector<std::string>{"D aborted"});
     EXPECT_TRUE(ReadFile(scratch.Text("dest\\app.txt")) == old) << "the old file is not back as it was";
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(scratch.Path() / "dest"))
@@ -260,15 +258,13 @@ TEST(KitInstallFile, CancelDuringExtractionEndsTheInstallAsAborted)
     ASSERT_NE(kit::ArchiveCompressor, nullptr);
     CancelRecord record;
     CancelAtTheFirstBlock(*file, *driver, record);
-    const int& blocks = record.blocks;
-    const std::vector<std::string>& ends = record.ends;
     EXPECT_THROW(driver->Process(), kit::EAIUserAbort);
     const bool compressorAborted = kit::ArchiveCompressor->Abort();
     kit::ArchiveCompressor->SetAbort(false);
 
-    EXPECT_EQ(blocks, 1);
+    EXPECT_EQ(record.blocks, 1);
     EXPECT_TRUE(compressorAborted);
-    EXPECT_EQ(ends, std::vector<std::string>{"D aborted"});
+    EXPECT_EQ(record.ends, std::vector<std::string>{"D aborted"});
     EXPECT_EQ(driver->Operation(), kit::ifsNone);
     EXPECT_EQ(kit::RegReadString(4, kit::UninstallKeyOf("Lumora Test") + "\\Files", "File1", "<none>"), "<none>");
 }
