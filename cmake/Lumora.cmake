@@ -22,11 +22,15 @@ if(WIN32)
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
   # What a user downloads is built for shipping: optimised for size unless a
   # library says it is measured for speed (lumora_optimize_for_speed), every
-  # function and datum in a section of its own so that the linker drops what
-  # no program reaches, and no debugging information or symbols in any
+  # function and datum in a section of its own so that the linker can drop
+  # what no program reaches, and no debugging information or symbols in any
   # executable (the static C++ run-time would otherwise bring megabytes of
-  # its own). The test programs are built the same way: the same code is
-  # tested, and they link and load faster.
+  # its own). The mingw linker keeps every function that has unwind data,
+  # which on x64 is nearly all of them: what a program carries is mostly
+  # decided by the object files it pulls in, so a rarely needed part that
+  # drags a large library in belongs in a file of its own. The test programs
+  # are built the same way: the same code is tested, and they link and load
+  # faster.
   set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
   set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
   add_compile_options(-ffunction-sections -fdata-sections)

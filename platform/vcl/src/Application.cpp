@@ -9,7 +9,6 @@
 
 #include <commctrl.h>
 
-
 #include "Utf16Text.h"
 
 namespace vcl {

@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "rtl/Unicode.h"
 
@@ -13,14 +15,32 @@ namespace rtl {
 
 namespace {
 
-// INVALID_FILE_ATTRIBUTES when the name does not exist or is not UTF-8.
-DWORD AttributesOf(std::string_view name)
+// The name as Windows takes it; nothing when it is not UTF-8 (no such file
+// can exist).
+std::optional<std::wstring> WideName(std::string_view name)
 {
     try {
-        return GetFileAttributesW(Utf8ToWide(name).c_str());
+        return Utf8ToWide(name);
     } catch (const std::exception&) {
-        return INVALID_FILE_ATTRIBUTES;
+        return std::nullopt;
     }
+}
+
+// The file's attributes, size and times; nothing when it does not exist.
+std::optional<WIN32_FILE_ATTRIBUTE_DATA> AttributeDataOf(std::string_view name)
+{
+    const std::optional<std::wstring> wide = WideName(name);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!wide || !GetFileAttributesExW(wide->c_str(), GetFileExInfoStandard, &data))
+        return std::nullopt;
+    return data;
+}
+
+// INVALID_FILE_ATTRIBUTES when the name does not exist.
+DWORD AttributesOf(std::string_view name)
+{
+    const std::optional<WIN32_FILE_ATTRIBUTE_DATA> data = AttributeDataOf(name);
+    return data ? data->dwFileAttributes : INVALID_FILE_ATTRIBUTES;
 }
 
 bool IsFolder(DWORD attributes) noexcept
@@ -72,14 +92,13 @@ bool ForceDirectories(std::string_view dirName)
         return false;
     if (DirectoryExists(folder))
         return true;
+    const std::optional<std::wstring> wide = WideName(folder);
+    if (!wide)
+        return false;
     const std::string parent = ExtractFileDir(folder);
     if (!parent.empty() && parent.size() < folder.size())
         ForceDirectories(parent);
-    try {
-        CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr);
-    } catch (const std::exception&) {
-        return false;
-    }
+    CreateDirectoryW(wide->c_str(), nullptr);
     return DirectoryExists(folder);
 }
 
@@ -97,27 +116,18 @@ bool DeleteFile(std::string_view fileName)
 bool RenameFile(std::string_view oldName, std::string_view newName)
 {
     // The classic rename never replaces an existing file (MoveFileW refuses).
-    if (AttributesOf(newName) != INVALID_FILE_ATTRIBUTES)
+    const std::optional<std::wstring> from = WideName(oldName), to = WideName(newName);
+    if (!from || !to || AttributesOf(newName) != INVALID_FILE_ATTRIBUTES)
         return false;
-    try {
-        return MoveFileW(Utf8ToWide(oldName).c_str(), Utf8ToWide(newName).c_str()) != 0;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return MoveFileW(from->c_str(), to->c_str()) != 0;
 }
 
 std::int64_t FileSize(std::string_view fileName)
 {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    try {
-        if (!GetFileAttributesExW(Utf8ToWide(fileName).c_str(), GetFileExInfoStandard, &data))
-            return -1;
-    } catch (const std::exception&) {
+    const std::optional<WIN32_FILE_ATTRIBUTE_DATA> data = AttributeDataOf(fileName);
+    if (!data || (data->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return -1;
-    }
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        return -1;
-    return static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(data->nFileSizeHigh) << 32) | data->nFileSizeLow);
 }
 
 bool MoveFileReplacing(std::string_view oldName, std::string_view newName, std::string* reason)
@@ -128,7 +138,7 @@ bool MoveFileReplacing(std::string_view oldName, std::string_view newName, std::
         to = Utf8ToWide(newName);
     } catch (const std::exception& e) {
         if (reason)
-            *reason = e.what();
+            *reason = e.what();  // names the text that is not UTF-8
         return false;
     }
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
@@ -140,15 +150,11 @@ bool MoveFileReplacing(std::string_view oldName, std::string_view newName, std::
 
 std::optional<std::time_t> FileModifiedTime(std::string_view fileName)
 {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    try {
-        if (!GetFileAttributesExW(Utf8ToWide(fileName).c_str(), GetFileExInfoStandard, &data))
-            return std::nullopt;
-    } catch (const std::exception&) {
+    const std::optional<WIN32_FILE_ATTRIBUTE_DATA> data = AttributeDataOf(fileName);
+    if (!data)
         return std::nullopt;
-    }
-    const auto ticks = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-                                                 data.ftLastWriteTime.dwLowDateTime);
+    const auto ticks = static_cast<std::int64_t>((static_cast<std::uint64_t>(data->ftLastWriteTime.dwHighDateTime) << 32) |
+                                                 data->ftLastWriteTime.dwLowDateTime);
     return static_cast<std::time_t>(ticks / kTicksPerSecond - kFileTimeTo1970);
 }
 
@@ -159,13 +165,10 @@ bool SetFileModifiedTime(std::string_view fileName, std::time_t time)
         return false;
     const auto ticks = static_cast<std::uint64_t>(seconds * kTicksPerSecond);
     const FILETIME stamp{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
-    std::wstring name;
-    try {
-        name = Utf8ToWide(fileName);
-    } catch (const std::exception&) {
+    const std::optional<std::wstring> name = WideName(fileName);
+    if (!name)
         return false;
-    }
-    const std::unique_ptr<void, FileCloser> file(CreateFileW(name.c_str(), FILE_WRITE_ATTRIBUTES,
+    const std::unique_ptr<void, FileCloser> file(CreateFileW(name->c_str(), FILE_WRITE_ATTRIBUTES,
                                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     return file.get() != INVALID_HANDLE_VALUE && SetFileTime(file.get(), nullptr, nullptr, &stamp) != 0;
