@@ -21,7 +21,6 @@
 
 
 #include <array>
-#include <chrono>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -42,20 +41,6 @@ void WriteProgram(std::string_view resource, const std::string& path)
 
 // The system's text for an error code.
 std::string SystemReason(DWORD error) { return std::system_category().message(static_cast<int>(error)); }
-
-// A name beside `target` that no file or folder has yet.
-std::string TemporaryNameBeside(const std::string& target)
-{
-    const std::string folder = rtl::ExtractFilePath(target);
-    const std::string name = rtl::ExtractFileName(target);
-    const auto tick = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    for (std::uint64_t attempt = 0;; ++attempt) {
-        const std::string candidate =
-            folder + "~" + name + "." + std::to_string((tick + attempt) % 1000000007u) + ".tmp";
-        if (!rtl::FileExists(candidate) && !rtl::DirectoryExists(candidate))
-            return candidate;
-    }
-}
 
 }  // namespace
 
@@ -115,7 +100,7 @@ void TMainForm::ClearWorkFolder(std::string_view folder, const std::vector<std::
 void MoveToResultFile(const std::string& source, const std::string& resultFile)
 {
     // On the same drive both steps only rename; on another the first copies.
-    const std::string temporary = TemporaryNameBeside(resultFile);
+    const std::string temporary = rtl::TemporaryNameBeside(resultFile);
     auto move = [&](const std::string& from, const std::string& to, DWORD flags) {
         if (MoveFileExW(rtl::Utf8ToWide(from).c_str(), rtl::Utf8ToWide(to).c_str(), flags | MOVEFILE_WRITE_THROUGH))
             return;

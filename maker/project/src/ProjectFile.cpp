@@ -1,9 +1,7 @@
 #include "project/ProjectFile.h"
 
 #include <array>
-#include <chrono>
 #include <string>
-#include <system_error>
 
 #include "rtl/Exception.h"
 #include "rtl/FileUtils.h"
@@ -24,21 +22,6 @@ std::size_t ReadUpTo(rtl::TStream& stream, std::span<std::uint8_t> buffer)
         done += n;
     }
     return done;
-}
-
-// A name for the temporary file beside the target that no file has yet.
-std::string TemporaryNameBeside(std::string_view fileName)
-{
-    const std::string folder = rtl::ExtractFilePath(fileName);
-    const std::string name = rtl::ExtractFileName(fileName);
-    auto tick = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    for (int attempt = 0;; ++attempt) {
-        const std::string candidate = folder + "~" + name + "." +
-                                      std::to_string((tick + static_cast<std::uint64_t>(attempt)) % 1000000007u) +
-                                      ".tmp";
-        if (!rtl::FileExists(candidate) && !rtl::DirectoryExists(candidate))
-            return candidate;
-    }
 }
 
 }  // namespace
@@ -70,7 +53,7 @@ void WriteProjectFile(std::string_view fileName, const ProjectData& project)
 
 void ReplaceFileWithBytes(std::string_view fileName, std::span<const std::uint8_t> bytes)
 {
-    const std::string temporary = TemporaryNameBeside(fileName);
+    const std::string temporary = rtl::TemporaryNameBeside(fileName);
     try {
         rtl::TFileStream file(temporary, rtl::fmCreate);
         file.WriteBuffer(bytes);

@@ -2,6 +2,8 @@
 // system/FileSystem_*.cpp).
 #include "rtl/FileUtils.h"
 
+#include <chrono>
+
 namespace rtl {
 
 namespace {
@@ -62,6 +64,19 @@ std::string ExcludeTrailingPathDelimiter(std::string_view path)
     if (!r.empty() && IsDelimiter(r.back()))
         r.pop_back();
     return r;
+}
+
+std::string TemporaryNameBeside(std::string_view fileName)
+{
+    const std::string folder = ExtractFilePath(fileName);
+    const std::string name = ExtractFileName(fileName);
+    const auto tick = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (std::uint64_t attempt = 0;; ++attempt) {
+        const std::string candidate =
+            folder + "~" + name + "." + std::to_string((tick + attempt) % 1000000007u) + ".tmp";
+        if (!FileExists(candidate) && !DirectoryExists(candidate))
+            return candidate;
+    }
 }
 
 }  // namespace rtl

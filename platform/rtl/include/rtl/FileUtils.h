@@ -3,7 +3,7 @@
 //   ExtractFilePath, ExtractFileDir, ExtractFileName, ExtractFileExt, ChangeFileExt,
 //   IncludeTrailingPathDelimiter, ExcludeTrailingPathDelimiter
 //   FileExists, DirectoryExists, ForceDirectories, DeleteFile, RenameFile, FileSize,
-//   MoveFileReplacing, FileModifiedTime, SetFileModifiedTime
+//   MoveFileReplacing, FileModifiedTime, SetFileModifiedTime, TemporaryNameBeside
 #pragma once
 
 #include <cstdint>
@@ -42,6 +42,9 @@ std::int64_t FileSize(std::string_view fileName);
 // Renames a file, replacing a file of the new name in one step. On failure
 // returns false and, when `reason` is given, puts the system's reason there.
 bool MoveFileReplacing(std::string_view oldName, std::string_view newName, std::string* reason = nullptr);
+// A name in the file's own folder, "~<name>.<number>.tmp", that no file or
+// folder has yet: where a new copy is written before it replaces the file.
+std::string TemporaryNameBeside(std::string_view fileName);
 // The file's last-write time in seconds since 1970 (UTC), to the second.
 std::optional<std::time_t> FileModifiedTime(std::string_view fileName);
 bool SetFileModifiedTime(std::string_view fileName, std::time_t time);
