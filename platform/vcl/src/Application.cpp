@@ -53,25 +53,11 @@ void TApplication::Initialize()
     InitCommonControlsEx(&icc);
 }
 
-std::string TApplication::ExeName() const
-{
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (n < buffer.size()) {
-            buffer.resize(n);
-            return rtl::WideToUtf8(buffer);
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-}
+std::string TApplication::ExeName() const { return ProgramFileName(); }
 
-std::string TApplication::Title() const
-{
-    if (!title_.empty())
-        return title_;
-    return rtl::ChangeFileExt(rtl::ExtractFileName(ExeName()), "");
-}
+std::string TApplication::Title() const { return ProgramTitle(); }
+
+void TApplication::SetTitle(std::string_view title) { SetProgramTitle(title); }
 
 HWND TApplication::Handle()
 {

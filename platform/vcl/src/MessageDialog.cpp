@@ -125,7 +125,7 @@ std::string MessageDialogCaption(TMsgDlgType kind)
     case mtConfirmation:
         return "Confirm";
     default:
-        return Application->Title();
+        return ProgramTitle();
     }
 }
 

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <string>
 #include <vector>
 
 namespace player {
@@ -56,8 +57,9 @@ public:
             throw rtl::Exception("The temporary folder cannot be found");
         static std::atomic<unsigned> counter{0};
         for (int attempt = 0; attempt < 100 && !handle_; ++attempt) {
-            path_ = std::wstring(folder, n) + L"LumoraShow" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                    std::to_wstring(counter++) + rtl::Utf8ToWide(extension);
+            const std::string name =
+                "LumoraShow" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
+            path_ = std::wstring(folder, n) + rtl::Utf8ToWide(name) + rtl::Utf8ToWide(extension);
             handle_.Reset(
                 CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr));
         }

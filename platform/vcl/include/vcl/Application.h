@@ -53,6 +53,13 @@ class TForm;
 // OnException(Sender, E): replaces the standard display of unhandled errors.
 using TExceptionEvent = rtl::Event<rtl::TObject*, const std::exception&>;
 
+// The running program's full path (UTF-8) and its title, kept apart from
+// the application object (ProgramTitle.cpp): a message box names the program
+// also in programs that have no forms and no message loop of ours.
+std::string ProgramFileName();
+std::string ProgramTitle();  // by default the file name without extension
+void SetProgramTitle(std::string_view title);
+
 class TApplication : public rtl::TComponent {
 public:
     TApplication();
@@ -88,7 +95,7 @@ public:
     // The title used by message boxes of kind mtCustom and ShowException;
     // by default the program's file name without extension.
     std::string Title() const;
-    void SetTitle(std::string_view title) { title_ = std::string(title); }
+    void SetTitle(std::string_view title);
 
     TForm* MainForm() const noexcept { return mainForm_; }
     // Normally set by the first CreateForm; programs and tests may set it.
@@ -137,7 +144,6 @@ private:
     bool terminated_ = false;
     bool initialized_ = false;
     TForm* mainForm_ = nullptr;
-    std::string title_;
     HWND handle_ = nullptr;
     int modalLevel_ = 0;
 };
