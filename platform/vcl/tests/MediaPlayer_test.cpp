@@ -3,6 +3,7 @@
 // and the sound-device count seam.
 #include "vcl/MPlayer.h"
 
+#include "testsupport/Process.h"
 #include "testsupport/Pump.h"
 #include "testsupport/TestData.h"
 
@@ -15,17 +16,51 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <functional>
 #include <vector>
 
 namespace {
 
 using namespace vcl;
+using namespace std::chrono_literals;
 using testsupport::PumpUntil;
+
+// The tests that play on the sound device run in a child process of this
+// program, started by the test of the same name: under Wine the sound
+// driver's own threads can crash the process while it ends, after its tests
+// have passed. A child's exit code, which this process reads, is set before
+// that, and this process never opens the device. The child ends with
+// kPlayedAndPassed only when the body ran to its end without a failure.
+constexpr UINT kPlayedAndPassed = 42;
+
+void RunOnTheSoundDevice(std::string_view test)
+{
+    testsupport::ChildProcess child(testsupport::BuiltProgram(L"vcl_tests.exe"),
+                                    L"--gtest_filter=OnTheSoundDevice.DISABLED_" +
+                                        std::wstring(test.begin(), test.end()) + L" --gtest_also_run_disabled_tests");
+    const auto code = child.Wait(60s);
+    ASSERT_TRUE(code.has_value()) << "the test did not end";
+    EXPECT_EQ(*code, kPlayedAndPassed) << "the test failed in its child process (its output is above)";
+}
+
+void EndChild() { ExitProcess(::testing::Test::HasFailure() ? 1 : kPlayedAndPassed); }
+
+// TEST_ON_THE_SOUND_DEVICE(Suite, Name) { body }: Suite.Name runs the body
+// in the child.
+#define TEST_ON_THE_SOUND_DEVICE(suite, name)                    \
+    void suite##_##name##Body();                                 \
+    TEST(OnTheSoundDevice, DISABLED_##suite##_##name)            \
+    {                                                            \
+        suite##_##name##Body();                                  \
+        EndChild();                                              \
+    }                                                            \
+    TEST(suite, name) { RunOnTheSoundDevice(#suite "_" #name); } \
+    void suite##_##name##Body()
 
 const std::string kTone = testsupport::DataPath("vcl_tone.wav");  // 0.5 s, 22050 Hz mono
 
-TEST(MediaPlayer, PlaysWaveAndNotifiesSuccess)
+TEST_ON_THE_SOUND_DEVICE(MediaPlayer, PlaysWaveAndNotifiesSuccess)
 {
     TMediaPlayer player;
     player.FileName = kTone;
@@ -54,7 +89,7 @@ TEST(MediaPlayer, PlaysWaveAndNotifiesSuccess)
     EXPECT_EQ(player.Mode(), TMPModes::mpNotReady);
 }
 
-TEST(MediaPlayer, ReplaysFromTheStartAfterTheEnd)
+TEST_ON_THE_SOUND_DEVICE(MediaPlayer, ReplaysFromTheStartAfterTheEnd)
 {
     // A notify handler that plays again when a play ended normally loops the
     // sound; every round must be a full play, not an instant end.
@@ -76,7 +111,7 @@ TEST(MediaPlayer, ReplaysFromTheStartAfterTheEnd)
     player.Close();
 }
 
-TEST(MediaPlayer, StopAbortsThePendingPlay)
+TEST_ON_THE_SOUND_DEVICE(MediaPlayer, StopAbortsThePendingPlay)
 {
     TMediaPlayer player;
     player.FileName = kTone;
@@ -94,7 +129,7 @@ TEST(MediaPlayer, StopAbortsThePendingPlay)
     player.Close();
 }
 
-TEST(MediaPlayer, WaitPlaysToTheEndBeforeReturning)
+TEST_ON_THE_SOUND_DEVICE(MediaPlayer, WaitPlaysToTheEndBeforeReturning)
 {
     TMediaPlayer player;
     player.FileName = kTone;
@@ -106,7 +141,7 @@ TEST(MediaPlayer, WaitPlaysToTheEndBeforeReturning)
     EXPECT_GE(player.Position(), player.Length());
 }
 
-TEST(MediaPlayer, MissingFileRaisesWithMciMessage)
+TEST_ON_THE_SOUND_DEVICE(MediaPlayer, MissingFileRaisesWithMciMessage)
 {
     TMediaPlayer player;
     player.FileName = "C:\\no such folder\\missing.wav";
@@ -148,7 +183,7 @@ std::string WriteNoteFile()
     return path;
 }
 
-TEST(MediaPlayer, MidiFileOpensOnTheSequencerByItsExtension)
+TEST_ON_THE_SOUND_DEVICE(MediaPlayer, MidiFileOpensOnTheSequencerByItsExtension)
 {
     const std::string path = WriteNoteFile();
     TMediaPlayer player;
@@ -175,7 +210,7 @@ TEST(MediaPlayer, MidiFileOpensOnTheSequencerByItsExtension)
 
 unsigned NoSoundCard() { return 0; }
 
-TEST(SoundDeviceCount, SeamReplacesAndRestoresTheSystemCount)
+TEST_ON_THE_SOUND_DEVICE(SoundDeviceCount, SeamReplacesAndRestoresTheSystemCount)
 {
     const unsigned system = WaveOutDeviceCount();
     EXPECT_EQ(system, waveOutGetNumDevs());
