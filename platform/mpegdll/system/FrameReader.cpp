@@ -15,8 +15,7 @@ constexpr std::size_t kReadChunk = 16 * 1024;
 
 FrameReader::FrameReader(ByteSource& source, std::int64_t offset, bool atFrame)
     : source_(source), base_(offset), inStep_(atFrame)
-{
-}
+{}
 
 // Makes `want` bytes from pos_ on available if the source has them: the
 // number available.
@@ -71,9 +70,8 @@ std::optional<FrameReader::Frame> FrameReader::Next(const FrameHeader* stream)
             } else if (!inStep_ || !stream) {
                 // Not where the last frame ended: the frame after it must
                 // agree, or the stream must end with it.
-                const auto after = full >= length + 4
-                                       ? ParseFrameHeader(std::span(buffer_.data() + pos_ + length, 4))
-                                       : std::nullopt;
+                const auto after =
+                    full >= length + 4 ? ParseFrameHeader(std::span(buffer_.data() + pos_ + length, 4)) : std::nullopt;
                 take = (atEnd_ && full < length + 4) || (after && header->SameStream(*after));
             }
         }

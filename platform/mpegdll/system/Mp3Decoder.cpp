@@ -89,8 +89,8 @@ bool Mp3Decoder::Engine::Start(std::int64_t target, std::int64_t length)
         }
         const std::int64_t settled = std::max<std::int64_t>(wanted - 2, 0);
         from = settled;
-        while (from > 0 && offsets[static_cast<std::size_t>(settled)] - offsets[static_cast<std::size_t>(from)] <
-                               kReservoirBytes)
+        while (from > 0 &&
+               offsets[static_cast<std::size_t>(settled)] - offsets[static_cast<std::size_t>(from)] < kReservoirBytes)
             --from;
         const std::int64_t at = offsets[static_cast<std::size_t>(from)];
         if (source.Seek(static_cast<long>(at), 0) != at)
@@ -181,8 +181,8 @@ bool Mp3Decoder::Open(std::unique_ptr<ByteSource> source)
         }
         frames = static_cast<std::int64_t>(engine->offsets.size());
         if (!constant)
-            engine->bitrateKbps = static_cast<int>(
-                (bytes * 8 * engine->stream.rate / (frames * engine->stream.samples) + 500) / 1000);
+            engine->bitrateKbps =
+                static_cast<int>((bytes * 8 * engine->stream.rate / (frames * engine->stream.samples) + 500) / 1000);
     }
     std::int64_t length = -1;
     if (frames >= 0) {

@@ -41,8 +41,8 @@ std::optional<FrameHeader> ParseFrameHeader(std::span<const std::uint8_t> b)
     h.version = versionBits == 3 ? 1 : versionBits == 2 ? 2 : 25;
     h.layer = 4 - layerBits;
     h.crc = (b[1] & 1) == 0;
-    h.bitrateKbps = h.version == 1 ? kRatesV1[h.layer - 1][bitrateIndex - 1]
-                                   : kRatesV2[h.layer == 1 ? 0 : 1][bitrateIndex - 1];
+    h.bitrateKbps =
+        h.version == 1 ? kRatesV1[h.layer - 1][bitrateIndex - 1] : kRatesV2[h.layer == 1 ? 0 : 1][bitrateIndex - 1];
     h.rate = kSampleRates[rateIndex] / (h.version == 1 ? 1 : h.version == 2 ? 2 : 4);
     h.channels = (b[3] >> 6) == 3 ? 1 : 2;
     const int padding = (b[2] >> 1) & 1;

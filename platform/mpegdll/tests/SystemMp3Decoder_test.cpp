@@ -27,10 +27,7 @@ class OneWaySource final : public ByteSource {
 public:
     explicit OneWaySource(const OddBytes& bytes) : inner_(bytes) {}
     long Read(void* buffer, std::size_t count) override { return inner_.Read(buffer, count); }
-    long Seek(long offset, int whence) override
-    {
-        return whence == 1 && offset == 0 ? inner_.Seek(0, 1) : -1;
-    }
+    long Seek(long offset, int whence) override { return whence == 1 && offset == 0 ? inner_.Seek(0, 1) : -1; }
     bool Seekable() const override { return false; }
     bool Rewind() override { return inner_.Seek(0, 0) == 0; }
 
@@ -49,9 +46,16 @@ std::vector<std::int16_t> Samples(const OddBytes& raw)
 // An ID3v2.3 tag of `size` bytes of frames (zeros: padding) in front.
 OddBytes WithId3v2(OddBytes mp3, std::size_t size)
 {
-    OddBytes tag{'I', 'D', '3', 3, 0, 0,
-                 static_cast<std::uint8_t>(size >> 21 & 0x7F), static_cast<std::uint8_t>(size >> 14 & 0x7F),
-                 static_cast<std::uint8_t>(size >> 7 & 0x7F), static_cast<std::uint8_t>(size & 0x7F)};
+    OddBytes tag{'I',
+                 'D',
+                 '3',
+                 3,
+                 0,
+                 0,
+                 static_cast<std::uint8_t>(size >> 21 & 0x7F),
+                 static_cast<std::uint8_t>(size >> 14 & 0x7F),
+                 static_cast<std::uint8_t>(size >> 7 & 0x7F),
+                 static_cast<std::uint8_t>(size & 0x7F)};
     tag.resize(10 + size, 0);
     mp3.insert(mp3.begin(), tag.begin(), tag.end());
     return mp3;
@@ -190,7 +194,7 @@ OddBytes LayerTwoFrames()
 {
     OddBytes b;
     for (int i = 0; i < 20; ++i) {
-        const OddBytes frame{0xFF, 0xFD, 0x90, 0xC0};
+        const OddBytes frame{0xFF, 0xFD, 0x80, 0xC0};
         b.insert(b.end(), frame.begin(), frame.end());
         b.resize(b.size() + 413, 0x55);
     }

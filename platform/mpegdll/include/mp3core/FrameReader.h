@@ -39,8 +39,8 @@ private:
 
     ByteSource& source_;
     std::vector<std::uint8_t> buffer_;
-    std::size_t pos_ = 0;   // the first unread byte in buffer_
-    std::size_t end_ = 0;   // one past the last byte read into buffer_
+    std::size_t pos_ = 0;    // the first unread byte in buffer_
+    std::size_t end_ = 0;    // one past the last byte read into buffer_
     std::int64_t base_ = 0;  // the source offset of buffer_[0]
     bool atEnd_ = false;
     bool inStep_ = false;  // the last frame ended where the next one starts
