@@ -30,7 +30,46 @@ void InitLibraryOnce()
     std::call_once(once, [] { mpg123_init(); });
 }
 
+// A decoder reading from `source` through the two functions above.
+mpg123_handle* OpenHandle(ByteSource* source)
+{
+    InitLibraryOnce();
+    int err = MPG123_OK;
+    mpg123_handle* handle = mpg123_new(nullptr, &err);
+    if (!handle)
+        return nullptr;
+    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    // Accept every rate the decoder knows, always as 16-bit samples.
+    mpg123_format_none(handle);
+    const long* rates = nullptr;
+    size_t count = 0;
+    mpg123_rates(&rates, &count);
+    for (size_t i = 0; i < count; ++i)
+        mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    if (mpg123_replace_reader_handle(handle, ReadThunk, SeekThunk, nullptr) != MPG123_OK ||
+        mpg123_open_handle(handle, source) != MPG123_OK) {
+        mpg123_delete(handle);
+        return nullptr;
+    }
+    return handle;
+}
+
 }  // namespace
+
+struct Mp3Decoder::Engine {
+    explicit Engine(mpg123_handle* h) : handle(h) {}
+    ~Engine()
+    {
+        mpg123_close(handle);
+        mpg123_delete(handle);
+    }
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    mpg123_handle* handle;
+};
+
+Mp3Decoder::Mp3Decoder() = default;
 
 Mp3Decoder::~Mp3Decoder() { Close(); }
 
@@ -40,13 +79,15 @@ bool Mp3Decoder::Open(std::unique_ptr<ByteSource> source)
     if (!source)
         return false;
     source_ = std::move(source);
-    if (!OpenHandle()) {
+    mpg123_handle* handle = OpenHandle(source_.get());
+    if (!handle) {
         Close();
         return false;
     }
+    engine_ = std::make_unique<Engine>(handle);
     long rate = 0;
     int channels = 0, encoding = 0;
-    if (mpg123_getformat(handle_, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 ||
+    if (mpg123_getformat(handle, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 ||
         (channels != 1 && channels != 2)) {
         Close();
         return false;
@@ -54,13 +95,13 @@ bool Mp3Decoder::Open(std::unique_ptr<ByteSource> source)
     rate_ = static_cast<int>(rate);
     channels_ = channels;
     // One output format for the whole stream: the device is opened once.
-    mpg123_format_none(handle_);
-    mpg123_format(handle_, rate, channels, MPG123_ENC_SIGNED_16);
+    mpg123_format_none(handle);
+    mpg123_format(handle, rate, channels, MPG123_ENC_SIGNED_16);
     if (source_->Seekable()) {
         // A full scan gives the exact length, also of streams without a header
         // that states it (variable bit rate without a table).
-        mpg123_scan(handle_);
-        const off_t len = mpg123_length(handle_);
+        mpg123_scan(handle);
+        const off_t len = mpg123_length(handle);
         length_ = len >= 0 ? static_cast<std::int64_t>(len) : -1;
     } else {
         length_ = -1;
@@ -68,33 +109,9 @@ bool Mp3Decoder::Open(std::unique_ptr<ByteSource> source)
     return true;
 }
 
-bool Mp3Decoder::OpenHandle()
-{
-    InitLibraryOnce();
-    int err = MPG123_OK;
-    handle_ = mpg123_new(nullptr, &err);
-    if (!handle_)
-        return false;
-    mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
-    // Accept every rate the decoder knows, always as 16-bit samples.
-    mpg123_format_none(handle_);
-    const long* rates = nullptr;
-    size_t count = 0;
-    mpg123_rates(&rates, &count);
-    for (size_t i = 0; i < count; ++i)
-        mpg123_format(handle_, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-    if (mpg123_replace_reader_handle(handle_, ReadThunk, SeekThunk, nullptr) != MPG123_OK)
-        return false;
-    return mpg123_open_handle(handle_, source_.get()) == MPG123_OK;
-}
-
 void Mp3Decoder::Close()
 {
-    if (handle_) {
-        mpg123_close(handle_);
-        mpg123_delete(handle_);
-        handle_ = nullptr;
-    }
+    engine_.reset();
     source_.reset();
     rate_ = channels_ = 0;
     length_ = -1;
@@ -103,7 +120,7 @@ void Mp3Decoder::Close()
 int Mp3Decoder::BitrateKbps() const
 {
     mpg123_frameinfo info{};
-    if (!handle_ || mpg123_info(handle_, &info) != MPG123_OK)
+    if (!engine_ || mpg123_info(engine_->handle, &info) != MPG123_OK)
         return 0;
     return info.vbr == MPG123_ABR ? info.abr_rate : info.bitrate;
 }
@@ -111,22 +128,23 @@ int Mp3Decoder::BitrateKbps() const
 int Mp3Decoder::Layer() const
 {
     mpg123_frameinfo info{};
-    if (!handle_ || mpg123_info(handle_, &info) != MPG123_OK)
+    if (!engine_ || mpg123_info(engine_->handle, &info) != MPG123_OK)
         return 0;
     return info.layer;
 }
 
 long Mp3Decoder::Read(std::int16_t* out, std::size_t maxFrames)
 {
-    if (!handle_)
+    if (!engine_)
         return -1;
+    mpg123_handle* handle = engine_->handle;
     const std::size_t frameBytes = static_cast<std::size_t>(channels_) * sizeof(std::int16_t);
     auto* bytes = reinterpret_cast<unsigned char*>(out);
     std::size_t filled = 0;
     const std::size_t want = maxFrames * frameBytes;
     while (filled < want) {
         size_t done = 0;
-        const int rc = mpg123_read(handle_, bytes + filled, want - filled, &done);
+        const int rc = mpg123_read(handle, bytes + filled, want - filled, &done);
         filled += done;
         if (rc == MPG123_OK || rc == MPG123_NEW_FORMAT) {
             if (done == 0 && rc == MPG123_OK)
@@ -146,15 +164,16 @@ long Mp3Decoder::Read(std::int16_t* out, std::size_t maxFrames)
 
 bool Mp3Decoder::SeekFrame(std::int64_t frame)
 {
-    if (!handle_)
+    if (!engine_)
         return false;
+    mpg123_handle* handle = engine_->handle;
     if (frame < 0)
         frame = 0;
     if (source_->Seekable())
-        return mpg123_seek(handle_, static_cast<off_t>(frame), SEEK_SET) >= 0;
+        return mpg123_seek(handle, static_cast<off_t>(frame), SEEK_SET) >= 0;
     // A one-way stream: start it again and decode up to the frame.
-    mpg123_close(handle_);
-    if (!source_->Rewind() || mpg123_open_handle(handle_, source_.get()) != MPG123_OK)
+    mpg123_close(handle);
+    if (!source_->Rewind() || mpg123_open_handle(handle, source_.get()) != MPG123_OK)
         return false;
     std::vector<std::int16_t> scratch(4096 * static_cast<std::size_t>(channels_));
     while (frame > 0) {

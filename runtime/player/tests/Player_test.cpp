@@ -448,11 +448,15 @@ TEST_P(Mp3SoundTest, PlaysTheSoundThroughTheDecoderThatIsThere)
     const auto wav = Contents(pcm);
     ASSERT_GE(wav.size(), 44 + reference.size());
     EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+    // The built-in decoder hands the frames to the system's MP3 codec, which
+    // (Wine's, at least) rounds apart from the reference's decoder by one
+    // step more at the loudest samples than the library does.
+    const int tolerance = libraryPresent ? 2 : 3;
     int off = 0;
     for (std::size_t i = 0; i + 1 < reference.size(); i += 2) {
         const auto got = static_cast<std::int16_t>(wav[44 + i] | wav[44 + i + 1] << 8);
         const auto want = static_cast<std::int16_t>(reference[i] | reference[i + 1] << 8);
-        if (std::abs(got - want) > 2)
+        if (std::abs(got - want) > tolerance)
             ++off;
     }
     EXPECT_EQ(off, 0) << "samples differ from the reference decoding";

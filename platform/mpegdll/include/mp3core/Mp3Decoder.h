@@ -1,8 +1,12 @@
-// MPEG audio (layers 1-3) to 16-bit PCM through libmpg123.
+// MPEG audio to 16-bit PCM.
 //   Mp3Decoder  opens a ByteSource, reports its format and length, decodes
 //               frames of interleaved samples and seeks by sample frame
 // Encoder delay and padding recorded by the encoder are removed (gapless), so
 // a stream decodes to exactly the samples that were encoded.
+// Two builds of this class exist, one per library: mp3core decodes layers
+// 1-3 through libmpg123; mp3core_system decodes layer 3 through the MP3 codec
+// that Windows carries (the Audio Compression Manager) and opens no stream of
+// layer 1 or 2.
 #pragma once
 
 #include "mp3core/ByteSource.h"
@@ -10,13 +14,11 @@
 #include <cstdint>
 #include <memory>
 
-struct mpg123_handle_struct;
-
 namespace mp3core {
 
 class Mp3Decoder {
 public:
-    Mp3Decoder() = default;
+    Mp3Decoder();
     ~Mp3Decoder();
     Mp3Decoder(const Mp3Decoder&) = delete;
     Mp3Decoder& operator=(const Mp3Decoder&) = delete;
@@ -26,7 +28,7 @@ public:
     bool Open(std::unique_ptr<ByteSource> source);
     // Releases the decoder, then the source.
     void Close();
-    bool IsOpen() const { return handle_ != nullptr; }
+    bool IsOpen() const { return engine_ != nullptr; }
 
     int Rate() const { return rate_; }
     int Channels() const { return channels_; }
@@ -44,10 +46,10 @@ public:
     bool SeekFrame(std::int64_t frame);
 
 private:
-    bool OpenHandle();
+    struct Engine;  // the decoding itself, as each build does it
 
-    mpg123_handle_struct* handle_ = nullptr;
-    std::unique_ptr<ByteSource> source_;
+    std::unique_ptr<ByteSource> source_;  // declared first: the engine reads it until it goes
+    std::unique_ptr<Engine> engine_;
     int rate_ = 0;
     int channels_ = 0;
     std::int64_t length_ = -1;
