@@ -1,150 +1,31 @@
-// JPEG pictures, decoded with libjpeg.
-//
-// libjpeg reports a fatal error by calling error_exit, which must not return.
-// A C++ exception must not pass through libjpeg's C frames, so error_exit
-// jumps back (setjmp/longjmp) into one of the small decoding steps below.
-// Those steps hold no object with a destructor, so the jump skips no
-// clean-up; the C++ code around them then throws.
+// JPEG pictures. The decoding itself is the program's choice (JpegDecode.h).
 #include <vcl/Jpeg.h>
 
-#include <cstddef>
-#include <cstdio>
-#include <cstring>
-#include <csetjmp>
-
-#include <jpeglib.h>
-#include <jerror.h>
+#include "JpegDecode.h"
 
 namespace vcl {
 
-namespace {
+namespace jpeg {
 
-// GCC's builtin jumps only restore the stack and frame; unlike the C
-// runtime's longjmp on x64 Windows they do not walk the frames in between,
-// which need not carry unwind data (libjpeg's assembly routines).
-#if defined(__GNUC__)
-using JumpBuffer = void* [5];
-#define JPEG_SETJMP(buffer) __builtin_setjmp(buffer)
-#define JPEG_LONGJMP(buffer) __builtin_longjmp(buffer, 1)
-#else
-using JumpBuffer = std::jmp_buf;
-#define JPEG_SETJMP(buffer) setjmp(buffer)
-#define JPEG_LONGJMP(buffer) std::longjmp(buffer, 1)
-#endif
+void Fail(const char* reason) { throw EJPEG("The JPEG picture cannot be decoded: %s", {reason}); }
 
-constexpr std::int64_t kMaxPixels = 256LL * 1024 * 1024;
-
-struct ErrorManager {
-    jpeg_error_mgr pub;  // first member: libjpeg sees only this part
-    JumpBuffer jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-// libjpeg's fatal error: keep the reason and jump back into the step.
-extern "C" void OnJpegError(j_common_ptr cinfo)
+void InksToBgr(const std::uint8_t* inks, std::uint8_t* bgr, unsigned width, bool inverted)
 {
-    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, err->message);
-    JPEG_LONGJMP(err->jump);
-}
-
-// Warnings: a file that ends early is an error (the decoder would pad the
-// picture with grey); other warnings (stray bytes between markers) are
-// tolerated, as image viewers do.
-extern "C" void OnJpegMessage(j_common_ptr cinfo, int level)
-{
-    if (level < 0) {
-        if (cinfo->err->msg_code == JWRN_JPEG_EOF)
-            OnJpegError(cinfo);
-        cinfo->err->num_warnings++;
-    }
-}
-
-// One decompression: libjpeg's state and our error manager. Plain data,
-// zero-initialised, so destroying it is safe at any stage.
-struct Decoder {
-    jpeg_decompress_struct cinfo;
-    ErrorManager err;
-};
-
-// Owns a Decoder and destroys libjpeg's state on every path.
-class DecoderOwner {
-public:
-    DecoderOwner() : d_(new Decoder{}) {}
-    ~DecoderOwner()
-    {
-        jpeg_destroy_decompress(&d_->cinfo);  // never calls error_exit
-        delete d_;
-    }
-    DecoderOwner(const DecoderOwner&) = delete;
-    DecoderOwner& operator=(const DecoderOwner&) = delete;
-    Decoder& operator*() const { return *d_; }
-
-private:
-    Decoder* d_;
-};
-
-// Step 1: read the headers. False with d.err.message set on failure.
-bool ReadHeaders(Decoder& d, const unsigned char* data, unsigned long size)
-{
-    d.cinfo.err = jpeg_std_error(&d.err.pub);
-    d.err.pub.error_exit = OnJpegError;
-    d.err.pub.emit_message = OnJpegMessage;
-    if (JPEG_SETJMP(d.err.jump))
-        return false;
-    jpeg_create_decompress(&d.cinfo);
-    jpeg_mem_src(&d.cinfo, data, size);
-    jpeg_read_header(&d.cinfo, TRUE);
-    return true;
-}
-
-// Step 2: decode every row into `pixels` (B,G,R rows `stride` bytes apart,
-// `width` x `height` as read from the headers). CMYK pictures are decoded to
-// CMYK and converted here. False with d.err.message set on failure.
-bool DecodeRows(Decoder& d, unsigned char* pixels, std::ptrdiff_t stride, unsigned width, unsigned height)
-{
-    if (JPEG_SETJMP(d.err.jump))
-        return false;
-    jpeg_decompress_struct& c = d.cinfo;
-    const bool cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
-    c.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
-    jpeg_start_decompress(&c);
-    if (c.output_width != width || c.output_height != height || c.output_components != (cmyk ? 4 : 3))
-        ERREXIT(&c, JERR_CONVERSION_NOTIMPL);
-    JSAMPARRAY inkRow = nullptr;
-    if (cmyk)  // from libjpeg's pool: freed with the decoder, whatever happens
-        inkRow = (*c.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&c), JPOOL_IMAGE, width * 4, 1);
-    // Adobe's writers store the inks inverted (255 = no ink).
-    const bool inverted = c.saw_Adobe_marker;
-    while (c.output_scanline < c.output_height) {
-        unsigned char* row = pixels + static_cast<std::ptrdiff_t>(c.output_scanline) * stride;
-        if (!cmyk) {
-            JSAMPROW rows[1] = {row};
-            jpeg_read_scanlines(&c, rows, 1);
-            continue;
+    for (unsigned x = 0; x < width; ++x, inks += 4, bgr += 3) {
+        unsigned cyan = inks[0], magenta = inks[1], yellow = inks[2], black = inks[3];
+        if (!inverted) {
+            cyan = 255 - cyan;
+            magenta = 255 - magenta;
+            yellow = 255 - yellow;
+            black = 255 - black;
         }
-        jpeg_read_scanlines(&c, inkRow, 1);
-        const unsigned char* ink = inkRow[0];
-        for (unsigned x = 0; x < width; ++x, ink += 4) {
-            unsigned cyan = ink[0], magenta = ink[1], yellow = ink[2], black = ink[3];
-            if (!inverted) {
-                cyan = 255 - cyan;
-                magenta = 255 - magenta;
-                yellow = 255 - yellow;
-                black = 255 - black;
-            }
-            row[3 * x + 0] = static_cast<unsigned char>((yellow * black + 127) / 255);
-            row[3 * x + 1] = static_cast<unsigned char>((magenta * black + 127) / 255);
-            row[3 * x + 2] = static_cast<unsigned char>((cyan * black + 127) / 255);
-        }
+        bgr[0] = static_cast<std::uint8_t>((yellow * black + 127) / 255);
+        bgr[1] = static_cast<std::uint8_t>((magenta * black + 127) / 255);
+        bgr[2] = static_cast<std::uint8_t>((cyan * black + 127) / 255);
     }
-    jpeg_finish_decompress(&c);
-    return true;
 }
 
-[[noreturn]] void Fail(const char* reason) { throw EJPEG("The JPEG picture cannot be decoded: %s", {reason}); }
-
-}  // namespace
+}  // namespace jpeg
 
 TJPEGImage::TJPEGImage() : bitmap_(std::make_unique<TBitmap>()) {}
 TJPEGImage::~TJPEGImage() = default;
@@ -171,9 +52,9 @@ void TJPEGImage::LoadFromStream(rtl::TStream& stream)
 {
     std::int64_t remaining = stream.Size() - stream.Position();
     if (remaining <= 0)
-        Fail("the data is empty");
+        jpeg::Fail("the data is empty");
     if (remaining > std::int64_t{1} << 31)
-        Fail("the file is too large");
+        jpeg::Fail("the file is too large");
     std::vector<std::uint8_t> bytes = stream.ReadBytes(static_cast<std::size_t>(remaining));
     LoadFromBytes(bytes);
 }
@@ -181,24 +62,14 @@ void TJPEGImage::LoadFromStream(rtl::TStream& stream)
 void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> bytes)
 {
     if (bytes.empty())
-        Fail("the data is empty");
+        jpeg::Fail("the data is empty");
     std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
-    DecoderOwner decoder;
-    Decoder& d = *decoder;
-    if (!ReadHeaders(d, data.data(), static_cast<unsigned long>(data.size())))
-        Fail(d.err.message);
-    const unsigned width = d.cinfo.image_width;
-    const unsigned height = d.cinfo.image_height;
-    if (width == 0 || height == 0 || static_cast<std::int64_t>(width) * height > kMaxPixels)
-        Fail("the picture is too large");
-    auto decoded = std::make_unique<TBitmap>(static_cast<int>(width), static_cast<int>(height), pf24bit);
-    if (!DecodeRows(d, decoded->ScanLine(0), decoded->BytesPerRow(), width, height))
-        Fail(d.err.message);
+    jpeg::DecodedPicture picture = jpeg::Decode(data);
 
     data_ = std::move(data);
-    grayscale_ = d.cinfo.jpeg_color_space == JCS_GRAYSCALE;
-    progressive_ = d.cinfo.progressive_mode != FALSE;
-    bitmap_ = std::move(decoded);
+    grayscale_ = picture.grayscale;
+    progressive_ = picture.progressive;
+    bitmap_ = std::move(picture.bitmap);
     Changed();
 }
 

@@ -4,6 +4,7 @@
 #include <vcl/Picture.h>
 
 #include "GraphicsTestUtil.h"
+#include "JpegDecode.h"
 #include "testsupport/TestData.h"
 
 #include <rtl/Streams.h>
@@ -167,24 +168,25 @@ TEST(Jpeg, CorruptOrTruncatedDataIsRefusedWithTheReason)
 
 TEST(Jpeg, DamagedFilesAreDecodedOrRefusedNeverCrash)
 {
-    for (const char* name : {"img_quad.jpg", "img_quad_progressive.jpg", "img_quad_cmyk.jpg"}) {
-        SCOPED_TRACE(name);
-        const std::vector<std::uint8_t> original = FileBytes(name);
-        std::uint32_t seed = 777;
-        auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
-        for (int round = 0; round < 300; ++round) {
-            std::vector<std::uint8_t> bytes = original;
-            const int damage = 1 + static_cast<int>(next() % 4);
-            for (int i = 0; i < damage; ++i)
-                bytes[next() % bytes.size()] = static_cast<std::uint8_t>(next() >> 16);
-            if (next() % 8 == 0)
-                bytes.resize(next() % bytes.size());
-            TJPEGImage image;
-            try {
-                image.LoadFromBytes(bytes);
-                EXPECT_GT(image.Width(), 0);
-            } catch (const EInvalidGraphic&) {
-            } catch (const EOutOfResources&) {}
+    // By either decoder a program may be linked with (JpegDecode.h).
+    for (auto decode : {jpeg::DecodeWithLibjpeg, jpeg::DecodeWithWic}) {
+        for (const char* name : {"img_quad.jpg", "img_quad_progressive.jpg", "img_quad_cmyk.jpg"}) {
+            SCOPED_TRACE(name);
+            const std::vector<std::uint8_t> original = FileBytes(name);
+            std::uint32_t seed = 777;
+            auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+            for (int round = 0; round < 300; ++round) {
+                std::vector<std::uint8_t> bytes = original;
+                const int damage = 1 + static_cast<int>(next() % 4);
+                for (int i = 0; i < damage; ++i)
+                    bytes[next() % bytes.size()] = static_cast<std::uint8_t>(next() >> 16);
+                if (next() % 8 == 0)
+                    bytes.resize(next() % bytes.size());
+                try {
+                    EXPECT_GT(decode(bytes).bitmap->Width(), 0);
+                } catch (const EInvalidGraphic&) {
+                } catch (const EOutOfResources&) {}
+            }
         }
     }
 }

@@ -1,7 +1,7 @@
 // The screensaver player as the system runs it, under Wine: a copy of the
 // player named like a created screensaver, its media file beside it.
 //   /s       the first picture fills the screen (read from the X display);
-//            a key ends it
+//            a key ends it; a JPEG picture (decoded by Windows) likewise
 //   /p       the show draws inside a window the test makes, and ends with it
 //   /c       the settings window tells what the show holds
 //   damaged  a missing or damaged media file shows the background and a
@@ -106,12 +106,12 @@ protected:
         s.copyright = "(c) 2026 Wave Works";
         return s;
     }
-    void WriteShow(const std::string& sound = "")
+    void WriteShow(const std::string& sound = "",
+                   const std::vector<std::string>& pictures = {DataPath("pv_quad.bmp"), DataPath("pv_quad.jpg")})
     {
         media::MediaSettings s = Settings();
         s.noSound = sound.empty();
-        media::WriteMediaFile(rtl::PathToUtf8(MediaFile()), s, {DataPath("pv_quad.bmp"), DataPath("pv_quad.jpg")},
-                              sound);
+        media::WriteMediaFile(rtl::PathToUtf8(MediaFile()), s, pictures, sound);
     }
 
     std::unique_ptr<testsupport::ChildProcess> Run(const std::wstring& args)
@@ -143,6 +143,19 @@ TEST_F(PlayerTest, ShowFillsTheScreenWithTheFirstPictureAndEndsOnAKey)
     const auto code = saver->Wait(10s);
     ASSERT_TRUE(code) << "a key did not end the show";
     EXPECT_EQ(*code, 0u);
+}
+
+TEST_F(PlayerTest, ShowFillsTheScreenWithAJpegPicture)
+{
+    WriteShow("", {DataPath("pv_quad.jpg")});
+    auto saver = Run(L"/s");
+    HWND window = testsupport::FindWindowWait(saver->Id(), kSaverClass);
+    ASSERT_NE(window, nullptr);
+    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const auto shot = testsupport::WaitForXArea(screen, ShowsQuadrants, 10s);
+    EXPECT_TRUE(ShowsQuadrants(shot)) << "the JPEG picture never covered the screen";
+    PostMessageW(window, WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_TRUE(saver->Wait(10s)) << "a key did not end the show";
 }
 
 TEST_F(PlayerTest, ShowIgnoresASmallMouseTremorButEndsOnARealMove)

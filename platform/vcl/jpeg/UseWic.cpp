@@ -1,0 +1,8 @@
+// The program decodes JPEG pictures with the Windows imaging component.
+#include "JpegDecode.h"
+
+namespace vcl::jpeg {
+
+DecodedPicture Decode(std::span<const std::uint8_t> bytes) { return DecodeWithWic(bytes); }
+
+}  // namespace vcl::jpeg

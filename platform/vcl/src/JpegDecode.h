@@ -1,0 +1,41 @@
+// The decoding step of TJPEGImage, private to this layer.
+//
+// A program chooses its JPEG decoder when it is linked, by linking exactly
+// one of (platform/vcl/CMakeLists.txt):
+//   lumora_vcl_jpeg_libjpeg   libjpeg, built into the program
+//   lumora_vcl_jpeg_wic       the Windows imaging component, part of Windows
+// Each defines Decode; the decoders themselves are DecodeWithLibjpeg and
+// DecodeWithWic, which a test may call side by side.
+#pragma once
+
+#include <vcl/Bitmap.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace vcl::jpeg {
+
+struct DecodedPicture {
+    std::unique_ptr<TBitmap> bitmap;  // pf24bit
+    bool grayscale = false;           // stored with one channel
+    bool progressive = false;
+};
+
+// The largest picture decoded, in pixels.
+constexpr std::int64_t kMaxPixels = 256LL * 1024 * 1024;
+
+// Decodes a whole JPEG file. Throws EJPEG for data that is not a
+// complete JPEG picture.
+DecodedPicture Decode(std::span<const std::uint8_t> bytes);
+DecodedPicture DecodeWithLibjpeg(std::span<const std::uint8_t> bytes);
+DecodedPicture DecodeWithWic(std::span<const std::uint8_t> bytes);
+
+// Throws EJPEG "The JPEG picture cannot be decoded: <reason>".
+[[noreturn]] void Fail(const char* reason);
+
+// One row of CMYK pixels (C,M,Y,K bytes) to B,G,R. The inks count 0 for
+// none, or 255 for none when `inverted` (as Adobe's writers store them).
+void InksToBgr(const std::uint8_t* inks, std::uint8_t* bgr, unsigned width, bool inverted);
+
+}  // namespace vcl::jpeg
