@@ -100,7 +100,8 @@ std::string ErrorOf(jpeg::DecodedPicture (*decode)(std::span<const std::uint8_t>
     return "(decoded)";
 }
 
-// A 6000 x 4000 picture of smooth colour, encoded by libjpeg (4:2:0).
+// A 6000 x 4000 picture of smooth colour, encoded by libjpeg (4:2:0, with
+// restart markers).
 std::vector<std::uint8_t> LargePicture()
 {
     constexpr int kWidth = 6000, kHeight = 4000;
@@ -117,6 +118,7 @@ std::vector<std::uint8_t> LargePicture()
     c.in_color_space = JCS_RGB;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, 60, TRUE);
+    c.restart_in_rows = 4;
     jpeg_start_compress(&c, TRUE);
     std::vector<unsigned char> row(kWidth * 3);
     while (c.next_scanline < kHeight) {
