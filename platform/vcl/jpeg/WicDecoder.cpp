@@ -99,7 +99,8 @@ DecodedPicture DecodeWithWic(std::span<const std::uint8_t> bytes)
     const MarkerFacts facts = ReadMarkers(bytes);
     if (!facts.fault.empty())
         Fail(facts.fault.c_str());
-    if (static_cast<std::uint64_t>(bytes.size()) > 0xFFFFFFFFu)  // a stream's size is a DWORD
+    const std::uint64_t size = bytes.size();
+    if (size > 0xFFFFFFFFu)  // a memory stream's size is a DWORD
         Fail("the file is too large");
 
     ComApartment com;
@@ -110,7 +111,7 @@ DecodedPicture DecodeWithWic(std::span<const std::uint8_t> bytes)
     ComRef<IWICStream> stream;
     Check(factory->CreateStream(stream.Out()));
     // WIC only reads the bytes, whatever the declaration says.
-    Check(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size())));
+    Check(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(size)));
     ComRef<IWICBitmapDecoder> decoder;
     Check(factory->CreateDecoder(GUID_ContainerFormatJpeg, nullptr, decoder.Out()),
           "the Windows imaging component is not available");
