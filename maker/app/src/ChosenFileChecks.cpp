@@ -6,6 +6,8 @@
 
 #include <vcl/Picture.h>
 
+#include <JpegMarkers.h>
+
 #include <rtl/FileUtils.h>
 #include <rtl/Streams.h>
 
@@ -46,6 +48,13 @@ std::optional<std::string> PictureFileProblem(const std::string& path)
     // The kind comes from the content, as the screensaver tells it.
     try {
         rtl::TFileStream file(path, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+        file.ReadBuffer(bytes.data(), bytes.size());
+        // The installed screensaver decodes JPEG with Windows' own decoder,
+        // which has no arithmetic coding (libjpeg here has).
+        if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8 && vcl::jpeg::ReadMarkers(bytes).arithmetic)
+            return "it is a JPEG picture with arithmetic coding, which Windows cannot show";
+        file.SetPosition(0);
         vcl::TPicture picture;
         picture.LoadFromStream(file);
         if (picture.Empty())

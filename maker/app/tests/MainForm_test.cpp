@@ -271,6 +271,9 @@ TEST_F(MakerTest, PicturesTheShowCannotUseAreRefusedWhenAddedAndNamedWithTheReas
     const std::string gif = rtl::PathToUtf8(
         testsupport::WriteOddFile(rtl::Utf8Path(folder), {"anim.gif", {'G', 'I', 'F', '8', '9', 'a'}, ""}));
     refused.emplace_back(gif, "only BMP and JPEG");
+    const std::string arithmetic = folder + "\\arithmetic.jpg";
+    std::filesystem::copy_file(rtl::Utf8Path(DataPath("img_arith.jpg")), rtl::Utf8Path(arithmetic));
+    refused.emplace_back(arithmetic, "arithmetic coding");
     for (const auto& [path, why] : refused)
         chosen.push_back(path);
     chosen.push_back(alsoGood);

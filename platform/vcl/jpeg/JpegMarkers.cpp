@@ -18,6 +18,8 @@ bool IsFrameHeader(std::uint8_t marker)
 
 bool IsProgressive(std::uint8_t marker) { return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE; }
 
+bool IsArithmetic(std::uint8_t marker) { return marker >= 0xC9 && marker <= 0xCF && marker != 0xCC; }
+
 }  // namespace
 
 MarkerFacts ReadMarkers(std::span<const std::uint8_t> b)
@@ -67,6 +69,7 @@ MarkerFacts ReadMarkers(std::span<const std::uint8_t> b)
             facts.width = (unsigned{b[at + 5]} << 8) | b[at + 6];
             facts.components = b[at + 7];
             facts.progressive = IsProgressive(marker);
+            facts.arithmetic = IsArithmetic(marker);
             if (facts.width == 0 || facts.height == 0 || facts.components == 0) {
                 facts.fault = "Empty JPEG image (DNL not supported)";
                 return facts;

@@ -17,6 +17,9 @@ struct MarkerFacts {
     unsigned height = 0;
     int components = 0;
     bool progressive = false;
+    // Arithmetic entropy coding (SOF9-SOF11, SOF13-SOF15), which libjpeg
+    // decodes but Windows' own decoder does not.
+    bool arithmetic = false;
 };
 
 // Walks the segments and scans from SOI to EOI, skipping stray bytes between
