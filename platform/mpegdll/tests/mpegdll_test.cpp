@@ -333,6 +333,9 @@ TEST_F(MpegDll, PlaysThroughTheWaveMapperAndPauses)
     dll.pause(0);
     ASSERT_EQ(dll.lastError(), kErrNone);
     EXPECT_EQ(dll.getPlayerMode(), kPlayerPaused);
+    // A buffer the device had taken before the pause may still be reported
+    // done a moment after it (on a busy machine); from then on nothing moves.
+    std::this_thread::sleep_for(200ms);
     const int pausedAt = dll.getCurrentPos();
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(dll.getCurrentPos(), pausedAt);
