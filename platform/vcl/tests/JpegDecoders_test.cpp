@@ -5,6 +5,7 @@
 
 #include <vcl/Jpeg.h>
 
+#include "JpegTestBytes.h"
 #include "testsupport/TestData.h"
 
 #include <rtl/Streams.h>
@@ -20,16 +21,10 @@
 #include <vector>
 
 using namespace vcl;
-using testsupport::DataPath;
 
 namespace {
 
-std::vector<std::uint8_t> FileBytes(const std::string& name)
-{
-    rtl::TMemoryStream s;
-    s.LoadFromFile(DataPath(name));
-    return s.Vector();
-}
+using jpegtest::FileBytes;
 
 // How far two decodes of one picture lie apart. Decoders differ most in how
 // they spread colour stored at half resolution over the pixels: at a sharp
@@ -159,12 +154,8 @@ TEST(JpegDecoders, RefuseDamagedDataAlike)
     const std::vector<std::uint8_t> quad = FileBytes("img_quad.jpg");
     const std::vector<std::uint8_t> large = FileBytes("img_large.jpg");
     const std::vector<std::uint8_t> progressive = FileBytes("img_quad_progressive.jpg");
-    std::vector<std::uint8_t> zeroHeight = quad;
-    zeroHeight[0xA3] = 0;  // the frame header's height
-    zeroHeight[0xA4] = 0;
-    std::vector<std::uint8_t> garbage = {0xFF, 0xD8, 0xFF};
-    for (int i = 0; i < 200; ++i)
-        garbage.push_back(static_cast<std::uint8_t>(i * 37 + 11));
+    const std::vector<std::uint8_t> zeroHeight = jpegtest::QuadWithZeroHeight();
+    const std::vector<std::uint8_t> garbage = jpegtest::GarbageAfterTheStartMarker();
 
     struct Case {
         const char* what;

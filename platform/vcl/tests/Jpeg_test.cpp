@@ -5,6 +5,7 @@
 
 #include "GraphicsTestUtil.h"
 #include "JpegDecode.h"
+#include "JpegTestBytes.h"
 #include "testsupport/TestData.h"
 
 #include <rtl/Streams.h>
@@ -24,6 +25,8 @@ using testsupport::DataPath;
 
 namespace {
 
+using jpegtest::FileBytes;
+
 constexpr Rgb kRed{255, 0, 0}, kLime{0, 255, 0}, kBlue{0, 0, 255}, kYellow{255, 255, 0};
 
 // Quadrant centres of the 64 x 48 fixtures, away from the edges where JPEG
@@ -36,13 +39,6 @@ void ExpectQuadrantsNear(const TBitmap& b, int tolerance)
     EXPECT_TRUE(Near(PixelOf(b, 50, 10), kLime, tolerance));
     EXPECT_TRUE(Near(PixelOf(b, 12, 38), kBlue, tolerance));
     EXPECT_TRUE(Near(PixelOf(b, 50, 38), kYellow, tolerance));
-}
-
-std::vector<std::uint8_t> FileBytes(const std::string& name)
-{
-    rtl::TMemoryStream s;
-    s.LoadFromFile(DataPath(name));
-    return s.Vector();
 }
 
 std::string JpegError(const std::vector<std::uint8_t>& bytes)
@@ -116,12 +112,8 @@ TEST(Jpeg, CorruptOrTruncatedDataIsRefusedWithTheReason)
     const std::vector<std::uint8_t> quad = FileBytes("img_quad.jpg");
     const std::vector<std::uint8_t> large = FileBytes("img_large.jpg");
 
-    std::vector<std::uint8_t> zeroHeight = quad;
-    zeroHeight[0xA3] = 0;  // the frame header's height
-    zeroHeight[0xA4] = 0;
-    std::vector<std::uint8_t> garbage = {0xFF, 0xD8, 0xFF};
-    for (int i = 0; i < 200; ++i)
-        garbage.push_back(static_cast<std::uint8_t>(i * 37 + 11));
+    const std::vector<std::uint8_t> zeroHeight = jpegtest::QuadWithZeroHeight();
+    const std::vector<std::uint8_t> garbage = jpegtest::GarbageAfterTheStartMarker();
 
     struct Case {
         const char* what;

@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -122,9 +123,13 @@ protected:
     fs::path folder_;
 };
 
-TEST_F(PlayerTest, ShowFillsTheScreenWithTheFirstPictureAndEndsOnAKey)
+// The show's first picture, a BMP or a JPEG (which the player decodes with
+// Windows' own decoder), fills the screen from a topmost window.
+class FirstPictureTest : public PlayerTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FirstPictureTest, FillsTheScreenAndAKeyEndsTheShow)
 {
-    WriteShow();
+    WriteShow("", {DataPath(GetParam()), DataPath("pv_quad.bmp")});
     auto saver = Run(L"/s");
     HWND window = testsupport::FindWindowWait(saver->Id(), kSaverClass);
     ASSERT_NE(window, nullptr);
@@ -145,18 +150,8 @@ TEST_F(PlayerTest, ShowFillsTheScreenWithTheFirstPictureAndEndsOnAKey)
     EXPECT_EQ(*code, 0u);
 }
 
-TEST_F(PlayerTest, ShowFillsTheScreenWithAJpegPicture)
-{
-    WriteShow("", {DataPath("pv_quad.jpg")});
-    auto saver = Run(L"/s");
-    HWND window = testsupport::FindWindowWait(saver->Id(), kSaverClass);
-    ASSERT_NE(window, nullptr);
-    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    const auto shot = testsupport::WaitForXArea(screen, ShowsQuadrants, 10s);
-    EXPECT_TRUE(ShowsQuadrants(shot)) << "the JPEG picture never covered the screen";
-    PostMessageW(window, WM_KEYDOWN, VK_SPACE, 0);
-    EXPECT_TRUE(saver->Wait(10s)) << "a key did not end the show";
-}
+INSTANTIATE_TEST_SUITE_P(Pictures, FirstPictureTest, ::testing::Values("pv_quad.bmp", "pv_quad.jpg"),
+                         [](const auto& info) { return std::string_view(info.param).ends_with(".jpg") ? "Jpeg" : "Bmp"; });
 
 TEST_F(PlayerTest, ShowIgnoresASmallMouseTremorButEndsOnARealMove)
 {
