@@ -5,7 +5,6 @@
 #include <objbase.h>
 #include <shlobj.h>
 
-#include <memory>
 
 #include "kit/InstallDriver.h"
 #include "kit/TranslateText.h"
@@ -19,6 +18,7 @@
 #include "rtl/FileUtils.h"
 #include "rtl/StrUtils.h"
 #include "rtl/Unicode.h"
+#include "vcl/ComRef.h"
 #include "vcl/IniFiles.h"
 
 namespace kit {
@@ -27,12 +27,6 @@ namespace {
 
 // The shell's path buffers hold 260 characters with the terminating zero.
 constexpr std::size_t ShellPathLimit = MAX_PATH;
-
-struct TComRelease {
-    void operator()(IUnknown* Object) const noexcept { Object->Release(); }
-};
-template <class T>
-using TComRef = std::unique_ptr<T, TComRelease>;
 
 std::string SystemErrorText(HRESULT Code)
 {
@@ -180,18 +174,16 @@ void TCustomInstallShellLink::InstallViaShellLink()
     CheckShellPathLength(target, Name());
     CheckShellPathLength(linkPath, Name());
 
-    IShellLinkW* created = nullptr;
+    vcl::TComRef<IShellLinkW> link;
     OleCheck(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                              reinterpret_cast<void**>(&created)));
-    const TComRef<IShellLinkW> link(created);
+                              reinterpret_cast<void**>(link.Out())));
     try {
         OleCheck(link->SetPath(rtl::Utf8ToWide(target).c_str()));
         OleCheck(link->SetHotkey(hotKey_));
         OleCheck(link->SetArguments(rtl::Utf8ToWide(arguments).c_str()));
         OleCheck(link->SetWorkingDirectory(rtl::Utf8ToWide(TargetFolder(target)).c_str()));
-        IPersistFile* persistRaw = nullptr;
-        OleCheck(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persistRaw)));
-        const TComRef<IPersistFile> persist(persistRaw);
+        vcl::TComRef<IPersistFile> persist;
+        OleCheck(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(persist.Out())));
         OleCheck(persist->Save(rtl::Utf8ToWide(linkPath).c_str(), TRUE));
     } catch (const EOleSysError& error) {
         throw IEInstallShellLink(fmt,

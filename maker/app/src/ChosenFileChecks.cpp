@@ -12,6 +12,7 @@
 #include <rtl/Streams.h>
 
 #include <exception>
+#include <utility>
 #include <vector>
 
 namespace maker {
@@ -47,16 +48,15 @@ std::optional<std::string> PictureFileProblem(const std::string& path)
         return problem;
     // The kind comes from the content, as the screensaver tells it.
     try {
-        rtl::TFileStream file(path, rtl::fmOpenRead | rtl::fmShareDenyWrite);
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-        file.ReadBuffer(bytes.data(), bytes.size());
+        rtl::TFileStream(path, rtl::fmOpenRead | rtl::fmShareDenyWrite).ReadBuffer(bytes.data(), bytes.size());
         // The installed screensaver decodes JPEG with Windows' own decoder,
         // which has no arithmetic coding (libjpeg here has).
         if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8 && vcl::jpeg::ReadMarkers(bytes).arithmetic)
             return "it is a JPEG picture with arithmetic coding, which Windows cannot show";
-        file.SetPosition(0);
+        rtl::TMemoryStream content(std::move(bytes));
         vcl::TPicture picture;
-        picture.LoadFromStream(file);
+        picture.LoadFromStream(content);
         if (picture.Empty())
             return "it holds an empty picture";
     } catch (const std::exception& error) {

@@ -8,6 +8,8 @@
 #include "JpegDecode.h"
 #include "JpegMarkers.h"
 
+#include <vcl/ComRef.h>
+
 #include <objbase.h>
 #include <wincodec.h>
 #include <windows.h>
@@ -47,26 +49,6 @@ private:
     bool joined_ = false;
 };
 
-// Holds one reference to a COM object.
-template <class T>
-class ComRef {
-public:
-    ComRef() = default;
-    ~ComRef()
-    {
-        if (p_)
-            p_->Release();
-    }
-    ComRef(const ComRef&) = delete;
-    ComRef& operator=(const ComRef&) = delete;
-    T** Out() { return &p_; }  // only while empty
-    T* operator->() const { return p_; }
-    T* Get() const { return p_; }
-
-private:
-    T* p_ = nullptr;
-};
-
 void Check(HRESULT result, const char* reason = kDamaged)
 {
     if (result == E_OUTOFMEMORY)
@@ -104,19 +86,19 @@ DecodedPicture DecodeWithWic(std::span<const std::uint8_t> bytes)
         Fail("the file is too large");
 
     ComApartment com;
-    ComRef<IWICImagingFactory> factory;
+    TComRef<IWICImagingFactory> factory;
     Check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                            reinterpret_cast<void**>(factory.Out())),
           "the Windows imaging component is not available");
-    ComRef<IWICStream> stream;
+    TComRef<IWICStream> stream;
     Check(factory->CreateStream(stream.Out()));
     // WIC only reads the bytes, whatever the declaration says.
     Check(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(size)));
-    ComRef<IWICBitmapDecoder> decoder;
+    TComRef<IWICBitmapDecoder> decoder;
     Check(factory->CreateDecoder(GUID_ContainerFormatJpeg, nullptr, decoder.Out()),
           "the Windows imaging component is not available");
     Check(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand));
-    ComRef<IWICBitmapFrameDecode> frame;
+    TComRef<IWICBitmapFrameDecode> frame;
     Check(decoder->GetFrame(0, frame.Out()));
 
     UINT width = 0, height = 0;
@@ -143,7 +125,7 @@ DecodedPicture DecodeWithWic(std::span<const std::uint8_t> bytes)
     } else if (format == GUID_WICPixelFormat32bppCMYK) {
         CopyInks(*frame.Get(), *bitmap, width, height);
     } else {
-        ComRef<IWICFormatConverter> converter;
+        TComRef<IWICFormatConverter> converter;
         Check(factory->CreateFormatConverter(converter.Out()));
         Check(converter->Initialize(frame.Get(), GUID_WICPixelFormat24bppBGR, WICBitmapDitherTypeNone, nullptr, 0.0,
                                     WICBitmapPaletteTypeCustom));
