@@ -65,6 +65,16 @@ function(lumora_shipped target)
   endif()
 endfunction()
 
+# lumora_link_cxxrt(target)
+# Links our own parts of the C++ run-time (platform/cxxrt: the standard
+# exception classes and what the run-time's error classes call) into a
+# Windows program, DLL or test program, in place of the run-time's.
+function(lumora_link_cxxrt target)
+  if(WIN32)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:lumora_cxxrt>)
+  endif()
+endfunction()
+
 # lumora_optimize_for_speed(target...)
 # For the code whose speed a benchmark measures (the show renderer and its
 # transitions, the compressor, the decoder, the media file codec): optimised
@@ -158,9 +168,10 @@ endfunction()
 # A Windows GUI program (or console program) built for win64 and win32.
 # Programs are shipped: the build checks that they import only system DLLs.
 # Every program carries the shared manifest, version information and icon
-# (cmake/AppResources.cmake) unless it says NO_APP_RESOURCES.
+# (cmake/AppResources.cmake) unless it says NO_APP_RESOURCES. A program built
+# without C++ exceptions says NO_EXCEPTIONS: it needs no exception classes.
 function(lumora_program name)
-  cmake_parse_arguments(A "CONSOLE;NO_APP_RESOURCES;NO_APP_ICON" "OUTPUT_NAME;SUFFIX;DESCRIPTION;EXECUTION_LEVEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "CONSOLE;NO_APP_RESOURCES;NO_APP_ICON;NO_EXCEPTIONS" "OUTPUT_NAME;SUFFIX;DESCRIPTION;EXECUTION_LEVEL" "SOURCES;LIBS" ${ARGN})
   if(NOT WIN32)
     return()
   endif()
@@ -171,6 +182,9 @@ function(lumora_program name)
   endif()
   target_compile_options(${name} PRIVATE ${LUMORA_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
+  if(NOT A_NO_EXCEPTIONS)
+    lumora_link_cxxrt(${name})
+  endif()
   # Every program starts at wWinMain (or wmain): Unicode command lines.
   target_link_options(${name} PRIVATE -municode)
   if(A_OUTPUT_NAME)
@@ -222,6 +236,7 @@ function(lumora_test name)
   # The portable test helpers (tests/support) come with every test; the
   # Windows ones (testsupport) are named in LIBS where they are used.
   target_link_libraries(${name} PRIVATE ${A_LIBS} testsupport_portable GTest::gtest_main)
+  lumora_link_cxxrt(${name})
   if(A_PORTABLE OR NOT WIN32)
     lumora_pch_for(${name} test)
   else()

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <system_error>
 
 #include "rtl/Exception.h"
 #include "rtl/Unicode.h"
@@ -196,7 +195,7 @@ TFileStream::TFileStream(std::string_view fileName, std::uint32_t mode) : fileNa
     const char* cmode = create ? "w+b" : ((mode & 3) == fmOpenRead ? "rb" : "r+b");
     file_ = FileHandle(OpenFileUtf8(fileName, cmode));
     if (!file_) {
-        std::string reason = std::generic_category().message(errno);
+        std::string reason = std::strerror(errno);
         if (create)
             throw EFCreateError("Cannot create file \"%s\". %s", {fileName, reason});
         throw EFOpenError("Cannot open file \"%s\". %s", {fileName, reason});
