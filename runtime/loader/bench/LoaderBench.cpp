@@ -7,7 +7,11 @@
 //                                     so both sides pay for one process start)
 //
 // The ratio is plain time / loader time: 1.0 means the loader is as fast as
-// zlib alone, 0.9 that it takes 11 % longer.
+// zlib alone, 0.9 that it takes 11 % longer. Both sides are also timed on a
+// setup that carries only the setup program, and the unpacking alone is
+// compared with those times taken off: what is left is the time per byte,
+// without the start of a process, the loader's window and its starting the
+// setup program, which under Wine cost far more than on Windows.
 #include <windows.h>
 #include <zlib.h>
 
@@ -211,6 +215,61 @@ int PlainInflate(const std::wstring& file, long long start, const std::wstring& 
     return 0;
 }
 
+struct Timing {
+    double loader = 1e9;
+    double plain = 1e9;
+};
+
+// Builds a setup file of the loader, the setup program and `count` files
+// of `total` bytes together, and times the loader and the plain inflate on
+// it (best of five rounds each).
+bool TimeSetup(const std::wstring& work, const std::wstring& self, const std::wstring& loader, size_t total,
+               int count, bool window, Timing& best)
+{
+    // The setup program: a copy of the benchmark itself, which ends at once
+    // when started without arguments it understands.
+    std::vector<std::pair<std::string, Bytes>> files;
+    files.emplace_back("C:\\Bench\\SETUP.EXE", ReadFileBytes(self));
+    for (int i = 0; i < count; ++i)
+        files.emplace_back("C:\\Bench\\data" + std::to_string(i) + ".bin", SampleData(total / count, 1000u + i));
+    Bytes archive = BuildArchive(files);
+    Bytes setup = ReadFileBytes(loader);
+    auto setupFirst = static_cast<int32_t>(setup.size());
+    setup.insert(setup.end(), archive.begin(), archive.end());
+    Bytes trailer(136, 0);
+    trailer[0] = 14;
+    std::memcpy(&trailer[1], "SELFEXTRACTING", 14);
+    PutInt32(trailer, 16, setupFirst);
+    PutInt32(trailer, 20, static_cast<int32_t>(setup.size() - 1));
+    setup.insert(setup.end(), trailer.begin(), trailer.end());
+    std::wstring setupFile = work + L"\\BenchSetup.exe";
+    WriteFileBytes(setupFile, setup);
+    std::printf("setup.1: %zu MB unpacked, %zu MB packed, %d files\n", total >> 20, archive.size() >> 20, count + 1);
+
+    for (int round = 0; round < 5; ++round) {
+        std::wstring tmp = work + L"\\tmp";
+        DeleteTree(tmp);
+        CreateDirectoryW(tmp.c_str(), nullptr);
+        double l = RunTimed(setupFile, window ? L"" : L"*QUIET", tmp + L"\\");
+        std::wstring out = work + L"\\plain";
+        DeleteTree(out);
+        CreateDirectoryW(out.c_str(), nullptr);
+        double p =
+            RunTimed(self, L"--inflate \"" + setupFile + L"\" " + std::to_wstring(setupFirst) + L" \"" + out + L"\"",
+                     tmp + L"\\");
+        if (l < 0 || p < 0) {
+            std::fprintf(stderr, "a run failed\n");
+            return false;
+        }
+        best.loader = std::min(best.loader, l);
+        best.plain = std::min(best.plain, p);
+        std::printf("round %d: loader %.3f s, plain inflate %.3f s\n", round + 1, l, p);
+    }
+    DeleteTree(work + L"\\tmp");
+    DeleteTree(work + L"\\plain");
+    return true;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -230,54 +289,19 @@ int wmain(int argc, wchar_t** argv)
     std::wstring bin = self;
     bin.resize(bin.find_last_of(L'\\') + 1);
     std::wstring loader = bin + L"TarvelLoadProgram.exe";
-
     CreateDirectoryW(work.c_str(), nullptr);
-    // The setup program: a copy of the benchmark itself, which ends at once
-    // when started without arguments it understands.
-    std::vector<std::pair<std::string, Bytes>> files;
-    files.emplace_back("C:\\Bench\\SETUP.EXE", ReadFileBytes(self));
-    const size_t total = 50u << 20;
-    const int count = 20;
-    for (int i = 0; i < count; ++i)
-        files.emplace_back("C:\\Bench\\data" + std::to_string(i) + ".bin", SampleData(total / count, 1000u + i));
-    Bytes archive = BuildArchive(files);
-    Bytes setup = ReadFileBytes(loader);
-    auto setupFirst = static_cast<int32_t>(setup.size());
-    setup.insert(setup.end(), archive.begin(), archive.end());
-    Bytes trailer(136, 0);
-    trailer[0] = 14;
-    std::memcpy(&trailer[1], "SELFEXTRACTING", 14);
-    PutInt32(trailer, 16, setupFirst);
-    PutInt32(trailer, 20, static_cast<int32_t>(setup.size() - 1));
-    setup.insert(setup.end(), trailer.begin(), trailer.end());
-    std::wstring setupFile = work + L"\\BenchSetup.exe";
-    WriteFileBytes(setupFile, setup);
-    std::printf("loader %s\n", window ? "with its window and progress bar" : "quiet (*QUIET)");
-    std::printf("setup.1: %zu MB unpacked, %zu MB packed, %d files\n", total >> 20, archive.size() >> 20, count + 1);
 
-    double best[2] = {1e9, 1e9};
-    for (int round = 0; round < 5; ++round) {
-        std::wstring tmp = work + L"\\tmp";
-        DeleteTree(tmp);
-        CreateDirectoryW(tmp.c_str(), nullptr);
-        double l = RunTimed(setupFile, window ? L"" : L"*QUIET", tmp + L"\\");
-        std::wstring out = work + L"\\plain";
-        DeleteTree(out);
-        CreateDirectoryW(out.c_str(), nullptr);
-        double p =
-            RunTimed(self, L"--inflate \"" + setupFile + L"\" " + std::to_wstring(setupFirst) + L" \"" + out + L"\"",
-                     tmp + L"\\");
-        if (l < 0 || p < 0) {
-            std::fprintf(stderr, "a run failed\n");
-            return 1;
-        }
-        best[0] = std::min(best[0], l);
-        best[1] = std::min(best[1], p);
-        std::printf("round %d: loader %.3f s, plain inflate %.3f s\n", round + 1, l, p);
-    }
-    std::printf("best: loader %.3f s, plain inflate %.3f s, ratio (plain / loader) %.2f\n", best[0], best[1],
-                best[1] / best[0]);
-    DeleteTree(work + L"\\tmp");
-    DeleteTree(work + L"\\plain");
+    std::printf("loader %s\n", window ? "with its window and progress bar" : "quiet (*QUIET)");
+    // What each side costs whatever it unpacks (starting a process; for the
+    // loader also its window and starting the setup program): a setup that
+    // carries only the setup program.
+    Timing fixed, full;
+    if (!TimeSetup(work, self, loader, 0, 0, window, fixed) || !TimeSetup(work, self, loader, 50u << 20, 20, window, full))
+        return 1;
+    std::printf("best: loader %.3f s, plain inflate %.3f s, ratio (plain / loader) %.2f\n", full.loader, full.plain,
+                full.plain / full.loader);
+    std::printf("setup program only: loader %.3f s, plain inflate %.3f s\n", fixed.loader, fixed.plain);
+    std::printf("unpacking alone (each side less its setup-program-only time): ratio %.2f\n",
+                (full.plain - fixed.plain) / (full.loader - fixed.loader));
     return 0;
 }
