@@ -136,11 +136,9 @@ void Mp3Decoder::Engine::DecodeMore()
         finished = true;  // damage the codec cannot step over ends the sound
     }
     const std::size_t channels = static_cast<std::size_t>(stream.channels);
-    std::size_t begin = 0;
     std::size_t end = decoded.size() / channels;
-    const auto skipped = static_cast<std::size_t>(std::min<std::int64_t>(drop, static_cast<std::int64_t>(end)));
-    begin = skipped;
-    drop -= static_cast<std::int64_t>(skipped);
+    const auto begin = static_cast<std::size_t>(std::min<std::int64_t>(drop, static_cast<std::int64_t>(end)));
+    drop -= static_cast<std::int64_t>(begin);
     if (left >= 0) {
         end = begin + static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(end - begin)));
         left -= static_cast<std::int64_t>(end - begin);
