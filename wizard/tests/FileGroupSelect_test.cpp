@@ -554,6 +554,9 @@ TEST_F(FileGroupSelect, BrowseMakesAMissingDestinationForTheBrowserAndRemovesWha
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // The watchdog's usual wait runs over the three cases together, and
+        // the shell's browser may take long to come up on a busy machine.
+        watchdog_.Restart(90000);
         auto* group = NewGroup(driver, "Program", scratch.Path(c.destination));
         NewFile(group, 10);
         bool madeForBrowser = false;

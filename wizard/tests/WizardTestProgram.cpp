@@ -270,6 +270,13 @@ TClickScript::TClickScript(std::vector<TStep> Steps) : steps_(std::move(Steps))
     timer_.SetEnabled(true);
 }
 
+void TWatchdog::Restart(unsigned Milliseconds)
+{
+    timer_.SetEnabled(false);
+    timer_.SetInterval(Milliseconds);
+    timer_.SetEnabled(true);
+}
+
 TClickScript::~TClickScript() { timer_.SetEnabled(false); }
 
 namespace {

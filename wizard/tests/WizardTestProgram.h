@@ -148,6 +148,9 @@ class TWatchdog {
 public:
     TWatchdog();
     bool Fired() const noexcept { return fired_; }
+    // Starts the wait anew, with its own length: for a test of several
+    // cases, each of which may wait long for a window of the system's.
+    void Restart(unsigned Milliseconds);
 
 private:
     bool fired_ = false;

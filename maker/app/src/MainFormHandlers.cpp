@@ -61,11 +61,8 @@ void TMainForm::FormCreate(rtl::TObject*)
     SetCaption(kMakerVersionCaption);
     // Each step stands alone: a library that cannot be written must not keep
     // the maker from making its own folders or from wiring its player.
-    std::string decoderFolder;
-    RunGuarded([&] {
-        decoderFolder = ProgramFolder();
-        decoderFolder = ExtractMpegDll(decoderFolder);
-    });
+    TDecoderLibrary decoder;
+    RunGuarded([&] { decoder = ExtractMpegDll(ProgramFolder()); });
     RunGuarded([this] { MakeRootFolders(); });
     MainPageControl->SetActivePage(Step1Tab);
     DefaultResultFolder = std::string(kDefaultResultFolder);
@@ -73,15 +70,16 @@ void TMainForm::FormCreate(rtl::TObject*)
     State = TMakerState{};
     RunGuarded([&] {
         // Never by the bare name, which Windows would look for in other folders.
-        if (decoderFolder.empty())
+        if (decoder.Folder.empty())
             throw mpegplay::TMPEGError(mpegplay::kCantLoadText, 0);
-        Mpeg3Player->PathToDLL = decoderFolder;
+        Mpeg3Player->PathToDLL = decoder.Folder;
         Mpeg3Player->LoadDLL();
     });
+    decoder.HeldCopy.Reset();  // loaded: the library's own mapping keeps it now
     mpegplay::AssignFileStreamEvents(*Mpeg3Player);
 }
 
-std::string TMainForm::ExtractMpegDll(const std::string& programFolder)
+TDecoderLibrary TMainForm::ExtractMpegDll(const std::string& programFolder)
 {
     // The maker runs with the user's rights: the library comes from beside
     // the program (the product's setup puts it there) or from the user's own

@@ -51,7 +51,8 @@ protected:
             [this] {
                 ++unpacked;
                 return kLibrary;
-            });
+            })
+            .Folder;
     }
 
     std::string program, user;
@@ -94,6 +95,32 @@ TEST_F(DecoderLibrary, WithoutOneBesideTheProgramTheCarriedOneGoesIntoTheUsersFo
     for (const auto& entry : std::filesystem::directory_iterator(rtl::Utf8Path(user)))
         files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1);
+}
+
+TEST_F(DecoderLibrary, TheUsersCopyCannotBeChangedUntilItIsLetGo)
+{
+    const std::string copy = user + "\\mpegdll.dll";
+    for (const bool alreadyThere : {false, true}) {
+        SCOPED_TRACE(alreadyThere ? "the copy was there" : "the copy was written");
+        maker::TDecoderLibrary library = maker::DecoderLibraryFolder(
+            program, [this] { return user; }, [] { return kLibrary; });
+        ASSERT_TRUE(library.HeldCopy);
+        const std::wstring path = rtl::Utf8ToWide(copy);
+        HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_EQ(writer, INVALID_HANDLE_VALUE) << "the held copy can be opened for writing";
+        if (writer != INVALID_HANDLE_VALUE)
+            CloseHandle(writer);
+        EXPECT_FALSE(MoveFileW(path.c_str(), (path + L".old").c_str())) << "the held copy can be renamed";
+        EXPECT_FALSE(DeleteFileW(path.c_str())) << "the held copy can be deleted";
+        // A reader, as the system's loader is, still opens it.
+        vcl::TKernelHandle reader(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_EXECUTE,
+                                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr));
+        EXPECT_TRUE(reader) << "the held copy cannot be read";
+    }
+    // Beside the program, nothing is held.
+    WriteBytes(program + "\\mpegdll.dll", "the installed library");
+    EXPECT_FALSE(maker::DecoderLibraryFolder(program, [this] { return user; }, [] { return kLibrary; }).HeldCopy);
 }
 
 TEST_F(DecoderLibrary, AUsersFolderThatCannotBeMadeIsReported)

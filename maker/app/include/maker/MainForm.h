@@ -21,6 +21,7 @@
 // steps (SaverBuild.cpp) work in the build folder.
 #pragma once
 
+#include <maker/DecoderLibrary.h>
 #include <maker/FileOwner.h>
 #include <maker/LumComm.h>
 
@@ -350,7 +351,7 @@ private:
 
     // The folder the decoder library is loaded from: `programFolder` when it
     // holds the library, else the user's own folder with the carried copy.
-    std::string ExtractMpegDll(const std::string& programFolder);
+    TDecoderLibrary ExtractMpegDll(const std::string& programFolder);
     void MakeRootFolders();
     void MakeWorkFolder();
     // Runs one step of the start-up or the ending; a failure is shown through
