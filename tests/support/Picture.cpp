@@ -13,15 +13,15 @@ namespace {
 
 int Channel(std::uint32_t rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xFF); }
 
-bool Near(std::uint32_t a, std::uint32_t b, int delta)
+}  // namespace
+
+bool ColoursNear(std::uint32_t a, std::uint32_t b, int delta)
 {
     for (int shift : {0, 8, 16})
         if (std::abs(Channel(a, shift) - Channel(b, shift)) > delta)
             return false;
     return true;
 }
-
-}  // namespace
 
 Picture::Picture(int width, int height)
     : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height)
@@ -45,7 +45,7 @@ bool Picture::IsUniform(int delta) const
     if (pixels_.empty())
         return true;
     const std::uint32_t first = pixels_.front();
-    return std::all_of(pixels_.begin(), pixels_.end(), [&](std::uint32_t p) { return Near(p, first, delta); });
+    return std::all_of(pixels_.begin(), pixels_.end(), [&](std::uint32_t p) { return ColoursNear(p, first, delta); });
 }
 
 Picture LoadBmp(const std::filesystem::path& file)
@@ -123,7 +123,7 @@ double DifferentShare(const Picture& a, const Picture& b, int delta)
     long long different = 0;
     for (int y = 0; y < a.Height(); ++y)
         for (int x = 0; x < a.Width(); ++x)
-            if (!Near(a.At(x, y), b.At(x, y), delta))
+            if (!ColoursNear(a.At(x, y), b.At(x, y), delta))
                 ++different;
     return static_cast<double>(different) / (static_cast<double>(a.Width()) * a.Height());
 }

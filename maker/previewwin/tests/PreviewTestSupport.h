@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "testsupport/Picture.h"
 #include "testsupport/Process.h"
 #include "testsupport/Pump.h"
 #include "testsupport/TestData.h"
@@ -68,12 +69,7 @@ private:
 
 inline bool Near(std::uint32_t a, std::uint32_t b, int tolerance = 24)
 {
-    for (int shift : {0, 8, 16}) {
-        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-        if (d > tolerance || d < -tolerance)
-            return false;
-    }
-    return true;
+    return testsupport::ColoursNear(a, b, tolerance);
 }
 
 struct Probe {

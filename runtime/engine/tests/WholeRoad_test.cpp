@@ -15,6 +15,7 @@
 #include <rtl/Unicode.h>
 #include <rtl/Utf8Path.h>
 #include <testsupport/OddFiles.h>
+#include <testsupport/Picture.h>
 #include <testsupport/Process.h>
 #include <testsupport/TestData.h>
 #include <testsupport/Wait.h>
@@ -69,15 +70,7 @@ void PrintTo(const TRoad& Road, std::ostream* Out) { *Out << Road.Name; }
 // (0x00RRGGBB).
 constexpr std::array<std::uint32_t, 4> QuarterColours = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
 
-bool Near(std::uint32_t a, std::uint32_t b)
-{
-    for (int shift : {0, 8, 16}) {
-        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-        if (d > 40 || d < -40)
-            return false;
-    }
-    return true;
-}
+bool Near(std::uint32_t a, std::uint32_t b) { return testsupport::ColoursNear(a, b, 40); }
 
 // The first picture somewhere on the screen, at its own size (the maker's
 // default): each quarter a block of its colour, red left of green and above

@@ -13,6 +13,7 @@
 #include <testsupport/TestData.h>
 
 #include <gtest/gtest.h>
+#include <testsupport/Picture.h>
 
 #include <windows.h>
 
@@ -33,12 +34,7 @@ inline constexpr wchar_t kSaverName[] = L"Sea Screen Saver";
 // stretched picture's pixels are to the colour it was made of.
 inline bool Near(std::uint32_t a, std::uint32_t b, int tolerance = 40)
 {
-    for (int shift : {0, 8, 16}) {
-        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-        if (d > tolerance || d < -tolerance)
-            return false;
-    }
-    return true;
+    return testsupport::ColoursNear(a, b, tolerance);
 }
 
 class PlayerTest : public ::testing::Test {

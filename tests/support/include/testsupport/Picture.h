@@ -1,6 +1,7 @@
 // Pictures for screenshot checks.
 //   Picture         RGB pixels, rows top to bottom; a part of it; uniformity
 //   LoadBmp/SaveBmp uncompressed 24- and 32-bit BMP files
+//   ColoursNear     two colours alike within a tolerance in each channel
 //   DifferentShare  the share of pixels two pictures disagree on
 #pragma once
 
@@ -35,6 +36,11 @@ private:
     int height_ = 0;
     std::vector<std::uint32_t> pixels_;
 };
+
+// Two colours (0x00RRGGBB) that differ by no more than `delta` in any
+// channel, as a stretched or scaled picture's pixels are to the colour it
+// was made of.
+bool ColoursNear(std::uint32_t a, std::uint32_t b, int delta);
 
 // Throws std::runtime_error when the file is missing or not such a BMP file.
 Picture LoadBmp(const std::filesystem::path& file);
