@@ -52,7 +52,17 @@ ChildProcess::ChildProcess(const std::wstring& path, const std::wstring& args, c
         CloseHandle(token);
         SetLastError(error);
     } else {
-        started = CreateProcessW(path.c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, folder, &si, &info_);
+        // Wine now and then answers ERROR_INTERNAL_ERROR when it starts a
+        // program whose manifest asks for administrator rights while other
+        // processes start and end around it; the same call a moment later
+        // succeeds. It is the test's own start, not the program under test.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            started =
+                CreateProcessW(path.c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, folder, &si, &info_);
+            if (started || GetLastError() != ERROR_INTERNAL_ERROR)
+                break;
+            Sleep(250);
+        }
     }
     if (!started)
         throw std::runtime_error("cannot start program, error " + std::to_string(GetLastError()));
