@@ -121,8 +121,7 @@ protected:
 
     void TearDown() override
     {
-        if (user_.joinable())
-            user_.join();
+        StopUser();
         EXPECT_FALSE(watchdog_.Fired()) << "a modal window waited too long";
         EXPECT_EQ(VisibleWindows(), std::vector<std::string>{});
         EXPECT_EQ(dialogs_.Texts(), std::vector<std::string>{});
@@ -196,28 +195,54 @@ protected:
     }
 
     // The browse window's user, on a thread of its own: once the window is
-    // there, runs WhileOpen and presses Button (IDOK or IDCANCEL).
-    void BrowseAndPress(int Button, std::function<void()> WhileOpen = {})
+    // there, runs WhileOpen and presses Button (IDOK or IDCANCEL) -- OK only
+    // once it can be pressed, when the shell has selected a folder. Gives up
+    // when the wizard has ended without it (StopUser).
+    void BrowseAndPress(int Button, std::function<void()> WhileOpen = {}, std::wstring SelectedName = {})
     {
-        user_ = std::thread([Button, WhileOpen, this] {
+        stopUser_ = false;
+        user_ = std::thread([Button, WhileOpen, SelectedName, this] {
             HWND browse = nullptr;
-            // The shell's browser can take long to come up on a busy machine;
-            // a browser left open would hold the test until it is killed, so
-            // this waits for it well beyond the usual limit.
+            // The shell's browser can take long to come up on a busy machine.
             testsupport::WaitUntil(
                 [&] {
                     browse = testsupport::FindTopLevel(GetCurrentProcessId(), L"#32770");
-                    return browse && testsupport::FindChild(browse, L"SysTreeView32", L"") != nullptr;
+                    return stopUser_ || (browse && testsupport::FindChild(browse, L"SysTreeView32", L"") != nullptr);
                 },
-                std::chrono::seconds(120));
-            if (!browse)
+                std::chrono::seconds(60));
+            if (!browse || stopUser_)
                 return;
             Sleep(300);  // the tree selects its first folder
+            if (!SelectedName.empty())
+                testsupport::WaitUntil([&] { return stopUser_ || SelectedInTree(browse) == SelectedName; },
+                                       std::chrono::seconds(60));
             if (WhileOpen)
                 WhileOpen();
             browserSeen_ = true;
             PostMessageW(browse, WM_COMMAND, MAKEWPARAM(Button, BN_CLICKED), 0);
         });
+    }
+    // The name of the folder selected in the browser's tree.
+    static std::wstring SelectedInTree(HWND Browse)
+    {
+        HWND tree = testsupport::FindChild(Browse, L"SysTreeView32", L"");
+        const auto item = tree ? reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0))
+                               : nullptr;
+        if (!item)
+            return {};
+        wchar_t text[MAX_PATH] = {};
+        TVITEMW query{};
+        query.mask = TVIF_TEXT;
+        query.hItem = item;
+        query.pszText = text;
+        query.cchTextMax = MAX_PATH;
+        return SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query)) ? text : L"";
+    }
+    void StopUser()
+    {
+        stopUser_ = true;
+        if (user_.joinable())
+            user_.join();
     }
     bool BrowserClosed() const { return browserSeen_ && !testsupport::FindTopLevel(GetCurrentProcessId(), L"#32770"); }
 
@@ -231,6 +256,7 @@ protected:
     int files_ = 0;
     std::thread user_;
     std::atomic<bool> browserSeen_{false};
+    std::atomic<bool> stopUser_{false};
 };
 
 // --- reading the page as a person sees it -----------------------------------------
@@ -565,18 +591,22 @@ TEST_F(FileGroupSelect, BrowseMakesAMissingDestinationForTheBrowserAndRemovesWha
             {[] { return Page() != nullptr; },
              [&] {
                  SelectRow(*Page(), "Program");
-                 BrowseAndPress(c.button, [&] {
-                     madeForBrowser = scratch.Exists(c.destination);
-                     if (c.fileWhileOpen)
-                         std::ofstream(scratch.Path(c.fileWhileOpen)) << "kept";
-                 });
+                 // OK as a user presses it: once the browser shows the folder.
+                 const std::filesystem::path chosen(c.destination);
+                 BrowseAndPress(
+                     c.button,
+                     [&] {
+                         madeForBrowser = scratch.Exists(c.destination);
+                         if (c.fileWhileOpen)
+                             std::ofstream(scratch.Path(c.fileWhileOpen)) << "kept";
+                     },
+                     c.button == IDOK ? chosen.filename().wstring() : std::wstring());
                  PostMessageW(Page()->BrowseBtn->Handle(), BM_CLICK, 0, 0);
              }},
             {[&] { return Page() && BrowserClosed(); },
              [&] { PostMessageW(Page()->ProceedBtn->Handle(), BM_CLICK, 0, 0); }},
         }));
-        if (user_.joinable())
-            user_.join();
+        StopUser();
         EXPECT_TRUE(madeForBrowser) << "the browser did not find its folder";
         for (const std::string& path : c.remaining)
             EXPECT_TRUE(scratch.Exists(path)) << path;

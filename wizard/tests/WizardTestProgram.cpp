@@ -1,6 +1,7 @@
 // The kit program of the wizard's tests.
 #include "WizardTestProgram.h"
 
+#include <cstdio>
 #include <vcl/Application.h>
 #include <vcl/WindowEnum.h>
 
@@ -339,6 +340,7 @@ TWatchdog::TWatchdog()
         vcl::ForEachThreadWindow(GetCurrentThreadId(), [this](HWND Window) {
             if (auto* form = dynamic_cast<vcl::TForm*>(vcl::TWinControl::FromHandle(Window)); form && form->Modal()) {
                 fired_ = true;
+                std::fprintf(stderr, "[%lu] watchdog closes a modal window\n", GetTickCount());
                 form->SetModalResult(vcl::mrAbort);
             }
             return true;

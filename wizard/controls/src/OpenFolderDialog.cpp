@@ -27,7 +27,10 @@ namespace {
 
 constexpr UINT_PTR kSubclassId = 0x4F4644;  // "OFD"
 constexpr UINT_PTR kSelectionTimer = 0x4F4644;
-constexpr int kSelectionTries = 20;
+// The shell fills its tree as it reads the drives; on a busy machine or with
+// slow drives that takes seconds. The selection is tried for up to ten
+// seconds; a selection the user makes meanwhile ends the tries.
+constexpr int kSelectionTries = 100;
 constexpr UINT kSelectionRetryMs = 100;
 
 // True when both name the same folder: in any case, with or without a
