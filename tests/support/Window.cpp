@@ -147,4 +147,14 @@ void PressDialogButton(HWND dialog, int id)
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
+std::filesystem::path BrowsingFolder()
+{
+    wchar_t profile[MAX_PATH + 1] = {};
+    const DWORD length = GetEnvironmentVariableW(L"USERPROFILE", profile, MAX_PATH);
+    const std::filesystem::path folder =
+        std::filesystem::path(length > 0 && length < MAX_PATH ? profile : L"C:\\") / L"Lumora browsing tests";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
 }  // namespace testsupport

@@ -31,7 +31,7 @@ class TFolder {
 public:
     TFolder()
     {
-        path_ = std::filesystem::temp_directory_path() /
+        path_ = testsupport::BrowsingFolder() /
                 ("lumora-disk-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount()));
         std::filesystem::create_directories(path_ / "Disk2");
     }

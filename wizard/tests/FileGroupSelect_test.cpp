@@ -70,12 +70,12 @@ public:
     bool DoUserAbort() override { return true; }
 };
 
-// A folder of the test's own below the temporary folder.
+// A folder of the test's own, for the shell's folder browser to read.
 class TScratch {
 public:
     TScratch()
     {
-        path_ = std::filesystem::temp_directory_path() /
+        path_ = testsupport::BrowsingFolder() /
                 ("lumora-groups-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount()));
         std::filesystem::create_directories(path_ / "Existing");
     }

@@ -251,9 +251,7 @@ protected:
     void SetUp() override
     {
         vcl::Application->Initialize();
-        wchar_t temp[MAX_PATH + 1] = {};
-        GetTempPathW(MAX_PATH, temp);
-        base_ = std::filesystem::path(temp) / ("lumora-browser-" + std::to_string(GetCurrentProcessId()));
+        base_ = testsupport::BrowsingFolder() / ("lumora-browser-" + std::to_string(GetCurrentProcessId()));
         std::filesystem::remove_all(base_);
         std::filesystem::create_directories(base_);
         Base = Utf8(base_);

@@ -8,11 +8,13 @@
 //   MessageBoxText                 the message of a system message box
 //   FileNameBox                    the name box of a system file dialog
 //   PressDialogButton              a click of a dialog's button, posted
+//   BrowsingFolder                 where tests make folders for the folder browser
 #pragma once
 
 #include <windows.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -68,5 +70,12 @@ HWND FileNameBox(HWND fileDialog);
 // Posts the click of button `id` of `dialog` (IDOK, IDCANCEL, IDYES, ...), as
 // the dialog's own button sends it; the dialog acts on it in its own time.
 void PressDialogButton(HWND dialog, int id);
+
+// The folder below which a test makes the folders it opens in the shell's
+// folder browser (made when missing): below the user's profile, where no
+// other test makes or removes anything while the browser reads it. The
+// temporary folder changes all the time while tests run side by side, and
+// the shell's tree, read while an entry goes, may then lack the test's own.
+std::filesystem::path BrowsingFolder();
 
 }  // namespace testsupport
