@@ -1,5 +1,7 @@
 #include "testsupport/Window.h"
 
+#include <commctrl.h>
+
 #include <vector>
 
 namespace testsupport {
@@ -145,6 +147,20 @@ HWND FileNameBox(HWND fileDialog)
 void PressDialogButton(HWND dialog, int id)
 {
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+std::wstring SelectedTreeText(HWND tree)
+{
+    const auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    if (!item)
+        return {};
+    wchar_t text[MAX_PATH] = {};
+    TVITEMW query{};
+    query.mask = TVIF_TEXT;
+    query.hItem = item;
+    query.pszText = text;
+    query.cchTextMax = MAX_PATH;
+    return SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query)) ? text : L"";
 }
 
 std::filesystem::path BrowsingFolder()

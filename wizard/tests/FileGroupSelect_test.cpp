@@ -226,17 +226,7 @@ protected:
     static std::wstring SelectedInTree(HWND Browse)
     {
         HWND tree = testsupport::FindChild(Browse, L"SysTreeView32", L"");
-        const auto item = tree ? reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0))
-                               : nullptr;
-        if (!item)
-            return {};
-        wchar_t text[MAX_PATH] = {};
-        TVITEMW query{};
-        query.mask = TVIF_TEXT;
-        query.hItem = item;
-        query.pszText = text;
-        query.cchTextMax = MAX_PATH;
-        return SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query)) ? text : L"";
+        return tree ? testsupport::SelectedTreeText(tree) : std::wstring();
     }
     void StopUser()
     {

@@ -64,19 +64,7 @@ std::string Narrow(const std::wstring& s)
 std::wstring SelectedTreeItem(HWND browse)
 {
     const auto trees = Children(browse, L"SysTreeView32");
-    if (trees.empty())
-        return {};
-    const auto item = reinterpret_cast<HTREEITEM>(SendMessageW(trees.front(), TVM_GETNEXTITEM, TVGN_CARET, 0));
-    if (!item)
-        return {};
-    wchar_t text[MAX_PATH] = {};
-    TVITEMW query{};
-    query.mask = TVIF_TEXT;
-    query.hItem = item;
-    query.pszText = text;
-    query.cchTextMax = MAX_PATH;
-    SendMessageW(trees.front(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query));
-    return text;
+    return trees.empty() ? std::wstring() : testsupport::SelectedTreeText(trees.front());
 }
 
 RECT ScreenRect(HWND window)

@@ -8,6 +8,7 @@
 //   MessageBoxText                 the message of a system message box
 //   FileNameBox                    the name box of a system file dialog
 //   PressDialogButton              a click of a dialog's button, posted
+//   SelectedTreeText               the selected item of a tree view
 //   BrowsingFolder                 where tests make folders for the folder browser
 #pragma once
 
@@ -70,6 +71,10 @@ HWND FileNameBox(HWND fileDialog);
 // Posts the click of button `id` of `dialog` (IDOK, IDCANCEL, IDYES, ...), as
 // the dialog's own button sends it; the dialog acts on it in its own time.
 void PressDialogButton(HWND dialog, int id);
+
+// The text of the item selected in a tree view (a SysTreeView32) of this
+// process; "" when none is selected.
+std::wstring SelectedTreeText(HWND tree);
 
 // The folder below which a test makes the folders it opens in the shell's
 // folder browser (made when missing): below the user's profile, where no
