@@ -318,13 +318,7 @@ void TFileGroupSelectForm::BrowseBtnClick()
     std::vector<std::string> created;
     const std::string trimmed = rtl::Trim(destination);
     if (!trimmed.empty() && !rtl::DirectoryExists(trimmed) && IsAbsoluteFolderPath(trimmed)) {
-        for (std::string folder = kit::StripBackslash(trimmed); !folder.empty() && !rtl::DirectoryExists(folder);) {
-            created.push_back(folder);
-            const std::string parent = rtl::ExtractFileDir(folder);
-            if (parent == folder)
-                break;
-            folder = parent;
-        }
+        created = rtl::MissingFolders(trimmed);
         rtl::ForceDirectories(trimmed);
     }
     struct TRemoveCreated {

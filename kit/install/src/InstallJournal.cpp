@@ -13,18 +13,6 @@
 
 namespace kit {
 
-namespace {
-
-// Deletes a file the run wrote, read-only or not; a file that stays is left.
-void DeleteWritten(const std::string& Path) noexcept
-{
-    const std::wstring wide = rtl::Utf8ToWide(Path);
-    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(wide.c_str());
-}
-
-}  // namespace
-
 TInstallJournal::TInstallJournal() = default;
 TInstallJournal::~TInstallJournal() = default;
 
@@ -76,7 +64,7 @@ void TInstallJournal::Undo() noexcept
                 break;
             case TKind::NewFile:
             case TKind::Waiting:
-                DeleteWritten(entry.Folder);
+                DeleteEvenReadOnly(entry.Folder);  // a file that stays is left
                 break;
             case TKind::Replaced:
                 RestoreSetAsideFile(entry.Folder, entry.SetAsideName, entry.Name);
@@ -96,17 +84,7 @@ void TInstallJournal::Undo() noexcept
 bool MakeFolders(std::string_view Folder)
 {
     TInstallJournal* const journal = CurrentInstall ? CurrentInstall->RunJournal() : nullptr;
-    // The folders that are missing now, from the deepest up.
-    std::vector<std::string> missing;
-    if (journal)
-        for (std::string folder = rtl::ExcludeTrailingPathDelimiter(Folder);
-             !folder.empty() && !rtl::DirectoryExists(folder);) {
-            missing.push_back(folder);
-            const std::string parent = rtl::ExcludeTrailingPathDelimiter(rtl::ExtractFilePath(folder));
-            if (parent == folder)
-                break;
-            folder = parent;
-        }
+    const std::vector<std::string> missing = journal ? rtl::MissingFolders(Folder) : std::vector<std::string>{};
     const bool made = rtl::ForceDirectories(Folder);
     for (const std::string& folder : missing | std::views::reverse)
         if (rtl::DirectoryExists(folder))

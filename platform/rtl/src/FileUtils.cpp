@@ -3,6 +3,7 @@
 #include "rtl/FileUtils.h"
 
 #include <chrono>
+#include <utility>
 
 namespace rtl {
 
@@ -64,6 +65,19 @@ std::string ExcludeTrailingPathDelimiter(std::string_view path)
     if (!r.empty() && IsDelimiter(r.back()))
         r.pop_back();
     return r;
+}
+
+std::vector<std::string> MissingFolders(std::string_view dirName)
+{
+    std::vector<std::string> missing;
+    for (std::string folder = ExcludeTrailingPathDelimiter(dirName); !folder.empty() && !DirectoryExists(folder);) {
+        missing.push_back(folder);
+        std::string parent = ExtractFileDir(folder);
+        if (parent.size() >= folder.size())
+            break;
+        folder = std::move(parent);
+    }
+    return missing;
 }
 
 std::string TemporaryNameBeside(std::string_view fileName)

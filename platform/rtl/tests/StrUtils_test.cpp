@@ -79,7 +79,9 @@ TEST(FileUtils, FoldersWithNonAsciiNames)
     const std::string deep = dir.File("\xC3\xA9t\xC3\xA9") +
                              (rtl::PathToUtf8(dir.Path()).find('\\') != std::string::npos ? "\\" : "/") + "sub";
     EXPECT_FALSE(rtl::DirectoryExists(deep));
+    EXPECT_EQ(rtl::MissingFolders(deep), (std::vector<std::string>{deep, dir.File("\xC3\xA9t\xC3\xA9")}));
     EXPECT_TRUE(rtl::ForceDirectories(deep));
+    EXPECT_EQ(rtl::MissingFolders(deep), std::vector<std::string>{});
     EXPECT_TRUE(rtl::DirectoryExists(deep));
     EXPECT_FALSE(rtl::FileExists(deep));  // a folder is not a file
     EXPECT_EQ(rtl::FileSize(dir.File("none")), -1);

@@ -2,7 +2,7 @@
 // separates folders, '/' is accepted too, "C:" is a drive).
 //   ExtractFilePath, ExtractFileDir, ExtractFileName, ExtractFileExt, ChangeFileExt,
 //   IncludeTrailingPathDelimiter, ExcludeTrailingPathDelimiter
-//   FileExists, DirectoryExists, ForceDirectories, DeleteFile, RenameFile, FileSize,
+//   FileExists, DirectoryExists, ForceDirectories, MissingFolders, DeleteFile, RenameFile, FileSize,
 //   MoveFileReplacing, FileModifiedTime, SetFileModifiedTime, TemporaryNameBeside
 //   SystemErrorText
 #pragma once
@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rtl {
 
@@ -29,6 +30,9 @@ bool FileExists(std::string_view fileName);  // a file, not a folder
 bool DirectoryExists(std::string_view dirName);
 // Creates the folder and its missing parents; true when it exists afterwards.
 bool ForceDirectories(std::string_view dirName);
+// The folders ForceDirectories would make for dirName: dirName itself and
+// each of its parents that does not exist, from dirName up.
+std::vector<std::string> MissingFolders(std::string_view dirName);
 // <windows.h> defines DeleteFile as a macro (DeleteFileW or DeleteFileA);
 // whichever name the macro gives at the call site, this function is meant.
 #pragma push_macro("DeleteFile")
