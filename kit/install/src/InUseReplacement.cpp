@@ -172,13 +172,17 @@ TInUseOutcome PutNewCopyInPlace(const std::string& DestFolder, const std::string
     return outcome;
 }
 
+bool DeleteEvenReadOnly(const std::string& Path)
+{
+    const std::wstring wide = rtl::Utf8ToWide(Path);
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return DeleteFileW(wide.c_str()) != 0;
+}
+
 bool DropSetAsideFile(const std::string& DestFolder, const std::string& SetAsideName)
 {
     const std::string aside = rtl::IncludeTrailingPathDelimiter(DestFolder) + SetAsideName;
-    const std::wstring wide = rtl::Utf8ToWide(aside);
-    // A read-only old file is going away all the same.
-    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (DeleteFileW(wide.c_str()) || !NameTaken(aside))
+    if (DeleteEvenReadOnly(aside) || !NameTaken(aside))
         return true;
     // A running program still maps the old file: the new copy is in place,
     // the old one goes when Windows starts again, as a file in use does. A

@@ -8,6 +8,7 @@
 //                        is replaced at the next start of Windows instead
 //   DropSetAsideFile     the old copy set aside is no longer needed
 //   RestoreSetAsideFile  the old copy set aside comes back under its name
+//   DeleteEvenReadOnly   deletes a file the setup wrote or set aside
 //   RestartMove          seam: how Windows is asked to move or delete a file
 //                        at its next start (tests make it fail)
 //
@@ -73,6 +74,10 @@ bool DropSetAsideFile(const std::string& DestFolder, const std::string& SetAside
 // set-aside name).
 bool RestoreSetAsideFile(const std::string& DestFolder, const std::string& SetAsideName,
                          const std::string& DestName);
+
+// Deletes the file at Path, also when it is read-only; false when Windows
+// refuses (a running program still maps it, for one).
+bool DeleteEvenReadOnly(const std::string& Path);
 
 // Asks Windows to move Existing over New (replacing it) at its next start,
 // or to delete Existing when New is empty; false when Windows refuses.
