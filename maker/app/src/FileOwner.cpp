@@ -3,21 +3,17 @@
 
 #include <rtl/Unicode.h>
 #include <vcl/KernelHandle.h>
+#include <vcl/LocalMemory.h>
 
 #include <windows.h>
 // <windows.h> first: aclapi.h needs its types.
 #include <aclapi.h>
 
-#include <memory>
 #include <vector>
 
 namespace maker {
 
 namespace {
-
-struct TLocalFree {
-    void operator()(void* memory) const noexcept { LocalFree(memory); }
-};
 
 // The token's information of `kind` (TokenUser, TokenOwner); empty when it cannot be read.
 std::vector<unsigned char> TokenFacts(HANDLE token, TOKEN_INFORMATION_CLASS kind)
@@ -46,7 +42,7 @@ bool MadeByThisUser(const std::string& path)
     if (GetSecurityInfo(file.Get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
                         &descriptor) != ERROR_SUCCESS)
         return false;
-    const std::unique_ptr<void, TLocalFree> ownDescriptor(descriptor);
+    const vcl::TLocalMemory ownDescriptor(descriptor);
     if (!owner)
         return true;
 

@@ -5,27 +5,21 @@
 #include <rtl/FileUtils.h>
 #include <rtl/Unicode.h>
 #include <vcl/KernelHandle.h>
+#include <vcl/LocalMemory.h>
 
 // <windows.h> first: these need its types.
 #include <aclapi.h>
 #include <sddl.h>
 
-#include <memory>
-
 namespace setup {
 
 namespace {
 
-struct TLocalFree {
-    void operator()(void* Memory) const noexcept { LocalFree(Memory); }
-};
-using TLocalMemory = std::unique_ptr<void, TLocalFree>;
-
-std::string SystemReason(DWORD Error) { return rtl::SystemErrorText(Error); }
+using vcl::TLocalMemory;
 
 [[noreturn]] void Fail(const std::string& Folder, const std::string& What, DWORD Error)
 {
-    throw rtl::Exception("The folder " + Folder + " " + What + ". " + SystemReason(Error));
+    throw rtl::Exception("The folder " + Folder + " " + What + ". " + rtl::SystemErrorText(Error));
 }
 
 // The folder, opened so that nobody can rename or delete it while it is held
