@@ -11,6 +11,7 @@
 #include <rtl/FileUtils.h>
 #include <rtl/StrUtils.h>
 #include <rtl/Streams.h>
+#include <rtl/StringList.h>
 #include <rtl/Unicode.h>
 #include <vcl/Application.h>
 #include <vcl/Registry.h>
@@ -202,10 +203,14 @@ void TSetupMainForm::LoadFilesInf()
     // files.inf is Windows-1252 text (the loader writes the setup's title in
     // that code page); its lines are UTF-8 from here on.
     FileContentsRead->SetLines({});
+    // Read once: the bytes are kept to tell, when the engine ends, whether
+    // the file is still the one it read (DropFilesInf).
     rtl::TMemoryStream bytes;
     bytes.LoadFromFile(FilesInfPath());
     filesInfRead_ = bytes.Vector();
-    FileContentsRead->LoadFromFile(FilesInfPath(), rtl::cpWindows1252);
+    rtl::TStringList lines;
+    lines.LoadFromStream(bytes, rtl::cpWindows1252);
+    FileContentsRead->SetLines(lines);
     const auto parsed = ParseFilesInf(FileContentsRead->Lines().Text());
     if (const auto* error = std::get_if<std::string>(&parsed))
         throw kit::IEInstall(*error);
