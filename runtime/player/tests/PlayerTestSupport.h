@@ -9,11 +9,11 @@
 
 #include <rtl/Utf8Path.h>
 
+#include <testsupport/Picture.h>
 #include <testsupport/Process.h>
 #include <testsupport/TestData.h>
 
 #include <gtest/gtest.h>
-#include <testsupport/Picture.h>
 
 #include <windows.h>
 

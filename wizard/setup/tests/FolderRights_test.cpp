@@ -225,8 +225,9 @@ TEST(SetupFolderRights, EachFolderAndItsRights)
             if (e.Trustee == "SYSTEM" || e.Trustee == "Administrators" || e.Trustee == "CREATOR OWNER")
                 continue;
             EXPECT_EQ(e.Mask & (FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER), 0u) << e;
-            if (e.Flags & kPassedOn)
+            if (e.Flags & kPassedOn) {
                 EXPECT_EQ(e.Mask & kChanges, 0u) << e;
+            }
         }
     }
 }
