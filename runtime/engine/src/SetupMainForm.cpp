@@ -14,6 +14,7 @@
 #include <rtl/StringList.h>
 #include <rtl/Unicode.h>
 #include <vcl/Application.h>
+#include <vcl/DesktopAccount.h>
 #include <vcl/Registry.h>
 #include <wizard/cmp_Rotate3DLabel.h>
 #include <wizard/cmp_TBackDrop.h>
@@ -268,20 +269,55 @@ void TSetupMainForm::Install1AfterNotifyGoodInstall(rtl::TObject*)
         WritePrivateProfileStringW(L"boot", L"SCRNSAVE.EXE", rtl::Utf8ToWide(systemDir + "\\" + SaverAlias).c_str(),
                                    L"SYSTEM.INI");
     });
+    vcl::TDesktopAccount desktop;
+    IgnoringFailure([&] { desktop = DesktopAccount(); });
+    if (desktop.Own)
+        ActivateForThisAccount(systemDir, shortPath);
+    else
+        ActivateForDesktopAccount(desktop, systemDir, shortPath);
+}
+
+void TSetupMainForm::ActivateForThisAccount(const std::string& SystemDir, const std::string& ShortPath)
+{
     // NT-family Windows takes the active screensaver from here, not from WIN.INI.
     IgnoringFailure([&] {
         vcl::TRegistry desktop;
         desktop.SetRootKey(HKEY_CURRENT_USER);
         if (desktop.OpenKey("\\Control Panel\\Desktop", true))
-            desktop.WriteString("SCRNSAVE.EXE", shortPath);
+            desktop.WriteString("SCRNSAVE.EXE", ShortPath);
     });
     // Stored, not only set for this session.
     IgnoringFailure(
         [] { SystemParametersInfoW(SPI_SETSCREENSAVEACTIVE, 1, nullptr, SPIF_UPDATEINIFILE | SPIF_SENDCHANGE); });
     IgnoringFailure([&] {
-        ShellLaunch(vcl::Application->Handle(), "open", systemDir + "\\rundll32.exe",
+        ShellLaunch(vcl::Application->Handle(), "open", SystemDir + "\\rundll32.exe",
                     DisplayPageParameters(SaverAlias));
     });
+}
+
+void TSetupMainForm::ActivateForDesktopAccount(const vcl::TDesktopAccount& Desktop, const std::string& SystemDir,
+                                               const std::string& ShortPath)
+{
+    // The user's own settings, as the Display page would store them: they
+    // hold from the user's next logon whatever else happens. A user whose
+    // settings cannot be found gets none; this process's account gets none.
+    IgnoringFailure([&] {
+        const std::optional<vcl::TDesktopSettingsKey> key = vcl::DesktopSettingsOf(Desktop);
+        if (!key)
+            return;
+        vcl::TRegistry settings;
+        settings.SetRootKey(key->Root);
+        if (!settings.OpenKey(key->Path, true))
+            return;
+        settings.WriteString("SCRNSAVE.EXE", ShortPath);
+        settings.WriteString("ScreenSaveActive", "1");
+    });
+    // On for the session the user sits at; stored in no profile from here,
+    // since this process's profile is the administrator's.
+    IgnoringFailure([] { SystemParametersInfoW(SPI_SETSCREENSAVEACTIVE, 1, nullptr, 0); });
+    // Run by the desktop's shell, as the user: the page shows the user's
+    // settings. Refused, it is not opened as this account instead.
+    IgnoringFailure([&] { DesktopShellLaunch(SystemDir + "\\rundll32.exe", DisplayPageParameters(SaverAlias)); });
 }
 
 void TSetupMainForm::DropFilesInf() noexcept

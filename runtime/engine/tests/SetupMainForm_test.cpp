@@ -1,7 +1,9 @@
 // The engine's form as the setup program builds it: its installation script,
 // what an activation reads from files.inf, and what a good install leaves in
 // the INI files and the registry. The Display page is recorded, not opened
-// (there is no desk.cpl under Wine).
+// (there is no desk.cpl under Wine). Wine has one account: a setup elevated
+// by another account's password is shown with a stand-in for the desktop's
+// account (testsupport/StandInAccount.h).
 #include <kit/cmp_TFileContainer.h>
 #include <kit/cmp_TInstallFile.h>
 #include <kit/exceptions_Tarvel.h>
@@ -20,6 +22,8 @@
 #include <wizard/dlgcmp_TCopyFile.h>
 #include <wizard/dlgcmp_TGoodInstallationDlg.h>
 
+#include <testsupport/StandInAccount.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -33,9 +37,17 @@ namespace {
 
 using namespace enginetest;
 
+using testsupport::TStandInAccount;
+
 struct TLaunch {
     std::string Verb, Program, Parameters;
     bool operator==(const TLaunch&) const = default;
+};
+
+// A request to the desktop's shell.
+struct TDesktopLaunch {
+    std::string Program, Parameters;
+    bool operator==(const TDesktopLaunch&) const = default;
 };
 
 class SetupMainForm : public testing::Test {
@@ -49,6 +61,12 @@ protected:
         form_->ShellLaunch = [this](HWND, const std::string& Verb, const std::string& Program,
                                     const std::string& Parameters) {
             launches_.push_back({Verb, Program, Parameters});
+        };
+        // The desktop's account is the real lookup's unless a test says
+        // otherwise; the desktop's shell is never really asked.
+        form_->DesktopShellLaunch = [this](const std::string& Program, const std::string& Parameters) {
+            desktopLaunches_.push_back({Program, Parameters});
+            return desktopShellTakes_;
         };
         ClearBootScreenSaver();
         SetDesktopValue(L"SCRNSAVE.EXE", nullptr);
@@ -77,6 +95,8 @@ protected:
     wizard::TDialogUnits units_{{wizard::FrameworkUnits(), wizard::PageUnits()}};
     std::unique_ptr<engine::TSetupMainForm> form_;
     std::vector<TLaunch> launches_;
+    std::vector<TDesktopLaunch> desktopLaunches_;
+    bool desktopShellTakes_ = true;
     std::string title_ = "Ocean Screen Saver";
 };
 
@@ -226,6 +246,89 @@ TEST_F(SetupMainForm, GoodInstallActivatesTheInstalledSaverByItsRealShortName)
     EXPECT_TRUE(active);
     EXPECT_EQ(launches_, (std::vector<TLaunch>{
                              {"open", SystemDir() + "\\rundll32.exe", "desk.cpl,InstallScreenSaver " + shortName}}));
+    EXPECT_TRUE(desktopLaunches_.empty()) << "the setup's own account sits at the desktop";
+}
+
+// A standard user typed an administrator's password: the setup runs as the
+// administrator on the user's desktop. The user gets the screensaver in the
+// user's own settings and the Display page from the desktop's shell; the
+// administrator's settings stay as they were.
+TEST_F(SetupMainForm, AnotherAccountsDesktopGetsTheSaverInItsOwnSettingsAndThePageFromItsShell)
+{
+    const TStandInAccount user;
+    form_->DesktopAccount = [] { return vcl::TDesktopAccount{false, TStandInAccount::Sid}; };
+    WriteFilesInf("Ocean Screen Saver");
+    form_->FormActivate(form_.get());
+    WriteWhole(Installed(), "screensaver");
+    const std::string shortPath = ShortPathOf(Installed());
+    const std::string shortName = shortPath.substr(shortPath.rfind('\\') + 1);
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETSCREENSAVEACTIVE, 0, nullptr, 0));
+
+    form_->Install1AfterNotifyGoodInstall(form_->Install1);
+
+    EXPECT_EQ(TStandInAccount::DesktopValue(L"SCRNSAVE.EXE"), shortPath);
+    EXPECT_EQ(TStandInAccount::DesktopValue(L"ScreenSaveActive"), "1");
+    EXPECT_EQ(desktopLaunches_, (std::vector<TDesktopLaunch>{
+                                    {SystemDir() + "\\rundll32.exe", "desk.cpl,InstallScreenSaver " + shortName}}));
+    EXPECT_TRUE(launches_.empty()) << "the page was opened as the setup's own account";
+    EXPECT_EQ(DesktopValue(L"SCRNSAVE.EXE"), std::nullopt) << "stored for the setup's own account";
+    EXPECT_EQ(DesktopValue(L"ScreenSaveActive"), "0") << "stored for the setup's own account";
+    BOOL active = FALSE;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETSCREENSAVEACTIVE, 0, &active, 0));
+    EXPECT_TRUE(active) << "not switched on for the session";
+    // The machine's INI files are the same whoever sits at the desktop.
+    EXPECT_EQ(BootScreenSaver(), "Ocean Screen Saver.scr");
+    EXPECT_EQ(BootScreenSaver(L"SYSTEM.INI"), SystemDir() + "\\" + shortName);
+}
+
+// The desktop's shell cannot start the page: it is not opened as the
+// administrator instead (it would show the administrator's settings); the
+// user's stored settings stand.
+TEST_F(SetupMainForm, WhenTheDesktopsShellRefusesNoPageIsOpenedAsThisAccount)
+{
+    const TStandInAccount user;
+    form_->DesktopAccount = [] { return vcl::TDesktopAccount{false, TStandInAccount::Sid}; };
+    desktopShellTakes_ = false;
+    WriteFilesInf("Sky");
+    form_->FormActivate(form_.get());
+
+    form_->Install1AfterNotifyGoodInstall(form_->Install1);
+
+    EXPECT_EQ(desktopLaunches_.size(), 1u);
+    EXPECT_TRUE(launches_.empty()) << "the page was opened as the setup's own account";
+    EXPECT_EQ(TStandInAccount::DesktopValue(L"SCRNSAVE.EXE"), SystemDir() + "\\Sky.scr");
+    EXPECT_EQ(TStandInAccount::DesktopValue(L"ScreenSaveActive"), "1");
+    EXPECT_EQ(DesktopValue(L"SCRNSAVE.EXE"), std::nullopt);
+}
+
+// Another account whose settings cannot be reached gets none written, and
+// the setup's own account none in its place; the desktop's shell is still
+// asked for the page, which sets the screensaver as that user.
+TEST_F(SetupMainForm, AnotherAccountWhoseSettingsCannotBeReachedStillGetsThePageAndThisAccountNothing)
+{
+    const struct {
+        const char* Sid;
+        const char* Why;
+    } cases[] = {{"", "the desktop's account could not be read"},
+                 {TStandInAccount::Sid, "its settings are not loaded"}};
+    WriteFilesInf("Sky");
+    form_->FormActivate(form_.get());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Why);
+        const TStandInAccount notLoaded(false);
+        desktopLaunches_.clear();
+        launches_.clear();
+        form_->DesktopAccount = [&] { return vcl::TDesktopAccount{false, c.Sid}; };
+
+        form_->Install1AfterNotifyGoodInstall(form_->Install1);
+
+        EXPECT_FALSE(TStandInAccount::Present()) << "settings made up under HKEY_USERS";
+        EXPECT_EQ(DesktopValue(L"SCRNSAVE.EXE"), std::nullopt);
+        EXPECT_EQ(DesktopValue(L"ScreenSaveActive"), "0");
+        EXPECT_TRUE(launches_.empty());
+        EXPECT_EQ(desktopLaunches_, (std::vector<TDesktopLaunch>{
+                                        {SystemDir() + "\\rundll32.exe", "desk.cpl,InstallScreenSaver Sky.scr"}}));
+    }
 }
 
 TEST_F(SetupMainForm, WithoutTheInstalledFileTheComputedAliasIsUsed)

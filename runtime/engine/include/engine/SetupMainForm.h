@@ -9,6 +9,8 @@
 // and runs the installation at the form's first activation.
 #pragma once
 
+#include <vcl/DesktopAccount.h>
+#include <vcl/DesktopShellLaunch.h>
 #include <vcl/Forms.h>
 #include <vcl/ShellLaunch.h>
 #include <vcl/StdCtrls.h>
@@ -66,8 +68,14 @@ public:
     // is installed.
     std::string SaverAlias;
 
-    // How the Display page is opened; the shell unless replaced.
+    // How the Display page is opened for this process's own account; the
+    // shell unless replaced.
     vcl::TShellLaunch ShellLaunch = vcl::ShellExecuteLaunch;
+    // Whose desktop the setup runs on; the shell's account unless replaced.
+    vcl::TDesktopAccountLookup DesktopAccount = vcl::LookUpDesktopAccount;
+    // How the Display page is opened for the desktop's account when that is
+    // another one; the desktop's own shell unless replaced.
+    vcl::TDesktopShellLaunch DesktopShellLaunch = vcl::LaunchThroughDesktopShell;
 
     // The first activation reads files.inf before the installation starts;
     // later ones read it again and set the same values. An error while
@@ -78,7 +86,18 @@ public:
     void FormClose(rtl::TObject* Sender, vcl::TCloseAction& Action);
     void FormCloseQuery(rtl::TObject* Sender, bool& CanClose);
     // After the good-install page: makes the installed screensaver the
-    // active one and opens the Display page on it. Failures are ignored.
+    // active one of the user at the desktop and opens the Display page on it
+    // for that user. Failures are ignored.
+    //
+    // That user is this process's account, unless an administrator's
+    // password elevated the setup for a standard user: the setup then runs as
+    // the administrator on the standard user's desktop. For that user the
+    // settings are written into the user's own registry settings, the
+    // screensaver is switched on for the session, and the desktop's own shell
+    // opens the Display page, as that user. When the shell cannot, no page
+    // is opened (as the administrator it would show the administrator's
+    // settings); the stored settings stand. Nothing is stored for the
+    // administrator.
     void Install1AfterNotifyGoodInstall(rtl::TObject* Sender);
 
     // "<system folder>\files.inf".
@@ -105,6 +124,12 @@ private:
     // file system has one of at most 12 characters, else the computed alias)
     // and the short form of its full path (the long one when there is none).
     void AskInstalledShortName(const std::string& Installed, std::string& ShortPath);
+    // The active screensaver, stored and switched on, and the Display page,
+    // for this process's own account.
+    void ActivateForThisAccount(const std::string& SystemDir, const std::string& ShortPath);
+    // The same for the desktop's account when that is another one.
+    void ActivateForDesktopAccount(const vcl::TDesktopAccount& Desktop, const std::string& SystemDir,
+                                   const std::string& ShortPath);
 
     bool startFailed_ = false;
     // The bytes of files.inf as last read; nothing before the first read.
