@@ -111,7 +111,7 @@ std::optional<RecordedKey> ReadProductKey(const std::string& productName)
     return key;
 }
 
-MachineFacts GatherFacts(const std::string& productName, const RecordedKey& key)
+MachineFacts GatherFacts(const std::string& productName, const RecordedKey& key, const vcl::TDesktopAccount& desktop)
 {
     MachineFacts facts;
     facts.OwnPath = OwnProgramPath();
@@ -141,9 +141,12 @@ MachineFacts GatherFacts(const std::string& productName, const RecordedKey& key)
 
     facts.WinIniSaver = vcl::ReadIniEntry("", "boot", kSaverValue, "");
     facts.SystemIniSaver = vcl::ReadIniEntry("system.ini", "boot", kSaverValue, "");
-    vcl::TRegistry user(KEY_READ);
-    if (user.OpenKeyReadOnly(kDesktopKey))
-        facts.DesktopSaver = ReadText(user, kSaverValue);
+    if (const auto settings = vcl::DesktopSettingsOf(desktop)) {
+        vcl::TRegistry user(KEY_READ);
+        user.SetRootKey(settings->Root);
+        if (user.OpenKeyReadOnly(settings->Path))
+            facts.DesktopSaver = ReadText(user, kSaverValue);
+    }
 
     facts.SetupList = SetupListIn(facts.SystemDir);
 

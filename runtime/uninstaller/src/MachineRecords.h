@@ -6,6 +6,8 @@
 
 #include "uninstaller/RemovalPlan.h"
 
+#include <vcl/DesktopAccount.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,8 +17,7 @@ namespace uninstaller {
 // Under HKEY_LOCAL_MACHINE.
 inline constexpr const char* kUninstallRoot = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 inline constexpr const char* kSharedDllsKey = "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
-// Under HKEY_CURRENT_USER.
-inline constexpr const char* kDesktopKey = "\\Control Panel\\Desktop";
+// A value of the desktop's account's "Control Panel\Desktop" (vcl::DesktopSettingsOf).
 inline constexpr const char* kSaverValue = "SCRNSAVE.EXE";
 
 std::string ProductKeyPath(const std::string& productName);
@@ -27,6 +28,8 @@ std::vector<std::string> InstalledProducts();
 // The product's key, or nothing when there is no key of that name.
 std::optional<RecordedKey> ReadProductKey(const std::string& productName);
 
-MachineFacts GatherFacts(const std::string& productName, const RecordedKey& key);
+// The screensaver settings are the desktop's account's: the user who started
+// the uninstaller, also when an administrator's password elevated it.
+MachineFacts GatherFacts(const std::string& productName, const RecordedKey& key, const vcl::TDesktopAccount& desktop);
 
 }  // namespace uninstaller

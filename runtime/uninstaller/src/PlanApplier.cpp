@@ -115,17 +115,21 @@ std::string FolderPlannedToGo(const std::vector<Action>& plan, const std::string
     return {};
 }
 
-void ClearDesktopSaver()
+void ClearDesktopSaver(const vcl::TDesktopAccount& desktop)
 {
+    const auto settings = vcl::DesktopSettingsOf(desktop);
+    if (!settings)
+        return;
     vcl::TRegistry user;
-    if (user.OpenKey(kDesktopKey, false))
+    user.SetRootKey(settings->Root);
+    if (user.OpenKey(settings->Path, false))
         user.DeleteValue(kSaverValue);
 }
 
 }  // namespace
 
 std::vector<std::string> ApplyPlan(const std::vector<Action>& plan, const std::string& productName,
-                                   TOwnFileRemoval& ownFile)
+                                   TOwnFileRemoval& ownFile, const vcl::TDesktopAccount& desktop)
 {
     std::vector<std::string> notRemoved;
     for (const Action& action : plan) {
@@ -161,7 +165,7 @@ std::vector<std::string> ApplyPlan(const std::vector<Action>& plan, const std::s
                 vcl::TIniFile("system.ini").DeleteKey("boot", kSaverValue);
                 break;
             case ActionKind::ClearDesktopSaver:
-                ClearDesktopSaver();
+                ClearDesktopSaver(desktop);
                 break;
             case ActionKind::DeleteOwnFileAfterExit:
                 if (std::string reason = ownFile.Arrange(action.Path, FolderPlannedToGo(plan, action.Path));

@@ -50,7 +50,8 @@ int Remove(const Arguments& args)
                             vcl::mtError, vcl::mbOK);
         return kRefused;
     }
-    const MachineFacts facts = GatherFacts(args.ProductName, *key);
+    const vcl::TDesktopAccount desktop = vcl::LookUpDesktopAccount();
+    const MachineFacts facts = GatherFacts(args.ProductName, *key, desktop);
     if (!NamesThisUninstaller(*key, facts)) {
         if (!args.Quiet)
             vcl::MessageDlg("\"" + args.ProductName + "\" is removed by another program: " + key->UninstallString,
@@ -64,7 +65,7 @@ int Remove(const Arguments& args)
 
     const std::vector<Action> plan = PlanRemoval(*key, facts);
     TOwnFileRemoval ownFile;
-    const std::vector<std::string> notRemoved = ApplyPlan(plan, args.ProductName, ownFile);
+    const std::vector<std::string> notRemoved = ApplyPlan(plan, args.ProductName, ownFile, desktop);
     if (!args.Quiet) {
         if (notRemoved.empty()) {
             vcl::MessageDlg("\"" + args.ProductName + "\" was removed from this computer.", vcl::mtInformation,
