@@ -1,6 +1,6 @@
 #include "vcl/DesktopAccount.h"
 
-#include "rtl/Unicode.h"
+#include "vcl/DllSearch.h"
 #include "vcl/KernelHandle.h"
 #include "vcl/LocalMemory.h"
 #include "vcl/Registry.h"
@@ -8,86 +8,72 @@
 #include <sddl.h>
 #include <wtsapi32.h>
 
-#include <algorithm>
 #include <memory>
-#include <vector>
+#include <type_traits>
 
 namespace vcl {
 
 namespace {
 
+// A SID as text ("S-1-5-..."); empty when there is none.
 std::string SidText(PSID Sid)
 {
-    wchar_t* text = nullptr;
-    if (!Sid || !IsValidSid(Sid) || !ConvertSidToStringSidW(Sid, &text))
+    char* text = nullptr;
+    if (!Sid || !IsValidSid(Sid) || !ConvertSidToStringSidA(Sid, &text))
         return {};
     const TLocalMemory owner(text);
-    return rtl::WideToUtf8(text);
+    return text;
 }
 
-// The user of the token as text; empty when it cannot be read.
-std::string TokenUserSid(HANDLE Token)
-{
-    DWORD size = 0;
-    GetTokenInformation(Token, TokenUser, nullptr, 0, &size);
-    if (size == 0)
-        return {};
-    std::vector<unsigned char> facts(size);
-    if (!GetTokenInformation(Token, TokenUser, facts.data(), size, &size))
-        return {};
-    return SidText(reinterpret_cast<const TOKEN_USER*>(facts.data())->User.Sid);
-}
-
+// The user of the process's token as text; empty when it cannot be read.
 std::string ProcessTokenSid(HANDLE Process)
 {
     HANDLE token = nullptr;
     if (!OpenProcessToken(Process, TOKEN_QUERY, &token))
         return {};
     const TKernelHandle owner(token);
-    return TokenUserSid(token);
+    union {
+        TOKEN_USER User;
+        unsigned char Bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+    } facts;
+    DWORD size = 0;
+    return GetTokenInformation(token, TokenUser, &facts, sizeof facts, &size) ? SidText(facts.User.User.Sid)
+                                                                              : std::string();
 }
 
-struct TWtsFree {
-    void operator()(void* Memory) const noexcept { WTSFreeMemory(Memory); }
+struct TFreeLibrary {
+    void operator()(HMODULE Library) const noexcept { FreeLibrary(Library); }
 };
-
-// Only "S-", digits and dashes: the text names a registry key.
-bool PlainSid(const std::string& Sid)
-{
-    return Sid.size() > 2 && Sid.compare(0, 2, "S-") == 0 &&
-           std::all_of(Sid.begin() + 2, Sid.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-'; });
-}
 
 }  // namespace
 
-std::string SessionListAccountSid(DWORD ProcessId) noexcept
+std::string SessionListAccountSid(DWORD ProcessId)
 {
-    try {
-        WTS_PROCESS_INFOW* list = nullptr;
-        DWORD count = 0;
-        if (!WTSEnumerateProcessesW(WTS_CURRENT_SERVER_HANDLE, 0, 1, &list, &count))
-            return {};
-        const std::unique_ptr<void, TWtsFree> owner(list);
-        for (DWORD i = 0; i < count; ++i)
-            if (list[i].ProcessId == ProcessId)
-                return SidText(list[i].pUserSid);
-    } catch (...) {
-        // No memory for the text: unknown.
-    }
+    // The session's list comes from a library that is not a known DLL: it is
+    // taken from the system folder by its full path, and only when needed.
+    const std::unique_ptr<std::remove_pointer_t<HMODULE>, TFreeLibrary> library(LoadSystemLibrary(L"wtsapi32.dll"));
+    if (!library)
+        return {};
+    const auto enumerate = reinterpret_cast<decltype(&WTSEnumerateProcessesW)>(
+        reinterpret_cast<void*>(GetProcAddress(library.get(), "WTSEnumerateProcessesW")));
+    const auto release = reinterpret_cast<decltype(&WTSFreeMemory)>(
+        reinterpret_cast<void*>(GetProcAddress(library.get(), "WTSFreeMemory")));
+    WTS_PROCESS_INFOW* list = nullptr;
+    DWORD count = 0;
+    if (!enumerate || !release || !enumerate(WTS_CURRENT_SERVER_HANDLE, 0, 1, &list, &count))
+        return {};
+    const std::unique_ptr<WTS_PROCESS_INFOW, decltype(release)> owner(list, release);
+    for (DWORD i = 0; i < count; ++i)
+        if (list[i].ProcessId == ProcessId)
+            return SidText(list[i].pUserSid);
     return {};
 }
 
-std::string ProcessAccountSid(DWORD ProcessId) noexcept
+std::string ProcessAccountSid(DWORD ProcessId)
 {
-    try {
-        const TKernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, ProcessId));
-        if (process)
-            if (std::string sid = ProcessTokenSid(process.Get()); !sid.empty())
-                return sid;
-    } catch (...) {
-        // Out of memory: the session's list may still tell.
-    }
-    return SessionListAccountSid(ProcessId);
+    const TKernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, ProcessId));
+    std::string sid = process ? ProcessTokenSid(process.Get()) : std::string();
+    return sid.empty() ? SessionListAccountSid(ProcessId) : sid;
 }
 
 TDesktopAccount LookUpDesktopAccount() noexcept
@@ -95,16 +81,15 @@ TDesktopAccount LookUpDesktopAccount() noexcept
     try {
         const HWND shell = GetShellWindow();
         DWORD shellProcess = 0;
-        if (!shell || !GetWindowThreadProcessId(shell, &shellProcess) || shellProcess == 0)
+        if (!shell || !GetWindowThreadProcessId(shell, &shellProcess) || shellProcess == GetCurrentProcessId())
             return {};
         const std::string own = ProcessTokenSid(GetCurrentProcess());
-        if (own.empty())
-            return {};
-        std::string desktop = shellProcess == GetCurrentProcessId() ? own : ProcessAccountSid(shellProcess);
-        if (desktop == own)
+        std::string desktop = ProcessAccountSid(shellProcess);
+        if (own.empty() || desktop == own)
             return {};
         return {false, std::move(desktop)};
     } catch (...) {
+        // No memory for a text: as when there is no shell to ask.
         return {};
     }
 }
@@ -114,13 +99,15 @@ std::optional<TDesktopSettingsKey> DesktopSettingsOf(const TDesktopAccount& Acco
     static constexpr const char* kDesktopKey = "\\Control Panel\\Desktop";
     if (Account.Own)
         return TDesktopSettingsKey{HKEY_CURRENT_USER, kDesktopKey};
-    if (!PlainSid(Account.Sid))
+    // Only "S-", digits and dashes: the text names a registry key.
+    const std::string hive = "\\" + Account.Sid;
+    if (hive.size() < 4 || hive.compare(1, 2, "S-") != 0 || hive.find_first_not_of("0123456789-", 3) != hive.npos)
         return std::nullopt;
     TRegistry users(KEY_READ);
     users.SetRootKey(HKEY_USERS);
-    if (!users.KeyExists("\\" + Account.Sid))
+    if (!users.KeyExists(hive))
         return std::nullopt;
-    return TDesktopSettingsKey{HKEY_USERS, "\\" + Account.Sid + kDesktopKey};
+    return TDesktopSettingsKey{HKEY_USERS, hive + kDesktopKey};
 }
 
 }  // namespace vcl

@@ -41,8 +41,8 @@ TDesktopAccount LookUpDesktopAccount() noexcept;
 // open it, else from the session's process list (an administrator may not
 // open another account's processes, but may read the list). Empty when
 // neither tells.
-std::string ProcessAccountSid(DWORD ProcessId) noexcept;
-std::string SessionListAccountSid(DWORD ProcessId) noexcept;
+std::string ProcessAccountSid(DWORD ProcessId);
+std::string SessionListAccountSid(DWORD ProcessId);
 
 struct TDesktopSettingsKey {
     HKEY Root = nullptr;
