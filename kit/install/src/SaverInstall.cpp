@@ -1,10 +1,15 @@
 // The maker's and the setup engine's install driver.
 #include "kit/cmp_TSaverInstall.h"
 
+#include "kit/KitState.h"
 #include "kit/TranslateText.h"
+#include "kit/archive/TrvlCompress.h"
 #include "kit/exceptions_Tarvel.h"
+#include "rtl/ScopeExit.h"
 #include "vcl/Application.h"
 #include "vcl/MessageDialog.h"
+
+#include <utility>
 
 namespace kit {
 
@@ -25,6 +30,16 @@ void TSaverInstall::BuildSetup(const std::string& SetupProgram, const std::strin
                                bool StandAlone)
 {
     title_ = Title;
+    // Every archive of the build is packed by the kit's one compressor.
+    TRecordedFolder before;
+    if (ArchiveCompressor) {
+        before = ArchiveCompressor->RecordedFolder();
+        ArchiveCompressor->SetRecordedFolder(recordedFolder_);
+    }
+    rtl::ScopeExit restore([&before]() noexcept {
+        if (ArchiveCompressor)
+            ArchiveCompressor->SetRecordedFolder(std::move(before));
+    });
     TCustomInstall::BuildSetup(SetupProgram, BuildDir, StandAlone);
 }
 

@@ -477,6 +477,43 @@ TEST(KitSaverBuild, FailedBuildLeavesTheCallersLoaderAsItWas)
     EXPECT_EQ(exe, Bytes(ownLoader.begin(), ownLoader.end()));
 }
 
+// The files the build reads from one folder are named in its archives as
+// lying in the folder the variant records: the install files and a presetup
+// file of that folder, while the setup program of another folder keeps its
+// own path. The kit's compressor records as before once the build is over,
+// also when it fails.
+TEST(KitSaverBuild, FilesOfTheRecordedFolderAreNamedAsLyingInTheOtherFolder)
+{
+    TBuildFixture<kit::TSaverInstall> fixture;
+    fixture.scratch.Write("build\\setup.exe", "MZ" + Noise(1500, 3));
+    rtl::TStringList presetup;
+    presetup.Add(fixture.scratch.Write("src\\notes.txt", "Notes"));
+    fixture.driver->SetPresetupFiles(presetup);
+    const std::string source = rtl::ExtractFileDir(fixture.readme);
+    fixture.driver->SetRecordedFolder({source, "C:\\Lumora\\Work\\"});
+
+    fixture.driver->BuildSetup(fixture.program, fixture.build, "Waves", true);
+
+    auto sourcePaths = [](const std::string& Archive) {
+        kit::TTrvlCompress reader(nullptr);
+        reader.SetCompressedFile(Archive);
+        std::vector<std::string> paths;
+        for (int i = 0; i < reader.Count(); ++i)
+            paths.push_back(reader.GetStats(i).EntryName);
+        return paths;
+    };
+    EXPECT_EQ(sourcePaths(fixture.Built("setup.1")),
+              (std::vector<std::string>{fixture.program, "C:\\Lumora\\Work\\notes.txt"}));
+    EXPECT_EQ(sourcePaths(fixture.Built("files.1")),
+              (std::vector<std::string>{"C:\\Lumora\\Work\\readme.txt", "C:\\Lumora\\Work\\data.bin"}));
+    EXPECT_EQ(kit::ArchiveCompressor->RecordedFolder().Folder, "");
+
+    std::filesystem::remove(rtl::Utf8Path(fixture.data));
+    EXPECT_ANY_THROW(fixture.driver->BuildSetup(fixture.program, fixture.build, "Waves", true));
+    EXPECT_EQ(kit::ArchiveCompressor->RecordedFolder().Folder, "");
+    EXPECT_EQ(fixture.driver->RecordedFolder().Folder, source);
+}
+
 // A scripted small disk: every file created in Folder holds at most Capacity
 // bytes (a longer write is short), as each floppy of a set would.
 class TSmallDisks : public kit::TCompressHost {

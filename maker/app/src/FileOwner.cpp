@@ -1,6 +1,8 @@
 // The owner of a file or folder compared with the running user.
 #include <maker/FileOwner.h>
 
+#include <rtl/Exception.h>
+#include <rtl/FileUtils.h>
 #include <rtl/Unicode.h>
 #include <vcl/KernelHandle.h>
 #include <vcl/LocalMemory.h>
@@ -8,6 +10,7 @@
 #include <windows.h>
 // <windows.h> first: aclapi.h needs its types.
 #include <aclapi.h>
+#include <sddl.h>
 
 #include <vector>
 
@@ -54,6 +57,20 @@ bool MadeByThisUser(const std::string& path)
     const std::vector<unsigned char> newOwner = TokenFacts(token, TokenOwner);
     return (!user.empty() && EqualSid(owner, reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid)) ||
            (!newOwner.empty() && EqualSid(owner, reinterpret_cast<const TOKEN_OWNER*>(newOwner.data())->Owner));
+}
+
+std::string UserSidText()
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        throw rtl::Exception("The user of this program cannot be told. " + rtl::SystemErrorText(GetLastError()));
+    const vcl::TKernelHandle ownToken(token);
+    const std::vector<unsigned char> user = TokenFacts(token, TokenUser);
+    wchar_t* text = nullptr;
+    if (user.empty() || !ConvertSidToStringSidW(reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid, &text))
+        throw rtl::Exception("The user of this program cannot be told. " + rtl::SystemErrorText(GetLastError()));
+    const vcl::TLocalMemory ownText(text);
+    return rtl::WideToUtf8(text);
 }
 
 }  // namespace maker

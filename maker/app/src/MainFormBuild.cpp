@@ -1,5 +1,6 @@
 // TMainForm: the window and its controls, built in form order.
 #include <maker/MainForm.h>
+#include <maker/SaverNames.h>
 #include <maker/SubForm.h>
 
 #include <kit/cmp_TPathSpecifier.h>
@@ -399,8 +400,9 @@ void TMainForm::BuildInstallComponents()
     UninstallEXE = new kit::TUninstallEXE(this);
     place(UninstallEXE, "UninstallEXE", 2, 5);
     // Until Create names them for the saver it builds, the three files are
-    // those of the saver "SaverName": the files a -b build packs.
-    PrepareInstallFiles("SaverName");
+    // those of the saver "SaverName" in the user's own build folder: the
+    // files a -b build packs.
+    PrepareInstallFiles("SaverName", UserBuildFolder(UserSidText()));
 }
 
 }  // namespace maker

@@ -1,9 +1,11 @@
-// TMainForm: the steps of Create in the build folder, the copy of the built
-// setup to the result file, the trailer check and the result folder shown.
+// TMainForm: the steps of Create in the user's build folder, the copy of the
+// built setup to the result file, the trailer check and the result folder
+// shown.
 #include <maker/FileMessages.h>
 #include <maker/MainForm.h>
 #include <maker/MakerResources.h>
 #include <maker/SaverNames.h>
+#include <maker/UserBuildFolder.h>
 
 #include "SaverBuild.h"
 
@@ -20,14 +22,13 @@
 #include <windows.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace maker {
 
 namespace {
-
-std::string InWorkFolder(std::string_view name) { return std::string(kWorkFolder) + std::string(name); }
 
 // Creates (or replaces) `path` with the program packed in the resource `resource`.
 void WriteProgram(std::string_view resource, const std::string& path)
@@ -39,66 +40,64 @@ void WriteProgram(std::string_view resource, const std::string& path)
 
 }  // namespace
 
-void TMainForm::PrepareInstallFiles(std::string_view saverName)
+void TMainForm::PrepareInstallFiles(std::string_view saverName, const std::string& folder)
 {
     const std::string scr = std::string(saverName) + ".scr";
     const std::string smf = std::string(saverName) + ".smf";
     InstallFile->SetFileName(scr);
     InstallFile->SetDestName(scr);
-    InstallFile->SetIncludeFromDir(kWorkFolder);
+    InstallFile->SetIncludeFromDir(folder);
     InstallFile3->SetFileName(smf);
     InstallFile3->SetDestName(smf);
-    InstallFile3->SetIncludeFromDir(kWorkFolder);
+    InstallFile3->SetIncludeFromDir(folder);
     UninstallEXE->SetFileName("\\uninstall.exe");
     UninstallEXE->SetDestName("\\uninstall.exe");
-    UninstallEXE->SetIncludeFromDir(kWorkFolder);
+    UninstallEXE->SetIncludeFromDir(folder);
+    // The setup's loader names the packed files as lying in the shared build
+    // folder, and the setup engine looks for them there.
+    lumInstall->SetRecordedFolder({folder, std::string(kWorkFolder)});
 }
 
-void TMainForm::RemoveStaleBuildFiles(std::string_view saverName)
+bool TMainForm::RemoveStaleBuildFiles(const std::string& folder, std::string_view saverName)
 {
     for (const std::string& name : BuildOutputNames(saverName)) {
-        const std::string path = InWorkFolder(name);
-        if (!rtl::FileExists(path) || DeleteFileW(rtl::Utf8ToWide(path).c_str()))
-            continue;
-        const DWORD error = GetLastError();
-        if (error != ERROR_FILE_NOT_FOUND)
-            throw rtl::EFCreateError("Cannot create file \"%s\". %s", {path, rtl::SystemErrorText(error)});
+        const std::string path = folder + name;
+        if (rtl::FileExists(path) && !DeleteFileW(rtl::Utf8ToWide(path).c_str()) &&
+            GetLastError() != ERROR_FILE_NOT_FOUND)
+            return false;
     }
+    return true;
 }
 
-void TMainForm::ExtractBuildPrograms(std::string_view saverName)
+TUserBuildFolder TMainForm::OpenBuildFolder(std::string_view saverName)
 {
-    WriteProgram("PROGRAM1", InWorkFolder(std::string(saverName) + ".scr"));
-    WriteProgram("PROGRAM2", InWorkFolder("Setup.exe"));
-    WriteProgram("PROGRAM3", InWorkFolder("Instavo.exe"));
-    WriteProgram("PROGRAM5", InWorkFolder("UnInstall.exe"));
+    const std::string userSid = UserSidText();
+    if (std::optional<TUserBuildFolder> own = TUserBuildFolder::OpenOwn(userSid, BuildFolderSystem))
+        if (RemoveStaleBuildFiles(own->Path(), saverName))
+            return std::move(*own);
+    // Another user's folder of that name, a file or a link, or a file of an
+    // earlier Create that stays (still open somewhere): a fresh folder.
+    return TUserBuildFolder::MakeFresh(userSid, BuildFolderSystem);
 }
 
-void TMainForm::WriteMediaFile(std::string_view saverName, const project::ProjectData& project)
+void TMainForm::ExtractBuildPrograms(std::string_view saverName, const std::string& folder)
 {
-    media::WriteMediaFile(InWorkFolder(std::string(saverName) + ".smf"), media::FillMediaSettings(project, saverName),
+    WriteProgram("PROGRAM1", folder + std::string(saverName) + ".scr");
+    WriteProgram("PROGRAM2", folder + "Setup.exe");
+    WriteProgram("PROGRAM3", folder + "Instavo.exe");
+    WriteProgram("PROGRAM5", folder + "UnInstall.exe");
+}
+
+void TMainForm::WriteMediaFile(std::string_view saverName, const project::ProjectData& project,
+                               const std::string& folder)
+{
+    media::WriteMediaFile(folder + std::string(saverName) + ".smf", media::FillMediaSettings(project, saverName),
                           project.pictures, project.soundPath);
 }
 
-void TMainForm::BuildSaverSetup(std::string_view trimmedTitle)
+void TMainForm::BuildSaverSetup(std::string_view trimmedTitle, const std::string& folder)
 {
-    lumInstall->BuildSetup(InWorkFolder("INSTAVO.EXE"), std::string(kWorkFolder), std::string(trimmedTitle), true);
-}
-
-void TMainForm::CheckBuildFilesAreOwn(std::string_view saverName)
-{
-    // What the setup holds comes from these: the programs and the media file
-    // this Create wrote, the archives the build made of them, and the loader
-    // they were appended to.
-    const std::string s(saverName);
-    for (const std::string& name : {s + ".scr", s + ".smf", std::string("Setup.exe"), std::string("Instavo.exe"),
-                                   std::string("UnInstall.exe"), std::string("setup.1"), std::string("files.1")}) {
-        const std::string path = InWorkFolder(name);
-        if (!IsUsersOwn(path))
-            throw rtl::EFCreateError("The file " + path +
-                                     " of the build is missing or belongs to another user of this computer, who could "
-                                     "have changed what the screen saver's setup holds, so the setup was not kept.");
-    }
+    lumInstall->BuildSetup(folder + "INSTAVO.EXE", folder, std::string(trimmedTitle), true);
 }
 
 std::vector<std::string> TMainForm::ListWorkFolder(std::string_view folder)

@@ -6,10 +6,10 @@
 // then the outcome. The title and the settings are taken once, and the
 // wizard's inputs stay off while the build lets messages through.
 //
-// Every user of the computer may add files to the build folder: the build
-// removes what it finds there under the names it writes, so that it makes
-// each of its files anew, and keeps a setup only when every file it was made
-// of is this user's own.
+// Each user builds in a folder of the user's own below the shared build
+// folder, which nobody else can change (UserBuildFolder.h): the build
+// removes what an earlier Create left there under the names it writes, so
+// that it makes each of its files anew.
 #include <maker/FileMessages.h>
 #include <maker/MainForm.h>
 #include <maker/SaverNames.h>
@@ -119,8 +119,10 @@ void TMainForm::bSaverCreateClick(rtl::TObject*)
     const std::string title = project.title;
     const std::string trimmedTitle = TrimSaverTitle(title);
     const std::string saverName = FullSaverTitle(title);
-    // What the build folder holds before: the user's own files there stay.
-    const std::vector<std::string> before = ListWorkFolder(kWorkFolder);
+    // The folder of this Create, and what it held before: the user's own
+    // files there stay.
+    std::optional<TUserBuildFolder> buildFolder;
+    std::optional<std::vector<std::string>> before;
     creating_ = true;
     SetCreateInputsEnabled(false);
     // After the report, whatever it met.
@@ -142,18 +144,19 @@ void TMainForm::bSaverCreateClick(rtl::TObject*)
         // Made again when it went missing since start-up: an error about a
         // file the maker names for itself would tell the user nothing.
         MakeWorkFolder();
-        RemoveStaleBuildFiles(saverName);
-        PrepareInstallFiles(saverName);
+        buildFolder = OpenBuildFolder(saverName);
+        const std::string& folder = buildFolder->Path();
+        before = ListWorkFolder(folder);
+        PrepareInstallFiles(saverName, folder);
         CreateProgressBar->SetPosition(10);
         SetBusyCursor(1);
-        ExtractBuildPrograms(saverName);
+        ExtractBuildPrograms(saverName, folder);
         CreateProgressBar->SetPosition(30);
         SetBusyCursor(1);
-        WriteMediaFile(saverName, project);
+        WriteMediaFile(saverName, project, folder);
         CreateProgressBar->SetPosition(50);
         SetBusyCursor(1);
-        BuildSaverSetup(trimmedTitle);
-        CheckBuildFilesAreOwn(saverName);
+        BuildSaverSetup(trimmedTitle, folder);
         CreateProgressBar->SetPosition(100);
         built = true;
     } catch (...) {
@@ -166,14 +169,18 @@ void TMainForm::bSaverCreateClick(rtl::TObject*)
     bool created = false;
     const std::string resultFile = ResultFileOf(project.resultPath);
     try {
-        // The build folder is emptied of this Create's files whatever the copy does.
+        // The build folder is emptied of this Create's files whatever the
+        // copy does; a folder of a fresh name then goes.
         rtl::ScopeExit clear([&]() noexcept {
             try {
-                ClearWorkFolder(kWorkFolder, FilesCreateWrote(saverName, before, ListWorkFolder(kWorkFolder)));
+                if (buildFolder && before)
+                    ClearWorkFolder(buildFolder->Path(),
+                                    FilesCreateWrote(saverName, *before, ListWorkFolder(buildFolder->Path())));
             } catch (...) {}
+            buildFolder.reset();
         });
         if (built) {
-            MoveToResultFile(std::string(kWorkFolder) + "Setup.exe", resultFile);
+            MoveToResultFile(buildFolder->Path() + "Setup.exe", resultFile);
             createdResult_ = resultFile;
             createdTitle_ = title;
             created = HasSelfExtractTrailer(project.resultPath);

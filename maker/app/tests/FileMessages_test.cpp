@@ -44,6 +44,10 @@ TEST(FileMessages, CreateMessagesNameTheUsersFilesAndFolders)
          "written (Access denied).\r\nPlease choose another folder for the result on Step 3."},
         {ResultNotWrittenMessage("C:\\Out\\Sea.exe", "Sharing violation. "),
          "The screen saver could not be written to \"C:\\Out\\Sea.exe\" (Sharing violation)."},
+        {BuildFolderNotMadeMessage("C:\\Lumora\\Work", "Access denied.\r\n"),
+         "The screen saver cannot be created, because no folder for its files can be made in the build folder "
+         "\"C:\\Lumora\\Work\" (Access denied). An administrator can give that folder its rights again by "
+         "installing Lumora again."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.text, c.expected);

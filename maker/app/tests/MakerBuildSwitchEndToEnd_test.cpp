@@ -1,8 +1,10 @@
 // Lumora20.exe started with -b under Wine, from a developer's folder with a
 // BUILD.INF beside it: the maker packs itself and the three files of the
-// saver "SaverName" from its build folder C:\Lumora\Work into a
-// self-extracting setup titled "SaverName Screen Saver" behind the loader
-// already in the build folder, then ends by itself. A build that cannot be
+// saver "SaverName" from the developer's own build folder
+// C:\Lumora\Work\<the user's security identifier> into a self-extracting
+// setup titled "SaverName Screen Saver" behind the loader already in the
+// build folder, naming them as lying in C:\Lumora\Work as every setup the
+// maker creates does, then ends by itself. A build that cannot be
 // made shows the kit's message, ends with exit code 1 and leaves no half-made
 // setup.exe: the loader in the build folder stays as the developer put it.
 #include "MakerWindowDriving.h"
@@ -33,9 +35,8 @@ namespace fs = std::filesystem;
 using makertest::Bytes;
 using makertest::WriteBytes;
 
-// The build folder the maker's own start-up makes, shared by the maker tests:
-// each leaves it there and empty.
-const fs::path kWork = L"C:\\Lumora\\Work";
+// The folder below the shared build folder that is the developer's own.
+const fs::path kWork = fs::path(L"C:\\Lumora\\Work") / makertest::UserSid();
 
 class MakerBuildSwitch : public testing::Test {
 protected:
@@ -123,7 +124,7 @@ struct FailingBuild {
     const char* name;
     enum { missingMediaFile, noLoader, noBuildInf, emptyBuildInf } what;
     // The start of the message the maker shows.
-    const char* message;
+    std::string message;
 };
 
 void PrintTo(const FailingBuild& c, std::ostream* os) { *os << c.name; }
@@ -169,7 +170,7 @@ TEST_P(MakerBuildSwitchFailures, ShowsTheMessageEndsWithOneAndLeavesNoSetup)
 const FailingBuild kFailingBuilds[] = {
     {"MissingMediaFile", FailingBuild::missingMediaFile,
      "Could not open or find the following file when trying to read the Size, Date, and Version "
-     ":C:\\Lumora\\Work\\SaverName.smf"},
+     ":C:\\Lumora\\Work\\" + rtl::WideToUtf8(makertest::UserSid()) + "\\SaverName.smf"},
     {"NoLoaderInTheBuildFolder", FailingBuild::noLoader, "Cannot open file \"C:\\makertest-build\\build\\setup.exe\"."},
     {"NoBuildInf", FailingBuild::noBuildInf,
      "Need to have a BUILD.INF file in this directory with the first line specifying the build directory"},

@@ -1,11 +1,12 @@
 // Create in the real Lumora20.exe under Wine: a title with two trailing
-// blanks, two pictures, a result name with blanks, files left in the build
-// folder under the names Create writes (each made anew, none written
-// through); the self-extracting setup
-// at the result file carries the title, the setup engine and the three packed
-// files under the names the setup will look for; the build folder is left
-// empty, the project saved with the title as typed, and Explorer shows the
-// result folder. A Create whose picture went missing names it and builds
+// blanks, two pictures, a result name with blanks, and files other users
+// left in the shared build folder, under the names Create writes and where
+// this user's own build folder goes (none stops Create, none is touched);
+// the self-extracting setup at the result file carries the title, the setup
+// engine and the three packed files under the names the setup will look for
+// (in the shared build folder, wherever this Create built); the folder the
+// Create built in is left empty or is gone, the project saved with the
+// title as typed, and Explorer shows the result folder. A Create whose picture went missing names it and builds
 // nothing; one whose result file is held open names that file, then reports
 // the failure, and leaves the result as it was; the next Create runs at once,
 // without asking about the file this project's own Create wrote.
@@ -31,7 +32,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,15 +47,18 @@ using testsupport::WaitForChild;
 using testsupport::WindowClass;
 using testsupport::WindowText;
 
-std::vector<std::wstring> FilesIn(const fs::path& folder)
+// The names of the files, or of the folders, directly in `folder`.
+std::vector<std::wstring> NamesIn(const fs::path& folder, bool folders)
 {
     std::vector<std::wstring> names;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (entry.is_regular_file())
+        if (folders ? entry.is_directory() : entry.is_regular_file())
             names.push_back(entry.path().filename().wstring());
     return names;
 }
+std::vector<std::wstring> FilesIn(const fs::path& folder) { return NamesIn(folder, false); }
+std::vector<std::wstring> FoldersIn(const fs::path& folder) { return NamesIn(folder, true); }
 
 class MakerCreate : public testing::Test {
 protected:
@@ -111,20 +114,15 @@ TEST_F(MakerCreate, BuildsTheSetupAtTheResultFileAndCanRunAgainAfterAFailure)
     testsupport::ChildProcess maker(testsupport::BuiltProgram(L"Lumora20.exe"), L"");
     ASSERT_NO_FATAL_FAILURE(StartWithProject(maker));
 
-    // Files left in the shared build folder under the names Create writes,
-    // as another user could leave them: links to that user's own files.
-    const fs::path planted = L"C:\\makertest-create\\planted";
-    fs::create_directories(planted);
-    const std::vector<std::wstring> buildNames = {L"Ocean Waves Screen Saver.scr", L"Ocean Waves Screen Saver.smf",
-                                                  L"Setup.exe", L"Instavo.exe", L"UnInstall.exe", L"setup.1",
-                                                  L"files.1"};
-    for (const std::wstring& name : buildNames) {
-        std::ofstream(planted / name, std::ios::binary) << "planted";
-        ASSERT_TRUE(CreateHardLinkW((L"C:\\Lumora\\Work\\" + name).c_str(), (planted / name).c_str(), nullptr))
-            << GetLastError();
-    }
+    // Files other users left in the shared build folder, which this user can
+    // neither remove nor replace, one of them where this user's own build
+    // folder goes: this Create builds in a folder of a fresh name.
+    const fs::path work = L"C:\\Lumora\\Work";
+    const fs::path own = work / UserSid();
+    const std::vector<fs::path> others = LeaveOthersFilesInTheBuildFolder(L"Ocean Waves Screen Saver");
+    rtl::ScopeExit removeOthers([&]() noexcept { RemoveOthersFiles(others); });
 
-    // ---- a Create that succeeds, and writes every file of its build anew
+    // ---- a Create that succeeds
     HWND report = Create(maker.Id());
     ASSERT_NO_FATAL_FAILURE(ExpectMessageBox(report, L"Information", L"Creation completed !!!"));
     testsupport::PressDialogButton(report, IDOK);
@@ -161,10 +159,12 @@ TEST_F(MakerCreate, BuildsTheSetupAtTheResultFileAndCanRunAgainAfterAFailure)
         EXPECT_EQ(files.Entries[2].UniqueID, 5);
     }
 
-    EXPECT_TRUE(fs::is_directory(L"C:\\Lumora\\Work"));
-    EXPECT_TRUE(FilesIn(L"C:\\Lumora\\Work").empty()) << "the build folder is emptied";
-    for (const std::wstring& name : buildNames)
-        EXPECT_EQ(Bytes(planted / name), "planted") << "written through the file left as " << rtl::WideToUtf8(name);
+    EXPECT_TRUE(fs::is_directory(work));
+    for (const fs::path& file : others)
+        EXPECT_EQ(Bytes(file), "another user's") << file;
+    EXPECT_TRUE(FoldersIn(work).empty()) << "the folder of a fresh name is gone";
+    // From now on this user's own folder is free.
+    RemoveOthersFiles({own});
     // The project file is named with the title as typed and keeps it whole
     // (its folder cannot end with blanks).
     const fs::path project = L"C:\\Lumora\\Ocean Waves\\" + kTitle + L".spr";
@@ -182,7 +182,7 @@ TEST_F(MakerCreate, BuildsTheSetupAtTheResultFileAndCanRunAgainAfterAFailure)
     ASSERT_TRUE(WaitHidden(report));
     EXPECT_EQ(FindWindowWait(maker.Id(), L"#32770", 2s), nullptr) << "a second box after the refusal";
     EXPECT_EQ(Bytes(result), setup);
-    EXPECT_TRUE(FilesIn(L"C:\\Lumora\\Work").empty());
+    EXPECT_FALSE(fs::exists(own)) << "nothing was built";
     fs::rename(L"C:\\makertest-create\\away.bmp", pictures[1]);
 
     // ---- the result file is held open elsewhere: the cause names the result
@@ -208,7 +208,8 @@ TEST_F(MakerCreate, BuildsTheSetupAtTheResultFileAndCanRunAgainAfterAFailure)
         ASSERT_TRUE(WaitHidden(report));
     }
     EXPECT_EQ(Bytes(result), setup) << "the earlier result is left byte for byte";
-    EXPECT_TRUE(FilesIn(L"C:\\Lumora\\Work").empty());
+    EXPECT_TRUE(fs::is_directory(own)) << "built in this user's own folder";
+    EXPECT_TRUE(FilesIn(own).empty());
     for (const std::wstring& name : FilesIn(L"C:\\Lumora\\Result"))
         EXPECT_EQ(name, result.filename().wstring()) << "a temporary file was left beside the result";
 
@@ -220,7 +221,13 @@ TEST_F(MakerCreate, BuildsTheSetupAtTheResultFileAndCanRunAgainAfterAFailure)
     ASSERT_NE(explorer, nullptr);
     PostMessageW(explorer, WM_CLOSE, 0, 0);
     EXPECT_TRUE(WaitHidden(explorer));
-    EXPECT_TRUE(FilesIn(L"C:\\Lumora\\Work").empty());
+    EXPECT_TRUE(FilesIn(own).empty());
+    EXPECT_EQ(FoldersIn(work), (std::vector<std::wstring>{own.filename().wstring()}));
+    for (const fs::path& file : others) {
+        if (file != own) {
+            EXPECT_EQ(Bytes(file), "another user's") << file;
+        }
+    }
 
     // Saved and created: the window closes without a question.
     PostMessageW(main, WM_CLOSE, 0, 0);

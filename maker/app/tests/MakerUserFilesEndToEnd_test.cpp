@@ -195,7 +195,7 @@ TEST_F(MakerUserFiles, AsksBeforeReplacingAndNamesTheResultFolder)
               0u)
         << refusal;
     ASSERT_NO_FATAL_FAILURE(Answer(maker.Id(), box, L"Error", rtl::WideToUtf8(refusal), IDOK));
-    EXPECT_TRUE(fs::is_empty(L"C:\\Lumora\\Work"));
+    EXPECT_TRUE(fs::is_empty(fs::path(L"C:\\Lumora\\Work") / UserSid())) << "the user's build folder holds nothing";
 
     PostMessageW(main, WM_CLOSE, 0, 0);
     const auto code = maker.Wait(20s);

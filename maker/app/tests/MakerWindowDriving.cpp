@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+// <windows.h> (through the header) first: sddl.h needs its types.
+#include <sddl.h>
+
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -22,6 +25,46 @@ using testsupport::PressDialogButton;
 using testsupport::WaitUntil;
 using testsupport::WindowClass;
 using testsupport::WindowText;
+
+std::wstring UserSid()
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return L"";
+    std::vector<unsigned char> user(256);
+    DWORD size = 0;
+    const BOOL read = GetTokenInformation(token, TokenUser, user.data(), static_cast<DWORD>(user.size()), &size);
+    CloseHandle(token);
+    wchar_t* text = nullptr;
+    if (!read || !ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &text))
+        return L"";
+    std::wstring sid = text;
+    LocalFree(text);
+    return sid;
+}
+
+std::vector<std::filesystem::path> LeaveOthersFilesInTheBuildFolder(const std::wstring& saverName)
+{
+    const std::filesystem::path work = L"C:\\Lumora\\Work";
+    std::filesystem::create_directories(work);
+    std::vector<std::filesystem::path> files;
+    for (const std::wstring& name : {saverName + L".scr", saverName + L".smf", std::wstring(L"Setup.exe"),
+                                     std::wstring(L"Instavo.exe"), std::wstring(L"UnInstall.exe"),
+                                     std::wstring(L"setup.1"), std::wstring(L"files.1"), UserSid()}) {
+        files.push_back(work / name);
+        WriteBytes(files.back(), "another user's");
+        SetFileAttributesW(files.back().c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+    return files;
+}
+
+void RemoveOthersFiles(const std::vector<std::filesystem::path>& files)
+{
+    for (const std::filesystem::path& file : files) {
+        SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(file.c_str());
+    }
+}
 
 void SetTextOf(HWND hwnd, const std::wstring& text)
 {

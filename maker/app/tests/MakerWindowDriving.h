@@ -10,6 +10,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace makertest {
 
@@ -19,6 +20,17 @@ inline constexpr std::chrono::seconds kBuildLimit{120};
 // The whole content of a file ("" when missing), and a file written with `bytes`.
 std::string Bytes(const std::filesystem::path& file);
 void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
+
+// The security identifier of this test's user as text ("S-1-5-21-..."):
+// the name of the user's own folder below the shared build folder.
+std::wstring UserSid();
+// What other users of the computer may leave in the shared build folder
+// C:\Lumora\Work for a Create of the screensaver `saverName`: a file under
+// each name that Create writes, which this user can neither remove nor
+// replace (read-only here), and a file where this user's own build folder
+// goes. Each holds "another user's". The files made, for RemoveOthersFiles.
+std::vector<std::filesystem::path> LeaveOthersFilesInTheBuildFolder(const std::wstring& saverName);
+void RemoveOthersFiles(const std::vector<std::filesystem::path>& files);
 
 void SetTextOf(HWND hwnd, const std::wstring& text);
 // Waits until the window is gone or hidden.

@@ -1,6 +1,7 @@
 // What Create derives from the project: the screensaver's name, the file
 // written for a chosen result path and the folder Explorer opens, the title
 // limit, the files it may delete from the build folder, and the trailer check.
+#include <maker/LumNames.h>
 #include <maker/SaverNames.h>
 
 #include <gtest/gtest.h>
@@ -99,6 +100,16 @@ TEST(SaverNames, FolderTreeComparesAsTheFileSystemReadsPaths)
     };
     for (const Case& c : cases)
         EXPECT_EQ(maker::IsInFolderTree(c.path, "C:\\Lumora\\Work\\"), c.inside) << c.path;
+}
+
+// Each user builds in a folder named after the user's security identifier
+// below the shared build folder, or in one of a fresh name beside it.
+TEST(SaverNames, EachUserBuildsInAFolderOfTheUsersOwn)
+{
+    EXPECT_EQ(maker::UserBuildFolder("S-1-5-21-7-8-9-1004"), "C:\\Lumora\\Work\\S-1-5-21-7-8-9-1004\\");
+    EXPECT_EQ(maker::FreshBuildFolder("S-1-5-21-7-8-9-1004", "0123456789abcdef"),
+              "C:\\Lumora\\Work\\S-1-5-21-7-8-9-1004.0123456789abcdef\\");
+    EXPECT_TRUE(maker::IsInFolderTree(maker::UserBuildFolder("S-1-5-18") + "Sea.exe", maker::kWorkFolder));
 }
 
 TEST(SaverNames, CreateRemovesOnlyWhatItWrote)

@@ -6,7 +6,8 @@
 // system starts it and ends on a key; the uninstaller, started with what its
 // UninstallString passes, takes it all away. A second road starts from what
 // users really bring: a title with leading blanks, and pictures and a sound
-// the show could not use, which the maker refuses as they are chosen.
+// the show could not use, which the maker refuses as they are chosen; and
+// files other users left in the shared build folder.
 #include <kit/archive/ArchiveTable.h>
 #include <kit/archive/EntryInflater.h>
 #include <kit/archive/SelfExtractTrailer.h>
@@ -307,7 +308,16 @@ TEST_P(WholeRoad, MakerSetupSaverAndUninstaller)
     const std::string SaverTitle = GetParam().SaverTitle;
     const auto started = std::chrono::steady_clock::now();
 
+    // What other users leave in the shared build folder stops no Create: the
+    // second road meets their files under the names its Create writes, and
+    // one where this user's own build folder goes.
+    std::vector<fs::path> others;
+    if (GetParam().OddInputs)
+        others = LeaveOthersFilesInTheBuildFolder(rtl::Utf8ToWide(SaverTitle));
     ASSERT_NO_FATAL_FAILURE(CreateWithTheMaker());
+    for (const fs::path& file : others)
+        EXPECT_EQ(Bytes(file), "another user's") << file;
+    RemoveOthersFiles(others);
     ASSERT_TRUE(fs::exists(Result())) << "no setup at the result file";
     const std::vector<std::string> packed = PackedFiles(Result());
     ASSERT_EQ(packed.size(), 3u) << "the saver, its media file and the uninstaller";

@@ -208,7 +208,7 @@ TEST(SetupFolderRights, EachFolderAndItsRights)
         creator{"CREATOR OWNER", kFull, kOnlyPassedOn};
     const std::vector<std::vector<Entry>> expected = {
         {system, administrators, {"Users", kReadAndRun, kPassedOn}, {"Users", FILE_ADD_SUBDIRECTORY, 0}, creator},
-        {system, administrators, {"Users", kReadAndRun | FILE_ADD_FILE, 0}, creator},
+        {system, administrators, {"Users", kReadAndRun | FILE_ADD_SUBDIRECTORY, 0}, creator},
         {system, administrators, {"Users", kReadAndRun, kPassedOn},
          {"Users", FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY, 0}, creator},
     };

@@ -6,6 +6,7 @@
 #include "kit/routines_Strings.h"
 
 #include "rtl/AnsiText.h"
+#include "rtl/FileUtils.h"
 #include "rtl/StrUtils.h"
 
 #include <cmath>
@@ -42,6 +43,20 @@ std::uint8_t PercentOf(std::int64_t done, std::int64_t whole)
     return percent >= 255 ? 255 : static_cast<std::uint8_t>(percent);
 }
 
+std::string TRecordedFolder::RecordedPath(std::string_view path) const
+{
+    auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
+    if (Folder.empty() || path.size() <= Folder.size() || !rtl::SameText(path.substr(0, Folder.size()), Folder))
+        return std::string(path);
+    std::string_view rest = path.substr(Folder.size());
+    if (!isSeparator(Folder.back())) {
+        if (!isSeparator(rest.front()))
+            return std::string(path);
+        rest.remove_prefix(1);
+    }
+    return rtl::IncludeTrailingPathDelimiter(RecordedAs) + std::string(rest);
+}
+
 void CheckSourcePath(std::string_view path)
 {
     // The field holds code-page bytes, one per character.
@@ -52,20 +67,21 @@ void CheckSourcePath(std::string_view path)
             {std::string(path), static_cast<std::int64_t>(length)});
 }
 
-void CheckSourcePaths(const rtl::TStringList& list)
+void CheckSourcePaths(const rtl::TStringList& list, const TRecordedFolder& recorded)
 {
     for (int i = 0; i < list.Count(); ++i)
         if (!rtl::Trim(list[i]).empty())
-            CheckSourcePath(ListField(list[i], 1));
+            CheckSourcePath(recorded.RecordedPath(ListField(list[i], 1)));
 }
 
 // --- TFileHeader ---------------------------------------------------------------
 
-void TFileHeader::FillFromFile(std::string_view item, TCompressHost& host)
+void TFileHeader::FillFromFile(std::string_view item, TCompressHost& host, const TRecordedFolder& recorded)
 {
     const std::string path = ListField(item, 1);
-    CheckSourcePath(path);
-    Record.SourcePath = path;
+    Record.SourcePath = recorded.RecordedPath(path);
+    CheckSourcePath(Record.SourcePath);
+    SourceFile = path;
     std::int64_t size = 0;
     try {
         auto file = host.OpenFile(path, TFileAccess::Read);
@@ -146,15 +162,16 @@ void TFileHeaders::Truncate(int count)
         headers_.resize(static_cast<std::size_t>(count));
 }
 
-void TFileHeaders::CreateFromList(const rtl::TStringList& list, bool append, TCompressHost& host)
+void TFileHeaders::CreateFromList(const rtl::TStringList& list, bool append, TCompressHost& host,
+                                  const TRecordedFolder& recorded)
 {
-    CheckSourcePaths(list);
+    CheckSourcePaths(list, recorded);
     std::vector<std::unique_ptr<TFileHeader>> fresh;
     for (int i = 0; i < list.Count(); ++i) {
         if (rtl::Trim(list[i]).empty())
             continue;
         auto header = std::make_unique<TFileHeader>();
-        header->FillFromFile(list[i], host);
+        header->FillFromFile(list[i], host, recorded);
         header->Record.ListPosition = i + 1;
         if (!header->IsValid())
             throw ETrvlCompress("Tried to add an invalid file header");

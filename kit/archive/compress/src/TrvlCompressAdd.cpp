@@ -66,7 +66,7 @@ void TTrvlCompress::AddFiles(TlzhCommand command, int uniqueId)
             offset_ = 0;
             // A path the archive could not find its entry by again is refused
             // before anything on disk changes.
-            CheckSourcePaths(filesToProcess_);
+            CheckSourcePaths(filesToProcess_, recordedFolder_);
 
             const std::string folder = rtl::ExtractFilePath(compressedFile_);
             if (folder.empty() || !rtl::ForceDirectories(folder))
@@ -99,7 +99,7 @@ void TTrvlCompress::AddFiles(TlzhCommand command, int uniqueId)
             }
 
             try {
-                headers_.CreateFromList(filesToProcess_, true, *host_);
+                headers_.CreateFromList(filesToProcess_, true, *host_, recordedFolder_);
                 // Bytes behind the last complete entry belong to no entry.
                 archive_->SetSize(keptEnd);
                 archive_->SetPosition(keptEnd);
@@ -149,9 +149,9 @@ void TTrvlCompress::CompressCurrent(TFileHeader& header, rtl::TStream& archive)
 
     std::unique_ptr<rtl::TStream> source;
     try {
-        source = host_->OpenFile(header.Record.SourcePath, TFileAccess::Read);
+        source = host_->OpenFile(header.SourceFile, TFileAccess::Read);
     } catch (const rtl::EStreamError&) {
-        throw ETrvlCompress("Cannot open the file %s", {header.Record.SourcePath});
+        throw ETrvlCompress("Cannot open the file %s", {header.SourceFile});
     }
 
     // The header goes first with its sizes unknown, so the data can follow it
@@ -194,7 +194,7 @@ void TTrvlCompress::CompressCurrent(TFileHeader& header, rtl::TStream& archive)
         if (read > std::numeric_limits<std::int32_t>::max())
             throw ETrvlCompress(
                 "The file %s is too large for an archive: it holds %d bytes, an archive entry at most 2147483647",
-                {header.Record.SourcePath, read});
+                {header.SourceFile, read});
         const int flush = n == 0 ? Z_FINISH : Z_NO_FLUSH;
         z.next_in = input.data();
         z.avail_in = static_cast<uInt>(n);

@@ -9,6 +9,7 @@
 
 #include "rtl/AnsiText.h"
 #include "rtl/FileUtils.h"
+#include "rtl/StrUtils.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -342,6 +343,70 @@ TEST_F(TrvlCompressTest, SourcePathsMustFitTheHeaderWhole)
     adder.FilesToProcess().Add(scratch.Path("\xe6\x97\xa5.txt"));
     EXPECT_THROW(adder.AddFiles(lzcOverwrite, 0), rtl::EConvertError);
     EXPECT_FALSE(rtl::DirectoryExists(scratch.Path("new")));
+}
+
+// Files read from one folder are recorded as lying in another, the rest of
+// their paths kept as they are (a doubled separator too): the archive finds
+// them by the recorded path, not by the one they were read from, and a file
+// of any other folder as it lies. The recorded path is the one that must fit
+// the header: a long folder read from is no matter, a long one recorded is.
+TEST_F(TrvlCompressTest, FilesOfOneFolderAreRecordedAsLyingInAnother)
+{
+    const std::string folder = scratch.Path(std::string(60, 'u'));
+    const std::string saver = TScratch::Child(folder, "Sea Screen Saver.scr");
+    const std::string uninstaller = TScratch::Child(TScratch::Child(folder, ""), "uninstall.exe");
+    const std::string elsewhere = scratch.Path("other.txt");
+    ASSERT_GT(rtl::Utf8ToAnsi(saver).size(), 100u) << "the folder read from is to be longer than a header holds";
+    WriteBytes(saver, TextBytes(3000, 1));
+    WriteBytes(uninstaller, TextBytes(2000, 2));
+    WriteBytes(elsewhere, TextBytes(1000, 3));
+
+    const std::string archive = scratch.Path("files.1");
+    for (const std::string& named : {folder, TScratch::Child(folder, "")}) {
+        SCOPED_TRACE(named);
+        TTrvlCompress adder(nullptr, &host);
+        adder.SetCompressedFile(archive);
+        adder.SetRecordedFolder({named, "C:\\Lumora\\Work"});
+        for (const std::string& path : {saver, uninstaller, elsewhere})
+            adder.FilesToProcess().Add(path);
+        TStatusLog adding;
+        adding.Attach(adder);
+        adder.AddFiles(lzcOverwrite, 7);
+        const ArchiveTable table = ReadTable(archive);
+        ASSERT_EQ(table.Entries.size(), 3u);
+        EXPECT_EQ(table.Entries[0].SourcePath, "C:\\Lumora\\Work\\Sea Screen Saver.scr");
+        EXPECT_EQ(table.Entries[0].OriginalSize, 3000);
+        // The rest behind the folder, a separator and the name, is kept.
+        EXPECT_EQ(table.Entries[1].SourcePath,
+                  "C:\\Lumora\\Work\\" + uninstaller.substr(TScratch::Child(folder, "").size()));
+        EXPECT_EQ(table.Entries[1].OriginalSize, 2000);
+        EXPECT_EQ(table.Entries[2].SourcePath, elsewhere);
+        ASSERT_FALSE(adding.Entries.empty());
+        EXPECT_EQ(adding.Entries.front().EntryName, "C:\\Lumora\\Work\\Sea Screen Saver.scr");
+    }
+
+    TTrvlCompress reader(nullptr, &host);
+    reader.SetCompressedFile(archive);
+    reader.SetExtractDirectory(scratch.Path("out"));
+    reader.FilesToProcess().Add("c:\\lumora\\work\\" +
+                                rtl::UpperCase(uninstaller.substr(TScratch::Child(folder, "").size())));
+    reader.ExtractFiles();
+    EXPECT_EQ(ReadBytes(scratch.Path("out/uninstall.exe")), TextBytes(2000, 2));
+    reader.FilesToProcess().Add(saver);
+    EXPECT_EQ(MessageOf<ETrvlCompress>([&] { reader.ExtractFiles(); }),
+              "The file <" + saver + "> was not found in the archive <" + archive + ">");
+
+    // Recorded in a folder too long for the header: refused before anything changes.
+    const Bytes before = ReadBytes(archive);
+    TTrvlCompress adder(nullptr, &host);
+    adder.SetCompressedFile(archive);
+    const std::string far = "C:\\" + std::string(90, 'w');
+    adder.SetRecordedFolder({folder, far});
+    adder.FilesToProcess().Add(saver);
+    EXPECT_EQ(MessageOf<ETrvlCompress>([&] { adder.AddFiles(lzcOnlyAdd, 7); }),
+              "The path of the file " + far + "\\Sea Screen Saver.scr is too long for an archive: it holds 114 "
+              "characters, an archive entry at most 100");
+    EXPECT_EQ(ReadBytes(archive), before);
 }
 
 // An archive may still hold a path cut to 100 characters (written by an

@@ -7,6 +7,10 @@
 //       80 characters) as the trailer's SaverTitle; -b uses "SaverName";
 //     - the build fetches no loader: "setup.exe" must already be in the build
 //       folder (the maker writes its own);
+//     - the build may name the files it reads from one folder as lying in
+//       another (SetRecordedFolder): the maker builds in a folder of the
+//       user's own, and its setups look for their files in the shared
+//       build folder;
 //     - the install run has no reboot phase: it ends with the good ending
 //       whatever Reboot and the deferred files say, registers no restart
 //       command and never reboots. When files were deferred or Reboot was
@@ -17,6 +21,7 @@
 
 #include <string>
 
+#include "kit/archive/FileHeaders.h"
 #include "kit/cmp_TInstall.h"
 
 namespace kit {
@@ -44,8 +49,16 @@ public:
     // The title the next self-extracting writer stores (set by BuildSetup).
     const std::string& Title() const noexcept { return title_; }
 
+    // Where the build's archives record the files it reads (TRecordedFolder:
+    // a file read from Folder as lying in RecordedAs); by default each as it
+    // lies. The kit's compressor, which packs every file of a build, records
+    // them so while BuildSetup runs.
+    const TRecordedFolder& RecordedFolder() const noexcept { return recordedFolder_; }
+    void SetRecordedFolder(TRecordedFolder Value) noexcept { recordedFolder_ = std::move(Value); }
+
 private:
     std::string title_;
+    TRecordedFolder recordedFolder_;
 };
 
 }  // namespace kit

@@ -18,12 +18,14 @@
 //
 // The window also carries the install driver lumInstall with the three files
 // Create packs into a screensaver setup; Create (SaverCreate.cpp) and its
-// steps (SaverBuild.cpp) work in the build folder.
+// steps (SaverBuild.cpp) work in the user's own folder below the shared
+// build folder (UserBuildFolder.h).
 #pragma once
 
 #include <maker/DecoderLibrary.h>
 #include <maker/FileOwner.h>
 #include <maker/LumComm.h>
+#include <maker/UserBuildFolder.h>
 
 #include <kit/cmp_TInstallFile.h>
 #include <kit/cmp_TSaverInstall.h>
@@ -240,29 +242,32 @@ public:
     void SetBusyCursor(int busy);
 
     // --- Create's steps (SaverBuild.cpp) -----------------------------------------
+    // Each step works in `folder`, the user's build folder (with a trailing
+    // backslash).
     // Points the three install files at the screensaver `saverName`.scr, its
-    // media file and the uninstaller in the build folder.
-    void PrepareInstallFiles(std::string_view saverName);
-    // Removes every file that Create writes into the build folder for
-    // `saverName` and finds there already, so that this Create makes each
-    // anew and writes through none that another user left there. A file that
-    // cannot be removed (another user's) throws rtl::EFCreateError naming it,
-    // with the system's reason.
-    void RemoveStaleBuildFiles(std::string_view saverName);
+    // media file and the uninstaller in `folder`, and the driver's build at
+    // naming them as lying in the shared build folder.
+    void PrepareInstallFiles(std::string_view saverName, const std::string& folder);
+    // Removes every file that Create writes for `saverName` and finds in
+    // `folder` already, so that this Create makes each anew; false when one
+    // cannot be removed.
+    bool RemoveStaleBuildFiles(const std::string& folder, std::string_view saverName);
+    // The folder this Create builds in: the user's own, emptied of the files
+    // of RemoveStaleBuildFiles, or, when it cannot serve, one of a fresh name
+    // (TUserBuildFolder). Throws rtl::EFCreateError when there is none.
+    TUserBuildFolder OpenBuildFolder(std::string_view saverName);
     // Writes the player, the loader, the setup engine and the uninstaller the
-    // maker carries into the build folder.
-    void ExtractBuildPrograms(std::string_view saverName);
-    // Writes the media file of `project` as `saverName`.smf in the build folder.
-    void WriteMediaFile(std::string_view saverName, const project::ProjectData& project);
-    // The driver's build of the self-extracting setup, carrying `trimmedTitle`.
-    void BuildSaverSetup(std::string_view trimmedTitle);
-    // Throws rtl::EFCreateError when a file that the build packed or made is
-    // missing or not this user's own (IsUsersOwn): another user of the
-    // computer could have changed what the setup holds.
-    void CheckBuildFilesAreOwn(std::string_view saverName);
-    // Whether a file or folder is this user's own (the build's files, a
-    // project's folder); Windows' owner unless a test replaces it.
+    // maker carries into `folder`.
+    void ExtractBuildPrograms(std::string_view saverName, const std::string& folder);
+    // Writes the media file of `project` as `saverName`.smf in `folder`.
+    void WriteMediaFile(std::string_view saverName, const project::ProjectData& project, const std::string& folder);
+    // The driver's build of the self-extracting setup in `folder`, carrying `trimmedTitle`.
+    void BuildSaverSetup(std::string_view trimmedTitle, const std::string& folder);
+    // Whether a file or folder is this user's own (a project's folder);
+    // Windows' owner unless a test replaces it.
     std::function<bool(const std::string& path)> IsUsersOwn = MadeByThisUser;
+    // The system behind the user's build folder; Windows unless a test replaces it.
+    TBuildFolderSystem BuildFolderSystem = WindowsBuildFolderSystem();
     // Deletes the plain files of `folder` that `wrote` names (no other file).
     void ClearWorkFolder(std::string_view folder, const std::vector<std::string>& wrote);
     // The plain files of `folder`, by name (DeleteFileListBox's listing).

@@ -97,4 +97,11 @@ std::string ForeignProjectFolderMessage(std::string_view folder)
            "choose another title.";
 }
 
+std::string BuildFolderNotMadeMessage(std::string_view buildFolder, std::string_view reason)
+{
+    return "The screen saver cannot be created, because no folder for its files can be made in the build folder " +
+           Quoted(buildFolder) + " (" + Reason(reason) +
+           "). An administrator can give that folder its rights again by installing Lumora again.";
+}
+
 }  // namespace maker

@@ -94,6 +94,16 @@ bool IsInFolderTree(std::string_view path, std::string_view folder)
                       [](const std::string& a, const std::string& b) { return rtl::SameText(a, b); });
 }
 
+std::string UserBuildFolder(std::string_view userSid)
+{
+    return std::string(kWorkFolder) + std::string(userSid) + "\\";
+}
+
+std::string FreshBuildFolder(std::string_view userSid, std::string_view freshPart)
+{
+    return std::string(kWorkFolder) + std::string(userSid) + "." + std::string(freshPart) + "\\";
+}
+
 std::vector<std::string> BuildOutputNames(std::string_view saverName)
 {
     const std::string s(saverName);

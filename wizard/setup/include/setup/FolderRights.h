@@ -32,12 +32,14 @@ namespace setup {
 inline constexpr std::wstring_view kProductFolderAccess =
     L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)(A;;0x4;;;BU)(A;OICIIO;FA;;;CO)";
 
-// The build folder that every Create of every user writes into: users may
-// list it and add files to it (0x1200a9 read and run, 0x2 add a file), and
-// each file is its maker's alone. Nobody may delete or replace another
-// user's file there, nor read it (it holds that user's pictures).
+// The build folder, where each user's Create builds in a folder of the
+// user's own: users may list it and make folders in it (0x1200a9 read and
+// run, 0x4 make a folder), and add no files to it; whoever makes a folder
+// there has full control of it. The maker makes each user's folder for that
+// user, SYSTEM and the Administrators alone: nobody may change, delete or
+// read another user's build (it holds that user's pictures).
 inline constexpr std::wstring_view kWorkFolderAccess =
-    L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;;0x1200ab;;;BU)(A;OICIIO;FA;;;CO)";
+    L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;;0x1200ad;;;BU)(A;OICIIO;FA;;;CO)";
 
 // The result folder: users read and run what is there, add files and folders
 // (0x6), and have full control of their own; nobody may change or delete

@@ -9,6 +9,7 @@
 //   ResultFolderNotWritableMessage   the result's folder cannot be written
 //   ResultNotWrittenMessage          the result file could not be written
 //   ForeignProjectFolderMessage      the project's folder is another user's
+//   BuildFolderNotMadeMessage        Create cannot make its folder in the build folder
 //
 // Every message names the files as the user chose them, never a file the
 // maker makes for itself. No Windows here: the texts are shared with tests.
@@ -41,5 +42,9 @@ std::string ResultNotWrittenMessage(std::string_view resultFile, std::string_vie
 // The project's folder (named by its title) was made by another user of the
 // computer, who could change what is saved in it.
 std::string ForeignProjectFolderMessage(std::string_view folder);
+
+// Create found no folder to build in below the shared build folder
+// `buildFolder` and could make none (`reason`: the system's text).
+std::string BuildFolderNotMadeMessage(std::string_view buildFolder, std::string_view reason);
 
 }  // namespace maker

@@ -5,6 +5,7 @@
 //   ResultFileOf, ResultFolderOf     the file written for a chosen result path, the folder Explorer opens
 //   QuotedArgument                   one command-line argument in double quotes
 //   IsInFolderTree                   whether a path lies in a folder or below it
+//   UserBuildFolder, FreshBuildFolder    where a user's Create builds, below the shared build folder
 //   BuildOutputNames, FilesCreateWrote   which files of the build folder a Create may delete
 //   HasSelfExtractTrailer            whether a file's last bytes open with the trailer's signature
 //
@@ -58,6 +59,15 @@ std::string QuotedArgument(std::string_view text);
 // are compared as written, without regard to case, with '/' read as '\',
 // doubled separators read as one and "." and ".." parts resolved.
 bool IsInFolderTree(std::string_view path, std::string_view folder);
+
+// The folder below the shared build folder (kWorkFolder) in which the user
+// whose security identifier reads `userSid` ("S-1-5-...") builds: that
+// text, with a trailing backslash.
+std::string UserBuildFolder(std::string_view userSid);
+// A folder for that user's Create when that one cannot serve: the
+// identifier, a period and `freshPart` (a part nobody can guess), with a
+// trailing backslash.
+std::string FreshBuildFolder(std::string_view userSid, std::string_view freshPart);
 
 // The files a Create writes into the build folder for the screensaver name
 // s: the screensaver, the loader, the setup engine, the uninstaller, the

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kit {
 
@@ -83,6 +84,11 @@ public:
     // a self-extracting file). Adding and copying set it to 0.
     std::int64_t Offset() const noexcept { return offset_; }
     void SetOffset(std::int64_t value) noexcept { offset_ = value; }
+
+    // Where AddFiles records the files it reads (TRecordedFolder); by
+    // default each as it lies.
+    const TRecordedFolder& RecordedFolder() const noexcept { return recordedFolder_; }
+    void SetRecordedFolder(TRecordedFolder value) noexcept { recordedFolder_ = std::move(value); }
 
     TOverwriteType Overwrite() const noexcept { return overwrite_; }
     void SetOverwrite(TOverwriteType value) noexcept { overwrite_ = value; }
@@ -175,6 +181,7 @@ private:
     std::string extractDirectory_;
     rtl::TStringList filesToProcess_;
     std::int64_t offset_ = 0;
+    TRecordedFolder recordedFolder_;
     TOverwriteType overwrite_ = owAlways;
     std::string destFileName_;
 
