@@ -117,6 +117,13 @@ public:
     // (without regard to case) is there.
     virtual void AddPresetupFile(const std::string& FileName, bool Unique);
 
+    // The shortcuts and the other shell-folder places of this installation
+    // are those of all users (the common Start Menu, Programs, Desktop and
+    // Startup folders, a common Program Manager group): the product is
+    // installed for the machine. False by default: the running user's.
+    bool AllUsersShellFolders() const override { return allUsersShellFolders_; }
+    void SetAllUsersShellFolders(bool Value) { allUsersShellFolders_ = Value; }
+
     bool Reboot() const override { return reboot_; }
     void SetReboot(bool Value) override { reboot_ = Value; }
     bool RunAutomatic = true;
@@ -279,6 +286,7 @@ private:
     bool autoMaximizeWindow_ = true;
     bool hideMainForm_ = false;
     bool reboot_ = false;
+    bool allUsersShellFolders_ = false;
     bool useLoadingProgram_ = true;
     std::string sourceDir_;
     vcl::TForm* mainWindow_ = nullptr;
