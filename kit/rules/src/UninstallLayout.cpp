@@ -25,6 +25,13 @@ std::optional<int> NumberAfter(std::string_view prefix, std::string_view name, s
     return n;
 }
 
+// The number after `prefix` when it is 1 or more: an entry's number.
+std::optional<int> NumberFromOneAfter(std::string_view prefix, std::string_view name)
+{
+    const auto n = NumberAfter(prefix, name, std::nullopt);
+    return n && *n > 0 ? n : std::nullopt;
+}
+
 }  // namespace
 
 std::string FilesSubkey(int index) { return index == 0 ? std::string("Files") : "Files" + std::to_string(index); }
@@ -33,23 +40,11 @@ std::optional<int> FilesSubkeyIndex(std::string_view name) { return NumberAfter(
 
 std::string EntryValue(int number) { return "File" + std::to_string(number); }
 
-std::optional<int> EntryNumber(std::string_view name)
-{
-    auto n = NumberAfter("File", name, std::nullopt);
-    if (n && *n > 0)
-        return n;
-    return std::nullopt;
-}
+std::optional<int> EntryNumber(std::string_view name) { return NumberFromOneAfter("File", name); }
 
 std::string FolderValue(int number) { return "Folder" + std::to_string(number); }
 
-std::optional<int> FolderNumber(std::string_view name)
-{
-    auto n = NumberAfter("Folder", name, std::nullopt);
-    if (n && *n > 0)
-        return n;
-    return std::nullopt;
-}
+std::optional<int> FolderNumber(std::string_view name) { return NumberFromOneAfter("Folder", name); }
 
 bool IsProgramServer(std::string_view path) { return rtl::EndsText(".exe", rtl::Trim(path)); }
 
