@@ -1,6 +1,8 @@
 #include "kit/routines_ExpandPaths.h"
 
 #include <windows.h>
+// <windows.h> first: it needs its types.
+#include <shlobj.h>
 
 #include <vector>
 
@@ -18,6 +20,16 @@ constexpr int kLocalMachine = 4;
 std::string ShellFolder(const char* name, const std::string& fallback)
 {
     return StripBackslash(RegReadString(kCurrentUser, ShellFoldersKey, name, fallback));
+}
+
+// A folder of all users (a CSIDL_COMMON_ value); the user's own (Fallback)
+// when the shell names none.
+std::string CommonShellFolder(int Csidl, std::string (*Fallback)())
+{
+    wchar_t folder[MAX_PATH] = {};
+    if (SHGetFolderPathW(nullptr, Csidl, nullptr, SHGFP_TYPE_CURRENT, folder) != S_OK || !folder[0])
+        return Fallback();
+    return StripBackslash(rtl::WideToUtf8(folder));
 }
 
 std::string CurrentDrive()
@@ -72,6 +84,14 @@ std::string GetProgramsDir() { return ShellFolder("Programs", AppendBackslash(Ge
 std::string GetDesktopDir() { return ShellFolder("Desktop", AppendBackslash(GetWindowsDir()) + "Desktop"); }
 
 std::string GetStartupDir() { return ShellFolder("Startup", AppendBackslash(GetWindowsDir()) + "Startup"); }
+
+std::string GetCommonStartMenuDir() { return CommonShellFolder(CSIDL_COMMON_STARTMENU, &GetStartMenuDir); }
+
+std::string GetCommonProgramsDir() { return CommonShellFolder(CSIDL_COMMON_PROGRAMS, &GetProgramsDir); }
+
+std::string GetCommonDesktopDir() { return CommonShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY, &GetDesktopDir); }
+
+std::string GetCommonStartupDir() { return CommonShellFolder(CSIDL_COMMON_STARTUP, &GetStartupDir); }
 
 std::string GetProgramFilesDir() { return MachineFolder("ProgramFilesDir", "Program Files"); }
 

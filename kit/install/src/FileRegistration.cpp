@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -34,6 +35,21 @@ bool ReadCount(vcl::TRegistry& Registry, const std::string& Name, int& Count)
     }
 }
 
+// The value name that holds the count of FullDestPath: its short name when
+// another setup counted it so, else its long name. Count is the count, 0
+// when there is none (the result is then false).
+bool CountedName(vcl::TRegistry& Registry, const std::string& FullDestPath, std::string& Name, int& Count)
+{
+    Name = GetShortPath(FullDestPath);
+    if (ReadCount(Registry, Name, Count))
+        return true;
+    Name = FullDestPath;
+    if (ReadCount(Registry, Name, Count))
+        return true;
+    Count = 0;
+    return false;
+}
+
 // Count + 1, held at the largest value a count can have rather than wrapping
 // round to a negative one.
 int Incremented(int Count) { return Count == std::numeric_limits<int>::max() ? Count : Count + 1; }
@@ -58,15 +74,36 @@ bool UpdateSharedDLLCount(const std::string& FullDestPath, std::string_view Comp
     }
     // Another setup may have counted the file under its short name: that
     // count goes on. Otherwise the long name holds it, from 0 when new.
-    std::string name = GetShortPath(FullDestPath);
+    std::string name;
     int count = 0;
-    if (!ReadCount(registry, name, count)) {
-        name = FullDestPath;
-        if (!ReadCount(registry, name, count))
-            count = 0;
-    }
+    CountedName(registry, FullDestPath, name, count);
     try {
         registry.WriteInteger(name, Incremented(count));
+    } catch (const vcl::ERegistryException&) {
+        return false;
+    }
+    return true;
+}
+
+bool HasSharedDLLCount(const std::string& FullDestPath)
+{
+    vcl::TRegistry registry(KEY_READ);
+    registry.SetRootKey(HKEY_LOCAL_MACHINE);
+    std::string name;
+    int count = 0;
+    return registry.OpenKeyReadOnly(kSharedDllsKey) && CountedName(registry, FullDestPath, name, count);
+}
+
+bool LowerSharedDLLCount(const std::string& FullDestPath, int By)
+{
+    vcl::TRegistry registry;
+    registry.SetRootKey(HKEY_LOCAL_MACHINE);
+    std::string name;
+    int count = 0;
+    if (!registry.OpenKey(kSharedDllsKey, false) || !CountedName(registry, FullDestPath, name, count))
+        return false;
+    try {
+        registry.WriteInteger(name, std::max(1, count - std::max(0, By)));
     } catch (const vcl::ERegistryException&) {
         return false;
     }

@@ -362,7 +362,10 @@ void TCustomInstallFile::FinishInstall()
 {
     if (registerAsHelp_)
         RegisterHelp();
-    if (updateDLLCounter_ && !UpdateSharedDLLCount())
+    // One count per product that uses the file: an update of a product that
+    // counted it already leaves the count as it is.
+    const bool countedBefore = CurrentInstall && CurrentInstall->ListedByEarlierInstallation(GetFullDestPath());
+    if (updateDLLCounter_ && !countedBefore && !UpdateSharedDLLCount())
         throw IECustomInstallFile(fmt, "Cannot update the DLL count for the following file :%s:", {fileName_});
     if (deferred_ && CurrentInstall) {
         CurrentInstall->AddUnfinished(Name(), 0);

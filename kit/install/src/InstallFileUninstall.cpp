@@ -33,10 +33,22 @@ void TCustomInstallFile::RecordUninstall(const std::string& Key)
 
 void TCustomInstallFile::RecordActiveXEntry(const std::string& Key)
 {
+    RecordUninstallServerEntry(Key, GetFullDestPath(), layout::IsProgramServer(fileName_));
+}
+
+void RecordUninstallServerEntry(const std::string& Key, const std::string& Path, bool ProgramServer)
+{
     const std::string subkey = Key + "\\" + std::string(layout::ActiveXSubkey);
     const int entry = NextEntry(subkey);
-    RegWriteString(MachineRoot, subkey, layout::EntryValue(entry),
-                   layout::ActiveXEntry(GetFullDestPath(), layout::IsProgramServer(fileName_)));
+    RegWriteString(MachineRoot, subkey, layout::EntryValue(entry), layout::ActiveXEntry(Path, ProgramServer));
+    RegWriteString(MachineRoot, subkey, layout::EntriesValue, std::to_string(entry));
+}
+
+void RecordUninstallFolderEntry(const std::string& Key, const std::string& Folder)
+{
+    const std::string subkey = Key + "\\" + std::string(layout::FoldersSubkey);
+    const int entry = NextEntry(subkey);
+    RegWriteString(MachineRoot, subkey, layout::FolderValue(entry), Folder);
     RegWriteString(MachineRoot, subkey, layout::EntriesValue, std::to_string(entry));
 }
 

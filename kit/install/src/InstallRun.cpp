@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kit/CleanupBatchWin.h"
+#include "kit/EarlierInstallation.h"
 #include "kit/KitState.h"
 #include "kit/cmp_TInstall.h"
 #include "kit/cmp_TInstallFile.h"
@@ -86,6 +87,9 @@ void TCustomInstall::RunInstallSteps()
     RequireProductName();
     // From here on the run's changes are noted, so that a failure can undo them.
     journal_.Begin(UninstallKeyOf(information_.ProductName));
+    // After the key's image: an undo puts the earlier lists back. This run's
+    // objects list what it installs, each item once.
+    earlier_->TakeOver(UninstallKeyOf(information_.ProductName));
     InstanceKeyPath = RegisterInstance(true);
     ClearUnfinished();
     if (HasSwitch(swSelfExtract))
@@ -108,6 +112,9 @@ void TCustomInstall::RunInstallSteps()
         for (TCustomInstallFile* file : retries)
             file->RegisterActiveX();
     }
+    // Every item is in place and listed: what an earlier installation listed
+    // and this run did not install again goes (or stays listed).
+    earlier_->Settle(UninstallKeyOf(information_.ProductName));
     // Every file is in place: the old copies of the replaced ones go now (one
     // a program still holds goes at the next start, which sets Reboot).
     journal_.Keep();

@@ -217,7 +217,7 @@ void TCustomInstallShellLink::InstallViaProgramManager()
     if (rtl::Trim(group).empty())
         throw IEInstallShellLink(fmt, "The LinkName is blank for %s and therefore could not be installed", {Name()});
     TProgramManager& manager = ProgramManager();
-    manager.CreateGroup(group);
+    manager.CreateGroup(group, CurrentInstall && CurrentInstall->AllUsersShellFolders());
     const std::string item = rtl::ChangeFileExt(linkName_, "");
     if (manager.FindItem(item) >= 0)
         manager.ReplaceItem(item);

@@ -11,7 +11,22 @@
 
 namespace kit::places {
 
-enum class TFolder { StartMenu, Programs, Desktop, Startup, ProgramFiles, CommonFiles, System, Windows };
+// The Start Menu, Programs, Desktop and Startup folders come as the user's
+// and as those of all users (Common...).
+enum class TFolder {
+    StartMenu,
+    Programs,
+    Desktop,
+    Startup,
+    CommonStartMenu,
+    CommonPrograms,
+    CommonDesktop,
+    CommonStartup,
+    ProgramFiles,
+    CommonFiles,
+    System,
+    Windows
+};
 
 // The folder without a trailing backslash (the kit's fallbacks apply when the
 // registry does not name it).

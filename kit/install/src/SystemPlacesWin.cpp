@@ -21,6 +21,14 @@ std::string Folder(TFolder Which)
         return GetDesktopDir();
     case TFolder::Startup:
         return GetStartupDir();
+    case TFolder::CommonStartMenu:
+        return GetCommonStartMenuDir();
+    case TFolder::CommonPrograms:
+        return GetCommonProgramsDir();
+    case TFolder::CommonDesktop:
+        return GetCommonDesktopDir();
+    case TFolder::CommonStartup:
+        return GetCommonStartupDir();
     case TFolder::ProgramFiles:
         return GetProgramFilesDir();
     case TFolder::CommonFiles:

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "DefaultTheme.h"
+#include "kit/EarlierInstallation.h"
 #include "kit/KitState.h"
 #include "kit/cmp_TPathSpecifier.h"
 #include "kit/exceptions_Tarvel.h"
@@ -35,7 +36,9 @@ rtl::TComponent* CheckedDriverOwner(rtl::TComponent* Owner)
 }  // namespace
 
 TCustomInstall::TCustomInstall(rtl::TComponent* Owner)
-    : TFileContainer(CheckedDriverOwner(Owner)), dialogThemeBitmap_(std::make_unique<vcl::TPicture>())
+    : TFileContainer(CheckedDriverOwner(Owner)),
+      dialogThemeBitmap_(std::make_unique<vcl::TPicture>()),
+      earlier_(std::make_unique<TEarlierInstallation>())
 {
     // The checks ran before the container was built, so a refused driver
     // leaves no object behind; the program's one driver is this one now.
@@ -55,6 +58,8 @@ TCustomInstall::TCustomInstall(rtl::TComponent* Owner)
     };
     handlingExceptions_ = true;
 }
+
+bool TCustomInstall::ListedByEarlierInstallation(const std::string& Path) const { return earlier_->Listed(Path); }
 
 TCustomInstall::~TCustomInstall()
 {

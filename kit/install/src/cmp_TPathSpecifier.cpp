@@ -68,6 +68,13 @@ TInstallDriver& RequireDriver(const rtl::TComponent* Component)
 
 std::string FolderPath(places::TFolder Which) { return StripBackslash(places::Folder(Which)); }
 
+// A shell folder of the running user, or the one all users share when the
+// program's install driver installs for all of them.
+std::string ShellFolderPath(places::TFolder OfTheUser, places::TFolder OfAllUsers)
+{
+    return FolderPath(CurrentInstall && CurrentInstall->AllUsersShellFolders() ? OfAllUsers : OfTheUser);
+}
+
 }  // namespace
 
 // --- TCustomPathSpecifier -------------------------------------------------------------
@@ -136,7 +143,10 @@ TpsDesktopMenu::TpsDesktopMenu(rtl::TComponent* Owner) : TStandardPathSpecifier(
     SetSpecifierName("psDesktopMenu");
 }
 std::string TpsDesktopMenu::GetDescription() const { return "Path of the Desktop"; }
-std::string TpsDesktopMenu::GetPath(const rtl::TComponent*) const { return FolderPath(places::TFolder::Desktop); }
+std::string TpsDesktopMenu::GetPath(const rtl::TComponent*) const
+{
+    return ShellFolderPath(places::TFolder::Desktop, places::TFolder::CommonDesktop);
+}
 
 TpsProgramFiles::TpsProgramFiles(rtl::TComponent* Owner) : TStandardPathSpecifier(Owner)
 {
@@ -150,11 +160,17 @@ TpsProgramMenu::TpsProgramMenu(rtl::TComponent* Owner) : TStandardPathSpecifier(
     SetSpecifierName("psProgramMenu");
 }
 std::string TpsProgramMenu::GetDescription() const { return "Path of the Programs folder under the Start Menu"; }
-std::string TpsProgramMenu::GetPath(const rtl::TComponent*) const { return FolderPath(places::TFolder::Programs); }
+std::string TpsProgramMenu::GetPath(const rtl::TComponent*) const
+{
+    return ShellFolderPath(places::TFolder::Programs, places::TFolder::CommonPrograms);
+}
 
 TpsStartMenu::TpsStartMenu(rtl::TComponent* Owner) : TStandardPathSpecifier(Owner) { SetSpecifierName("psStartMenu"); }
 std::string TpsStartMenu::GetDescription() const { return "Path of Start Menu"; }
-std::string TpsStartMenu::GetPath(const rtl::TComponent*) const { return FolderPath(places::TFolder::StartMenu); }
+std::string TpsStartMenu::GetPath(const rtl::TComponent*) const
+{
+    return ShellFolderPath(places::TFolder::StartMenu, places::TFolder::CommonStartMenu);
+}
 
 TpsStartupMenu::TpsStartupMenu(rtl::TComponent* Owner) : TStandardPathSpecifier(Owner)
 {
@@ -164,7 +180,10 @@ std::string TpsStartupMenu::GetDescription() const
 {
     return "Path of the Startup folder in the Programs folder under the Start Menu";
 }
-std::string TpsStartupMenu::GetPath(const rtl::TComponent*) const { return FolderPath(places::TFolder::Startup); }
+std::string TpsStartupMenu::GetPath(const rtl::TComponent*) const
+{
+    return ShellFolderPath(places::TFolder::Startup, places::TFolder::CommonStartup);
+}
 
 TpsSystem::TpsSystem(rtl::TComponent* Owner) : TStandardPathSpecifier(Owner) { SetSpecifierName("psSystem"); }
 std::string TpsSystem::GetDescription() const { return "Path of system directory"; }

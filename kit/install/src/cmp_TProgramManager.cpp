@@ -108,13 +108,13 @@ void TProgramManager::ReadAgain(const std::string& GroupName)
         Group = GroupName;
 }
 
-void TProgramManager::CreateGroup(std::string_view GroupName)
+void TProgramManager::CreateGroup(std::string_view GroupName, bool Common)
 {
     OpenLink();
     if (GroupName.empty())
         return;
     const std::string name(GroupName);
-    if (!IsSafeName(name) || !Send("[CreateGroup(\"" + name + "\")]"))
+    if (!IsSafeName(name) || !Send("[CreateGroup(\"" + name + (Common ? "\",1)]" : "\")]")))
         throw EAIPMCannotCreateGroup(name);
     ReadAgain(name);
 }

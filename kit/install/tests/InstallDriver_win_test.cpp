@@ -142,6 +142,7 @@ TEST(KitInstallDriver, NewDriverHasItsDefaults)
     EXPECT_TRUE(driver.AllowChangeDir());
     EXPECT_TRUE(driver.RunAutomatic);
     EXPECT_TRUE(driver.UseLoadingProgram());
+    EXPECT_FALSE(driver.AllUsersShellFolders());
     EXPECT_EQ(driver.PasswordTries(), 3);
     EXPECT_EQ(driver.Information().ProductName, "My product");
     EXPECT_EQ(driver.BuildInfo().BuildDirectory, "c:\\build");
@@ -459,6 +460,119 @@ TEST(KitInstallDriver, RegistrationIsRetriedOnceAfterTheFiles)
         }
         EXPECT_TRUE(kit::RaiseRegistrationErrors);
     }
+}
+
+// --- the uninstall lists of an update ------------------------------------------------------
+
+// The "File<n>" entries under the product's "Files" key, in number order.
+std::vector<std::string> ListedFiles(const std::string& Key)
+{
+    std::vector<std::string> files;
+    const int entries = std::stoi(kit::RegReadString(4, Key + "\\Files", "Entries", "0"));
+    for (int n = 1; n <= entries; ++n)
+        files.push_back(kit::RegReadString(4, Key + "\\Files", "File" + std::to_string(n), "<missing>"));
+    return files;
+}
+
+// Running the same setup again lists each file once, not once per run.
+TEST(KitInstallDriver, RunningTheSetupAgainKeepsOneList)
+{
+    TFileRun run;
+    run.File("first.txt", "first");
+    run.File("second.txt", "second");
+    run.Build();
+    const std::string key = kit::UninstallKeyOf("Lumora Driver Test");
+    const std::vector<std::string> once = {run.scratch.File("dest\\first.txt"), run.scratch.File("dest\\second.txt")};
+    run.Run();
+    EXPECT_EQ(ListedFiles(key), once);
+    run.Run();
+    EXPECT_TRUE(run.dialogs.Texts().empty()) << run.dialogs.Texts()[0];
+    EXPECT_EQ(ListedFiles(key), once);
+    EXPECT_EQ(kit::RegReadString(4, key + "\\Files1", "Entries", "<none>"), "<none>");
+}
+
+// An update over an earlier installation whose lists held a file twice, a
+// file this version no longer installs, a file that is gone, an uninstaller
+// in another place and an empty folder: the lists hold what is installed
+// now, once; what it no longer installs is gone.
+TEST(KitInstallDriver, AnUpdateListsWhatItInstallsAndRemovesWhatItNoLongerDoes)
+{
+    TFileRun run;
+    run.File("first.txt", "first, new");
+    run.File("second.txt", "second");
+    run.File<kit::TUninstallEXE>("uninstall.exe", "MZ the uninstaller");
+    run.Build();
+    const std::string key = kit::UninstallKeyOf("Lumora Driver Test");
+    const std::string dest = run.scratch.File("dest");
+    run.scratch.Write("dest\\first.txt", "first, old");
+    run.scratch.Write("dest\\obsolete.txt", "no longer installed");
+    run.scratch.Write("old\\uninstall.exe", "MZ the earlier uninstaller");
+    std::filesystem::create_directories(rtl::Utf8Path(run.scratch.File("dest\\empty")));
+    std::filesystem::create_directories(rtl::Utf8Path(run.scratch.File("dest\\kept")));
+    run.scratch.Write("dest\\kept\\users file.txt", "a user's");
+    kit::RegWriteString(4, key, "DisplayName", "Lumora Driver Test");
+    kit::RegWriteString(4, key, "UninstallString",
+                        "\"" + run.scratch.File("old\\uninstall.exe") + "\" \"Lumora Driver Test\"");
+    const std::vector<std::string> earlier = {dest + "\\first.txt", dest + "\\obsolete.txt", dest + "\\first.txt",
+                                              dest + "\\gone.txt"};
+    for (std::size_t i = 0; i < earlier.size(); ++i)
+        kit::RegWriteString(4, key + "\\Files", "File" + std::to_string(i + 1), earlier[i]);
+    kit::RegWriteString(4, key + "\\Files", "Entries", std::to_string(earlier.size()));
+    kit::RegWriteString(4, key + "\\Folders", "Folder1", dest + "\\empty");
+    kit::RegWriteString(4, key + "\\Folders", "Folder2", dest + "\\kept");
+    kit::RegWriteString(4, key + "\\Folders", "Entries", "2");
+
+    run.Run();
+
+    EXPECT_TRUE(run.Heard("D <- nmGoodInstall from Install"));
+    EXPECT_EQ(ListedFiles(key), (std::vector<std::string>{dest + "\\first.txt", dest + "\\second.txt"}));
+    EXPECT_EQ(ReadWhole(dest + "\\first.txt"), "first, new");
+    EXPECT_FALSE(rtl::FileExists(dest + "\\obsolete.txt"));
+    EXPECT_EQ(kit::RegReadString(4, key, "UninstallString", ""),
+              "\"" + dest + "\\uninstall.exe\" \"Lumora Driver Test\"");
+    EXPECT_FALSE(rtl::FileExists(run.scratch.File("old\\uninstall.exe")));
+    EXPECT_FALSE(rtl::DirectoryExists(dest + "\\empty"));
+    // What a user put into a listed folder keeps it, and it stays listed.
+    EXPECT_TRUE(rtl::FileExists(dest + "\\kept\\users file.txt"));
+    EXPECT_EQ(kit::RegReadString(4, key + "\\Folders", "Folder1", ""), dest + "\\kept");
+    EXPECT_EQ(kit::RegReadString(4, key + "\\Folders", "Entries", ""), "1");
+    EXPECT_FALSE(run.driver->Reboot());
+}
+
+// A shared file counts once for the product however often it is installed:
+// an update raises no count the earlier installation raised, and an earlier
+// list that held the file twice (two counts) gives one count back.
+TEST(KitInstallDriver, ASharedFileCountsOnceForTheProduct)
+{
+    constexpr const char* kSharedDlls = "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+    TFileRun run;
+    auto* shared = run.File("shared.dat", "shared");
+    shared->SetUpdateDLLCounter(true);
+    run.Build();
+    const std::string key = kit::UninstallKeyOf("Lumora Driver Test");
+    const std::string path = run.scratch.File("dest\\shared.dat");
+    auto count = [&] {
+        vcl::TRegistry registry(KEY_READ);
+        registry.SetRootKey(HKEY_LOCAL_MACHINE);
+        return registry.OpenKeyReadOnly(kSharedDlls) && registry.ValueExists(path) ? registry.ReadInteger(path) : 0;
+    };
+    run.Run();
+    EXPECT_EQ(count(), 1);
+    run.Run();
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(ListedFiles(key), std::vector<std::string>{path});
+
+    // As an earlier kit left it: listed twice, counted twice.
+    kit::RegWriteString(4, key + "\\Files", "File2", path);
+    kit::RegWriteString(4, key + "\\Files", "Entries", "2");
+    vcl::TRegistry registry;
+    registry.SetRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(registry.OpenKey(kSharedDlls, false));
+    registry.WriteInteger(path, 2);
+    registry.CloseKey();
+    run.Run();
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(ListedFiles(key), std::vector<std::string>{path});
 }
 
 // --- a run that ends badly leaves the machine as it found it ------------------------------

@@ -242,6 +242,54 @@ TEST_F(ShellLinks, TheMainFolderIsMadeUnderTheProgramsMenuWithItsShortcuts)
     EXPECT_THROW(new kit::TInstallMainLink(&form), kit::IEInstallShellLink);
 }
 
+// A product installed for the machine: its menu folder, its shortcuts and
+// its desktop shortcut go to the folders all users share (under Wine below
+// C:\\ProgramData and C:\\users\\Public), recorded there for the uninstaller;
+// on the Program Manager way its group is a common one.
+TEST_F(ShellLinks, ForAllUsersTheShortcutsGoWhereAllUsersSeeThem)
+{
+    driver->allUsersShellFolders = true;
+    const std::string target = scratch.Write("App\\tool.exe", "MZ");
+    auto* group = new kit::TMainLinkGroup(&form);  // owned by form
+    group->SetDestDir("\\LumoraCommonTest");
+    auto* menuLink = new kit::TInstallMainLink(&form);  // owned by form
+    menuLink->SetObjectLocation(target);
+    menuLink->SetMethod(kit::mtShellLinkInterface);
+    auto* desktopLink = new kit::TInstallShellLink(&form);  // owned by form
+    desktopLink->SetDestDirType(kit::StandardSpecifier(kit::ClassOf<kit::TpsDesktopMenu>(), &form));
+    desktopLink->SetObjectLocation(target);
+    desktopLink->SetLinkName("Lumora Common Test.LNK");
+    desktopLink->SetMethod(kit::mtShellLinkInterface);
+
+    group->Process();
+    desktopLink->Process();
+    const std::string menu = kit::GetCommonProgramsDir() + "\\LumoraCommonTest\\tool.LNK";
+    const std::string desktop = kit::GetCommonDesktopDir() + "\\Lumora Common Test.LNK";
+    EXPECT_EQ(ReadLink(menu).Target, target);
+    EXPECT_EQ(ReadLink(desktop).Target, target);
+    EXPECT_FALSE(rtl::FileExists(kit::GetProgramsDir() + "\\LumoraCommonTest\\tool.LNK"));
+    EXPECT_FALSE(rtl::FileExists(kit::GetDesktopDir() + "\\Lumora Common Test.LNK"));
+    EXPECT_EQ(kit::RegReadString(MachineRoot, ProductKey + "\\Files", "File1", ""), menu);
+    EXPECT_EQ(kit::RegReadString(MachineRoot, ProductKey + "\\Files", "File2", ""), desktop);
+    std::filesystem::remove_all(rtl::Utf8Path(kit::GetCommonProgramsDir() + "\\LumoraCommonTest"));
+    std::filesystem::remove(rtl::Utf8Path(desktop));
+
+    const std::string service = "LUMORACOMMON" + std::to_string(GetCurrentProcessId());
+    FakeProgramManager server(service);
+    kit::ProgramManager().SetService(service);
+    kit::ProgramManager().SetCommandTimeout(3000);
+    auto* item = new kit::TInstallShellLink(&form);  // owned by form
+    item->SetDestDirType(kit::StandardSpecifier(kit::ClassOf<kit::TpsProgramMenu>(), &form));
+    item->SetDestDir("\\LumoraCommon");
+    item->SetObjectLocation(target);
+    item->SetMethod(kit::mtProgramManager);
+    item->Process();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return server.Log().size() >= 2; }));
+    const Log log = server.Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "execute [CreateGroup(\"LumoraCommon\",1)]"), log.end());
+    kit::ProgramManager().SetService(kit::TProgramManager::DefaultService);
+}
+
 // Platform codes 1 and 2 make .lnk files, 0, 3 and 4 Program Manager items.
 TEST_F(ShellLinks, AutoDetectChoosesTheWayByPlatformCode)
 {

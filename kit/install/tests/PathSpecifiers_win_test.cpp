@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// <windows.h> first: it needs its types.
+#include <shlobj.h>
 
 #include <filesystem>
 #include <optional>
 
 #include "InstallTestObjects.h"
 #include "RegistryScratch.h"
+#include "kit/routines_ExpandPaths.h"
 #include "kit/routines_Registry.h"
+#include "rtl/StrUtils.h"
 #include "rtl/DataModule.h"
 #include "rtl/Unicode.h"
 #include "rtl/Utf8Path.h"
@@ -125,6 +129,44 @@ TEST(KitPathSpecifiersOnWindows, StoredValues)
             kit::RegWriteString(c.root, c.key, c.name, c.value);
         EXPECT_EQ(Path(c.specifier, &file), c.expected) << c.specifier->ClassName << " " << (c.value ? c.value : "-");
     }
+}
+
+std::string ShellFolder(int Csidl)
+{
+    wchar_t path[MAX_PATH] = {};
+    return SHGetFolderPathW(nullptr, Csidl, nullptr, SHGFP_TYPE_CURRENT, path) == S_OK ? rtl::WideToUtf8(path) : "";
+}
+
+// A driver that installs for all users: the four shell-folder specifiers
+// name the folders every user of the machine shares (under Wine those below
+// C:\ProgramData and C:\users\Public); otherwise the running user's.
+TEST(KitPathSpecifiersOnWindows, ShellFoldersOfAllUsersWhenTheDriverInstallsForThem)
+{
+    rtl::TDataModule module;
+    auto* driver = new TStandInDriver(&module, "Install");
+    TTestFile file(&module, "File1");
+    const struct {
+        kit::TPathSpecifierClass specifier;
+        std::string user;
+        int common;
+    } cases[] = {
+        {ClassOf<kit::TpsStartMenu>(), kit::GetStartMenuDir(), CSIDL_COMMON_STARTMENU},
+        {ClassOf<kit::TpsProgramMenu>(), kit::GetProgramsDir(), CSIDL_COMMON_PROGRAMS},
+        {ClassOf<kit::TpsDesktopMenu>(), kit::GetDesktopDir(), CSIDL_COMMON_DESKTOPDIRECTORY},
+        {ClassOf<kit::TpsStartupMenu>(), kit::GetStartupDir(), CSIDL_COMMON_STARTUP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.specifier->ClassName);
+        const std::string common = Stripped(ShellFolder(c.common));
+        ASSERT_FALSE(common.empty());
+        EXPECT_FALSE(rtl::SameText(common, c.user));
+        driver->allUsersShellFolders = false;
+        EXPECT_EQ(Path(c.specifier, &file), c.user);
+        driver->allUsersShellFolders = true;
+        EXPECT_EQ(Path(c.specifier, &file), common);
+    }
+    EXPECT_EQ(kit::GetCommonProgramsDir(), Stripped(ShellFolder(CSIDL_COMMON_PROGRAMS)));
+    EXPECT_EQ(kit::GetCommonDesktopDir(), Stripped(ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY)));
 }
 
 }  // namespace

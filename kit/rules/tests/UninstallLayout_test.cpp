@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace layout = kit::uninstall_layout;
 
@@ -76,4 +77,51 @@ TEST(UninstallLayout, ActiveXEntriesKeepPathAndKind)
     EXPECT_TRUE(layout::ParseActiveXEntry("C:\\a.exe").ProgramServer);
     EXPECT_FALSE(layout::ParseActiveXEntry("C:\\a;b.dll").ProgramServer);
     EXPECT_EQ(layout::ParseActiveXEntry("C:\\a;b.dll").Path, "C:\\a;b.dll");
+}
+
+TEST(UninstallLayout, FolderEntriesReadBackAsWritten)
+{
+    for (int number : {1, 2, 10, 4567}) {
+        const std::string name = layout::FolderValue(number);
+        EXPECT_EQ(layout::FolderNumber(name), number) << name;
+    }
+    EXPECT_EQ(layout::FolderValue(3), "Folder3");
+    EXPECT_EQ(layout::FolderNumber("FOLDER2"), 2);
+    for (const char* name : {"Folder0", "Folder", "Entries", "File1", "Folders"})
+        EXPECT_EQ(layout::FolderNumber(name), std::nullopt) << name;
+    for (const char* name : {"ActiveX", "activex", "Files", "Files3", "Folders", "FOLDERS"})
+        EXPECT_TRUE(layout::IsListSubkey(name)) << name;
+    for (const char* name : {"Other", "Filesx", "Folder", "Folders1"})
+        EXPECT_FALSE(layout::IsListSubkey(name)) << name;
+}
+
+// The lists in the order the uninstaller works through them: servers, the
+// "Files" subkeys by index, folders; within each by entry number.
+TEST(UninstallLayout, ListedEntriesComeInTheListsOrder)
+{
+    const std::vector<layout::ListSubkey> subkeys = {
+        {"Folders", {{"Folder2", "C:\\P\\Work"}, {"Folder1", "C:\\P"}, {"Entries", "2"}}},
+        {"Files1", {{"File1", "C:\\P\\c.txt"}}},
+        {"Files", {{"File10", "C:\\P\\b.txt"}, {"File2", "C:\\P\\a.txt"}, {"File3", "  "}, {"Entries", "junk"}}},
+        {"ActiveX", {{"File1", "C:\\P\\s.exe;1"}}},
+        {"Settings", {{"File1", "C:\\P\\not a list.txt"}}},
+    };
+    const std::vector<layout::ListedEntry> listed = layout::ListedEntries(subkeys);
+    std::vector<std::string> seen;
+    for (const auto& e : listed)
+        seen.push_back(std::to_string(static_cast<int>(e.Kind)) + " " + e.Path + (e.ProgramServer ? " program" : ""));
+    EXPECT_EQ(seen, (std::vector<std::string>{"0 C:\\P\\s.exe program", "1 C:\\P\\a.txt", "1 C:\\P\\b.txt",
+                                              "1 C:\\P\\c.txt", "2 C:\\P", "2 C:\\P\\Work"}));
+}
+
+TEST(UninstallLayout, UninstallStringsNameTheirProgram)
+{
+    EXPECT_EQ(layout::UninstallerPathOf("\"C:\\Program Files\\Lumora\\Corvane.exe\" \"Lumora\""),
+              "C:\\Program Files\\Lumora\\Corvane.exe");
+    EXPECT_EQ(layout::UninstallerPathOf("  C:\\u.exe My Product"), "C:\\u.exe");
+    EXPECT_EQ(layout::UninstallerPathOf(""), "");
+    EXPECT_TRUE(layout::IsFullPath("C:\\a"));
+    EXPECT_TRUE(layout::IsFullPath("\\\\server\\share"));
+    EXPECT_FALSE(layout::IsFullPath("a.txt"));
+    EXPECT_FALSE(layout::IsFullPath("C:a.txt"));
 }

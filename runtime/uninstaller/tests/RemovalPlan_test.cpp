@@ -246,6 +246,39 @@ TEST(RemovalPlan, ShortcutFoldersRemovedWhenEmptyButNeverShellFolders)
               (std::vector<std::string>{"remove folder if empty C:\\Start\\Programs\\Sunset", "delete uninstall key"}));
 }
 
+// The product's own folders, as its setup lists them: each removed once
+// empty (what users made in them keeps them), a folder before the one that
+// holds it, after the files and the shortcuts' folders; the uninstaller's
+// own folder is among them, and never a folder of the shell or a relative one.
+TEST(RemovalPlan, ListedFoldersGoWhenEmptyDeepestFirst)
+{
+    RecordedKey key{"\"C:\\Program Files\\Lumora\\Corvane.exe\" \"Lumora\"",
+                    {{"Folders",
+                      {{"Folder1", "C:\\Program Files\\Lumora"},
+                       {"Folder2", "C:\\Lumora"},
+                       {"Folder3", "C:\\Lumora\\Work\\"},
+                       {"Folder4", "c:\\lumora\\work"},
+                       {"Folder5", "C:\\Lumora\\Result"},
+                       {"Folder6", "C:\\Desktop"},
+                       {"Folder7", "Relative"},
+                       {"Entries", "7"}}},
+                     {"Files",
+                      {{"File1", "C:\\Program Files\\Lumora\\Lumora20.exe"},
+                       {"File2", "C:\\Start\\Lumora\\Lumora 20.LNK"}}}}};
+    MachineFacts facts;
+    facts.OwnPath = "C:\\Program Files\\Lumora\\Corvane.exe";
+    facts.ProtectedFolders = {"C:\\Desktop"};
+    EXPECT_EQ(Lines(PlanRemoval(key, facts)),
+              (std::vector<std::string>{"delete C:\\Program Files\\Lumora\\Lumora20.exe",
+                                        "delete C:\\Start\\Lumora\\Lumora 20.LNK",
+                                        "delete after exit C:\\Program Files\\Lumora\\Corvane.exe",
+                                        "remove folder if empty C:\\Start\\Lumora",
+                                        "remove folder if empty C:\\Program Files\\Lumora",
+                                        "remove folder if empty C:\\Lumora\\Result",
+                                        "remove folder if empty C:\\Lumora\\Work",
+                                        "remove folder if empty C:\\Lumora", "delete uninstall key"}));
+}
+
 TEST(RemovalPlan, SystemIniAliasIsTheEnginesForAccentedNames)
 {
     // The engine counts whole characters: "\xC3\x84rger Show" is "\xC3\x84rgerS~1.scr", not a byte count's

@@ -1,4 +1,5 @@
-// Making the product folder and its shared folders with their rights.
+// Making the program folder, the maker's folder and its shared folders with
+// their rights.
 #include "setup/FolderRights.h"
 
 #include <rtl/Exception.h>
@@ -46,10 +47,13 @@ vcl::TKernelHandle OpenOwnFolder(const std::string& Folder, const std::wstring& 
 
 }  // namespace
 
-std::vector<TFolderRights> ProductFolders(std::string_view productFolder)
+std::vector<TFolderRights> ProductFolders(std::string_view programFolder, std::string_view makerFolder)
 {
-    const std::string root(productFolder);
-    return {{root, kProductFolderAccess}, {root + "\\Work", kWorkFolderAccess}, {root + "\\Result", kResultFolderAccess}};
+    const std::string root(makerFolder);
+    return {{std::string(programFolder), kProgramFolderAccess},
+            {root, kProductFolderAccess},
+            {root + "\\Work", kWorkFolderAccess},
+            {root + "\\Result", kResultFolderAccess}};
 }
 
 DWORD SetNamedFolderSecurity(const std::wstring& Path, PSID Owner, PACL Dacl)
@@ -63,7 +67,7 @@ DWORD SetNamedFolderSecurity(const std::wstring& Path, PSID Owner, PACL Dacl)
                                  nullptr);
 }
 
-void ApplyFolderRights(const TFolderRights& rights, const TSetFolderSecurity& setExisting)
+bool ApplyFolderRights(const TFolderRights& rights, const TSetFolderSecurity& setExisting)
 {
     const std::wstring access(rights.Access);
     PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -74,7 +78,7 @@ void ApplyFolderRights(const TFolderRights& rights, const TSetFolderSecurity& se
     const std::wstring path = rtl::Utf8ToWide(rights.Folder);
     SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
     if (CreateDirectoryW(path.c_str(), &attributes))
-        return;
+        return true;
     if (const DWORD error = GetLastError(); error != ERROR_ALREADY_EXISTS)
         Fail(rights.Folder, "cannot be made", error);
 
@@ -94,6 +98,7 @@ void ApplyFolderRights(const TFolderRights& rights, const TSetFolderSecurity& se
         Fail(rights.Folder, "cannot be given its rights", ERROR_INVALID_SECURITY_DESCR);
     if (const DWORD error = setExisting(path, nullptr, dacl))
         Fail(rights.Folder, "cannot be given its rights", error);
+    return false;
 }
 
 }  // namespace setup

@@ -2,6 +2,8 @@
 // form order, with its settings.
 #include "setup/package.h"
 
+#include <kit/InstallDriver.h>
+#include <kit/InstallJournal.h>
 #include <kit/cmp_TInstall.h>
 #include <kit/cmp_TInstallFile.h>
 #include <kit/cmp_TInstallShellLink.h>
@@ -70,17 +72,25 @@ std::string TMainForm::StripTrailingBackslash(std::string_view Path)
 
 void TMainForm::GoodInstallationDlgAfterExecute(rtl::TObject*)
 {
-    // The folder the files went to, whatever drive Program Files is on;
-    // Explorer by its full path, so that nothing in the search path of the
-    // loader's temporary folder can stand in for it.
-    const std::string target = StripTrailingBackslash(Install1->GetDestPath());
+    // The maker's folder, where the samples lie and the users' projects and
+    // results go (the programs' folder holds nothing to open); Explorer by
+    // its full path, so that nothing in the search path of the loader's
+    // temporary folder can stand in for it.
+    const std::string target = StripTrailingBackslash(MakerFolder);
     ShellOpen(HandleAllocated() ? Handle() : nullptr, "open", WindowsFolder() + "\\explorer.exe", "\"" + target + "\"");
 }
 
-void TMainForm::ProtectProductFolders()
+void TMainForm::ProtectProductFolders(std::string_view makerFolder)
 {
-    for (const TFolderRights& rights : ProductFolders(Install1->GetDestPath()))
-        ApplyFolderRights(rights, SetFolderSecurity);
+    kit::TInstallJournal* const journal = kit::CurrentInstall ? kit::CurrentInstall->RunJournal() : nullptr;
+    for (const TFolderRights& rights : ProductFolders(Install1->GetDestPath(), makerFolder)) {
+        const bool made = ApplyFolderRights(rights, SetFolderSecurity);
+        if (!journal)
+            continue;
+        if (made)
+            journal->NoteNewFolder(rights.Folder);
+        kit::RecordUninstallFolderEntry(kit::UninstallKeyOf(Install1->ProductName()), rights.Folder);
+    }
 }
 
 void TMainForm::CreateComponents()
@@ -161,9 +171,12 @@ void TMainForm::CreateTranslator()
 void TMainForm::CreateInstall()
 {
     Install1 = Named(new kit::TInstall(this), "Install1");
-    // No specifier: DestDir is the whole destination folder.
-    Install1->SetDestDirType(nullptr);
-    Install1->SetDestDir("C:\\Lumora");
+    // The programs' folder below Program Files; the samples go to the
+    // maker's folder (CreateFiles).
+    Install1->SetDestDirType(static_cast<kit::TCustomPathSpecifier*>(FindComponent("psProgramFiles")));
+    Install1->SetDestDir(ProgramFolderName);
+    // Installed for the machine: the shortcuts are every user's.
+    Install1->SetAllUsersShellFolders(true);
     Install1->SetGroupName("Main");
     Install1->SetHideMainForm(false);
     Install1->SetReboot(false);
@@ -258,6 +271,10 @@ void TMainForm::CreateFiles()
         std::string name = "InstallFile";
         name += std::to_string(n - 1);
         file(SampleFiles[i], name.c_str(), SampleFileNames[i], n, n);
+        // Pictures, not programs: into the maker's folder, where its file
+        // dialogs open (no specifier: DestDir is the whole folder).
+        SampleFiles[i]->SetDestDirType(nullptr);
+        SampleFiles[i]->SetDestDir(MakerFolder);
     }
     // The maker's MP3 decoder, installed beside it: the maker runs with the
     // user's rights and loads it from its own folder by its full path.

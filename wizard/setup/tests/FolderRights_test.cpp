@@ -1,5 +1,6 @@
-// The rights the setup gives the product folder and the maker's shared
-// folders: each descriptor read entry by entry; new folders made with them
+// The rights the setup gives the programs' folder, the maker's folder and
+// its shared folders: each descriptor read entry by entry, and no user may
+// add a folder beside a program another account runs; new folders made with them
 // (of a folder's rights Wine keeps only whether others may use it, which it
 // shows as an entry for Everyone); existing folders given the Administrators
 // as owner, then the rights; what stops the installation; and the moment in
@@ -197,20 +198,22 @@ constexpr BYTE kOnlyPassedOn = kPassedOn | INHERIT_ONLY_ACE;
 
 TEST(SetupFolderRights, EachFolderAndItsRights)
 {
-    const std::vector<setup::TFolderRights> folders = setup::ProductFolders("C:\\Lumora");
-    ASSERT_EQ(folders.size(), 3u);
+    const std::vector<setup::TFolderRights> folders =
+        setup::ProductFolders("C:\\Program Files\\Lumora", "C:\\Lumora");
+    ASSERT_EQ(folders.size(), 4u);
+    EXPECT_EQ(folders[0].Folder, "C:\\Program Files\\Lumora");
     // The folders the maker uses, by its own names.
-    EXPECT_EQ(folders[0].Folder + "\\", maker::kRootFolder);
-    EXPECT_EQ(folders[1].Folder + "\\", maker::kWorkFolder);
-    EXPECT_EQ(folders[2].Folder + "\\", maker::kDefaultResultFolder);
+    EXPECT_EQ(folders[1].Folder + "\\", maker::kRootFolder);
+    EXPECT_EQ(folders[2].Folder + "\\", maker::kWorkFolder);
+    EXPECT_EQ(folders[3].Folder + "\\", maker::kDefaultResultFolder);
 
     const Entry system{"SYSTEM", kFull, kPassedOn}, administrators{"Administrators", kFull, kPassedOn},
         creator{"CREATOR OWNER", kFull, kOnlyPassedOn};
     const std::vector<std::vector<Entry>> expected = {
+        {system, administrators, {"Users", kReadAndRun, kPassedOn}},
         {system, administrators, {"Users", kReadAndRun, kPassedOn}, {"Users", FILE_ADD_SUBDIRECTORY, 0}, creator},
         {system, administrators, {"Users", kReadAndRun | FILE_ADD_SUBDIRECTORY, 0}, creator},
-        {system, administrators, {"Users", kReadAndRun, kPassedOn},
-         {"Users", FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY, 0}, creator},
+        {system, administrators, {"Users", kReadAndRun, kPassedOn}, {"Users", FILE_ADD_FILE, 0}, creator},
     };
     // What no user may do to what another user, or the setup, put there.
     constexpr ACCESS_MASK kChanges = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_WRITE_ATTRIBUTES |
@@ -219,7 +222,7 @@ TEST(SetupFolderRights, EachFolderAndItsRights)
         SCOPED_TRACE(folders[i].Folder);
         bool isProtected = false;
         const std::vector<Entry> entries = EntriesOf(folders[i].Access, isProtected);
-        EXPECT_TRUE(isProtected) << "the rights of C:\\ are kept out";
+        EXPECT_TRUE(isProtected) << "the rights of the folder above are kept out";
         EXPECT_EQ(entries, expected[i]);
         for (const Entry& e : entries) {
             if (e.Trustee == "SYSTEM" || e.Trustee == "Administrators" || e.Trustee == "CREATOR OWNER")
@@ -232,13 +235,44 @@ TEST(SetupFolderRights, EachFolderAndItsRights)
     }
 }
 
+// Windows looks for the side-by-side assemblies a program's manifest names
+// in "<program>.exe.local" beside it first: no account but the
+// administrators adds a folder (or, to the programs, a file) where a program
+// lies that another account runs, that is the programs' folder and the
+// result folder that holds the users' setups.
+TEST(SetupFolderRights, NoUserAddsAFolderBesideAProgramAnotherAccountRuns)
+{
+    const std::vector<setup::TFolderRights> folders =
+        setup::ProductFolders("C:\\Program Files\\Lumora", "C:\\Lumora");
+    const struct {
+        std::size_t Index;
+        ACCESS_MASK Refused;
+    } guarded[] = {
+        {0, FILE_ADD_SUBDIRECTORY | FILE_ADD_FILE | FILE_WRITE_DATA | FILE_APPEND_DATA | GENERIC_WRITE | GENERIC_ALL},
+        {3, FILE_ADD_SUBDIRECTORY | GENERIC_WRITE | GENERIC_ALL},
+    };
+    for (const auto& g : guarded) {
+        SCOPED_TRACE(folders[g.Index].Folder);
+        bool isProtected = false;
+        for (const Entry& e : EntriesOf(folders[g.Index].Access, isProtected)) {
+            // CREATOR OWNER stands for whoever made an item, which no user
+            // can make here but a file in the result folder.
+            if (e.Trustee == "SYSTEM" || e.Trustee == "Administrators" || e.Trustee == "CREATOR OWNER")
+                continue;
+            EXPECT_EQ(e.Mask & g.Refused, 0u) << e;
+        }
+        EXPECT_TRUE(isProtected);
+    }
+}
+
 // A new folder gets the rights when it is made; Wine keeps of them that
 // Everyone has no rights to it, which a folder made plainly does have there.
 TEST(SetupFolderRights, NewFoldersAreMadeWithTheirRights)
 {
-    const std::string root = FreshFolder("new") + "\\Lumora";
+    const std::string base = FreshFolder("new");
+    const std::string root = base + "\\Lumora";
     Recorder existing;
-    for (const setup::TFolderRights& rights : setup::ProductFolders(root)) {
+    for (const setup::TFolderRights& rights : setup::ProductFolders(base + "\\Programs", root)) {
         SCOPED_TRACE(rights.Folder);
         EXPECT_EQ(Refusal(rights, existing.Function()), "");
         EXPECT_TRUE(fs::is_directory(rtl::Utf8Path(rights.Folder)));
@@ -256,11 +290,12 @@ TEST(SetupFolderRights, NewFoldersAreMadeWithTheirRights)
 // rights; through Windows' own call, it goes without an error.
 TEST(SetupFolderRights, ExistingFoldersGetTheAdministratorsAsOwnerThenTheirRights)
 {
-    const std::string root = FreshFolder("existing") + "\\Lumora";
-    for (const setup::TFolderRights& rights : setup::ProductFolders(root))
+    const std::string base = FreshFolder("existing");
+    const std::vector<setup::TFolderRights> folders = setup::ProductFolders(base + "\\Programs", base + "\\Lumora");
+    for (const setup::TFolderRights& rights : folders)
         ASSERT_TRUE(CreateDirectoryW(rtl::Utf8ToWide(rights.Folder).c_str(), nullptr));
     Recorder existing;
-    for (const setup::TFolderRights& rights : setup::ProductFolders(root)) {
+    for (const setup::TFolderRights& rights : folders) {
         SCOPED_TRACE(rights.Folder);
         existing.Calls.clear();
         EXPECT_EQ(Refusal(rights, existing.Function()), "");
@@ -321,10 +356,11 @@ TEST(SetupFolderRights, WhatCannotBeAFolderWithTheseRightsStopsTheInstallation)
               "The folder " + folder + " cannot be given its rights. " + kAccessDenied);
 }
 
-// The form applies the rights to the folder it installs into when the run
-// turns to its files (the end-to-end test shows that this comes before the
-// first file is copied).
-TEST(SetupFolderRights, TheFormAppliesTheRightsToTheFolderItInstallsInto)
+// The form applies the rights to the folders of the product: the programs'
+// folder it installs into and the maker's folder with its build and result
+// folders (the end-to-end test shows that this comes when the run turns to
+// its files, before the first file is copied).
+TEST(SetupFolderRights, TheFormAppliesTheRightsToTheFoldersOfTheProduct)
 {
     vcl::Application->Initialize();
     vcl::SetCommandLineForTests("SetupLumora.exe");
@@ -333,20 +369,24 @@ TEST(SetupFolderRights, TheFormAppliesTheRightsToTheFolderItInstallsInto)
     std::unique_ptr<setup::TMainForm> form(vcl::MakeForm<setup::TMainForm>(nullptr, std::string("Z:\\stage")));
     ASSERT_TRUE(static_cast<bool>(form->Install1->OnBeforeInstallObjects));
 
-    const std::string root = FreshFolder("form") + "\\Lumora";
-    form->Install1->SetDestDir(root);
+    const std::string base = FreshFolder("form");
+    form->Install1->SetDestDirType(nullptr);
+    form->Install1->SetDestDir(base + "\\Programs");
+    const std::string root = base + "\\Lumora";
     Recorder existing;
     form->SetFolderSecurity = existing.Function();
-    form->Install1->OnBeforeInstallObjects(form->Install1);
-    for (const char* folder : {"", "\\Work", "\\Result"})
-        EXPECT_TRUE(fs::is_directory(rtl::Utf8Path(root + folder))) << folder;
+    form->ProtectProductFolders(root);
+    for (const std::string& folder : {base + "\\Programs", root, root + "\\Work", root + "\\Result"})
+        EXPECT_TRUE(fs::is_directory(rtl::Utf8Path(folder))) << folder;
     EXPECT_TRUE(existing.Calls.empty());
     // Again, as on an update: each folder is set.
-    form->Install1->OnBeforeInstallObjects(form->Install1);
-    ASSERT_EQ(existing.Calls.size(), 6u);
-    EXPECT_EQ(existing.Calls[1].Access, Normalized(setup::kProductFolderAccess));
-    EXPECT_EQ(existing.Calls[3].Access, Normalized(setup::kWorkFolderAccess));
-    EXPECT_EQ(existing.Calls[5].Access, Normalized(setup::kResultFolderAccess));
+    form->ProtectProductFolders(root);
+    ASSERT_EQ(existing.Calls.size(), 8u);
+    EXPECT_EQ(existing.Calls[1].Path, rtl::Utf8ToWide(base + "\\Programs"));
+    EXPECT_EQ(existing.Calls[1].Access, Normalized(setup::kProgramFolderAccess));
+    EXPECT_EQ(existing.Calls[3].Access, Normalized(setup::kProductFolderAccess));
+    EXPECT_EQ(existing.Calls[5].Access, Normalized(setup::kWorkFolderAccess));
+    EXPECT_EQ(existing.Calls[7].Access, Normalized(setup::kResultFolderAccess));
     form.reset();
     vcl::SetCommandLineForTests(std::nullopt);
 }

@@ -1,8 +1,14 @@
 // The product's distributable as a user meets it: setup.exe makes the
-// product folder with its rights and installs the maker with its decoder
-// library, uninstaller, pictures and shortcuts, and opens the product folder;
-// the installed maker loads the library from there; the uninstaller named in
-// the system's list removes it again.
+// programs' folder and the maker's folders with their rights, installs the
+// maker with its decoder library and uninstaller below Program Files, the
+// sample pictures into the maker's folder and the shortcuts for all users,
+// and opens the maker's folder; run again it keeps one uninstall list; over
+// an older installation (everything in the maker's folder) it leaves no
+// program there; a failed run removes the folders it made; the installed
+// maker loads its library from its own folder; the uninstaller named in the
+// system's list removes it all again, and the shared folders once nobody's
+// files are in them.
+#include <kit/routines_ExpandPaths.h>
 #include <kit/routines_Registry.h>
 #include <rtl/StrUtils.h>
 #include <rtl/Unicode.h>
@@ -51,17 +57,20 @@ std::string Contents(const fs::path& path)
     return text.str();
 }
 
-fs::path Installed(const std::string& name) { return fs::path(L"C:\\Lumora") / rtl::Utf8Path(name); }
+// The programs' own folder below Program Files, and the maker's folder.
+fs::path ProgramFolder() { return rtl::Utf8Path(kit::GetProgramFilesDir() + "\\Lumora"); }
+const fs::path kMakerFolder = L"C:\\Lumora";
+fs::path Program(const std::string& name) { return ProgramFolder() / rtl::Utf8Path(name); }
+fs::path InMakerFolder(const std::string& name) { return kMakerFolder / rtl::Utf8Path(name); }
+std::string Text(const fs::path& path) { return rtl::PathToUtf8(path); }
+
+// The shortcuts, where all users see them and where only the running user would.
+std::string CommonMenu() { return kit::GetCommonProgramsDir() + "\\Lumora"; }
+std::string UserMenu() { return kit::GetProgramsDir() + "\\Lumora"; }
+std::string CommonDesktopLink() { return kit::GetCommonDesktopDir() + "\\Lumora 20.LNK"; }
+std::string UserDesktopLink() { return kit::GetDesktopDir() + "\\Lumora 20.LNK"; }
 
 fs::path BuildFolder() { return fs::path(testsupport::BuiltProgram(L"setup")).parent_path().parent_path(); }
-
-std::string ShellFolder(int csidl)
-{
-    wchar_t path[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)))
-        return {};
-    return rtl::WideToUtf8(path);
-}
 
 // The file a shortcut points to; "" when it cannot be read.
 std::string ShortcutTarget(const fs::path& link)
@@ -215,154 +224,300 @@ bool EveryoneHasRights(const wchar_t* folder)
     return found;
 }
 
+// The "<Prefix><n>" entries of a subkey of the product's uninstall key, sorted.
+std::vector<std::string> Listed(const std::string& subkey, const std::string& prefix)
+{
+    const std::string key = std::string(kUninstallKey) + "\\" + subkey;
+    std::vector<std::string> entries;
+    const int count = std::stoi(kit::RegReadString(kMachine, key, "Entries", "0"));
+    for (int n = 1; n <= count; ++n)
+        entries.push_back(kit::RegReadString(kMachine, key, prefix + std::to_string(n), "<missing>"));
+    std::ranges::sort(entries);
+    return entries;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> texts)
+{
+    std::ranges::sort(texts);
+    return texts;
+}
+
+// Everything an installation of the product may have left, gone: a fresh machine.
+void ForgetLumora()
+{
+    std::error_code ec;
+    for (const fs::path& folder : {ProgramFolder(), kMakerFolder, rtl::Utf8Path(CommonMenu()), rtl::Utf8Path(UserMenu())})
+        fs::remove_all(folder, ec);
+    for (const std::string& link : {CommonDesktopLink(), UserDesktopLink()})
+        fs::remove(rtl::Utf8Path(link), ec);
+    fs::remove(SystemDecoder(), ec);
+    fs::remove(UserDecoderCopy(), ec);
+    kit::RegDeleteKeyTree(kMachine, kUninstallKey);
+}
+
 class InstallLumora : public testing::Test {
 protected:
-    void SetUp() override { CoInitialize(nullptr); }
+    void SetUp() override
+    {
+        CoInitialize(nullptr);
+        ForgetLumora();
+    }
     void TearDown() override
     {
         // Whatever a failed step left open goes, so that the screen is free.
         for (const auto& w : TopWindows())
-            if (w.Caption == L"Welcome" || w.Caption == L"Setup complete" || w.Class == L"TMainForm")
+            if (w.Caption == L"Welcome" || w.Caption == L"Setup complete" || w.Caption == L"Setup incomplete" ||
+                w.Class == L"TMainForm")
                 PostMessageW(w.Handle, WM_CLOSE, 0, 0);
         CoUninitialize();
     }
+
+    static fs::path SetupProgram() { return BuildFolder() / L"distributable" / L"setup.exe"; }
+
+    // setup.exe run as a user runs it: Next on the drawn welcome page, Finish
+    // on "Setup complete"; then the Explorer window on the maker's folder,
+    // shown once, is closed.
+    static void InstallThroughSetup()
+    {
+        ASSERT_TRUE(fs::exists(SetupProgram())) << SetupProgram().string();
+        testsupport::ChildProcess loader(SetupProgram().wstring(), L"");
+        HWND welcome = WaitForCaption(L"Welcome", 60s);
+        ASSERT_NE(welcome, nullptr) << "no welcome page; windows: " << Describe(TopWindows());
+        const testsupport::Picture shown = testsupport::WaitForXArea(
+            testsupport::WindowArea(welcome), [](const testsupport::Picture& p) { return !p.IsUniform(); });
+        EXPECT_FALSE(shown.IsUniform()) << "the welcome page is not drawn";
+        ASSERT_TRUE(Click(welcome, L"Next >"));
+
+        HWND complete = WaitForCaption(L"Setup complete", kInstallLimit);
+        ASSERT_NE(complete, nullptr) << "no \"Setup complete\" page; windows: " << Describe(TopWindows());
+        ASSERT_TRUE(Click(complete, L"Finish"));
+
+        HWND folder = WaitForTopWindow(IsFolderWindow, testsupport::kWaitLimit);
+        EXPECT_NE(folder, nullptr) << "no Explorer window on C:\\Lumora; windows: " << Describe(TopWindows());
+        ASSERT_TRUE(loader.Wait(testsupport::kWaitLimit).has_value()) << "the setup did not end";
+        EXPECT_EQ(std::ranges::count_if(TopWindows(), IsFolderWindow), 1);
+        if (folder) {
+            PostMessageW(folder, WM_CLOSE, 0, 0);
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return !IsWindow(folder); })) << "Explorer did not close";
+        }
+    }
+
+    // What an installation leaves: the programs in their folder, byte for
+    // byte what the build packed, and none in the maker's folder; the
+    // pictures in the maker's folder; the shortcuts where all users see
+    // them; the entry in the system's list with the files and folders
+    // listed once each, every listed item on disk; the folders there, those
+    // in MadeByTheRun made with their rights.
+    static void ExpectInstalled(const std::vector<fs::path>& MadeByTheRun)
+    {
+        const fs::path bin = BuildFolder() / L"bin";
+        EXPECT_EQ(Contents(Program("Lumora20.exe")), Contents(bin / L"Lumora20.exe"));
+        EXPECT_EQ(Contents(Program("Corvane.exe")), Contents(bin / L"UnInstall.exe"));
+        EXPECT_EQ(Contents(Program("mpegdll.dll")), Contents(bin / L"mpegdll.dll"));
+        for (const char* program : {"Lumora20.exe", "Corvane.exe", "mpegdll.dll"})
+            EXPECT_FALSE(fs::exists(InMakerFolder(program))) << program << " lies in the maker's folder";
+        const fs::path samples = rtl::Utf8Path(SETUPLUMORA_SAMPLES);
+        for (const char* picture : kPictures) {
+            SCOPED_TRACE(picture);
+            const std::string bytes = Contents(InMakerFolder(picture));
+            ASSERT_GT(bytes.size(), 2u);
+            EXPECT_EQ(bytes.substr(0, 2), "\xFF\xD8") << "a JPEG file";
+            EXPECT_EQ(bytes, Contents(samples / picture));
+            EXPECT_FALSE(fs::exists(Program(picture)));
+        }
+
+        // The Programs-menu folder with its two shortcuts, and the desktop's:
+        // those of all users, none of the user who ran the setup.
+        const std::string menuLink = CommonMenu() + "\\Lumora 20.LNK", removeLink = CommonMenu() + "\\Lumora 20 Remove.LNK";
+        EXPECT_TRUE(rtl::SameText(ShortcutTarget(rtl::Utf8Path(menuLink)), Text(Program("Lumora20.exe"))));
+        EXPECT_TRUE(rtl::SameText(ShortcutTarget(rtl::Utf8Path(removeLink)), Text(Program("Corvane.exe"))));
+        EXPECT_TRUE(rtl::SameText(ShortcutTarget(rtl::Utf8Path(CommonDesktopLink())), Text(Program("Lumora20.exe"))));
+        EXPECT_FALSE(fs::exists(rtl::Utf8Path(UserMenu())));
+        EXPECT_FALSE(fs::exists(rtl::Utf8Path(UserDesktopLink())));
+
+        // The system's list of installed programs, and what the uninstaller
+        // will remove: each item once, each on disk.
+        EXPECT_EQ(kit::RegReadString(kMachine, kUninstallKey, "UninstallString", ""),
+                  "\"" + Text(Program("Corvane.exe")) + "\" \"Lumora\"");
+        EXPECT_FALSE(kit::RegReadString(kMachine, kUninstallKey, "DisplayName", "").empty());
+        EXPECT_NE(ListedProducts().find("Lumora"), std::string::npos);
+        std::vector<std::string> files = {Text(Program("Lumora20.exe")), Text(Program("mpegdll.dll")), menuLink,
+                                          removeLink, CommonDesktopLink()};
+        for (const char* picture : kPictures)
+            files.push_back(Text(InMakerFolder(picture)));
+        const std::vector<std::string> listed = Listed("Files", "File");
+        EXPECT_EQ(listed, Sorted(files));
+        for (const std::string& path : listed)
+            EXPECT_TRUE(fs::exists(rtl::Utf8Path(path))) << path;
+        EXPECT_EQ(kit::RegReadString(kMachine, std::string(kUninstallKey) + "\\Files1", "Entries", "<none>"), "<none>");
+        EXPECT_EQ(Listed("Folders", "Folder"), Sorted({Text(ProgramFolder()), "C:\\Lumora", "C:\\Lumora\\Work",
+                                                       "C:\\Lumora\\Result"}));
+
+        for (const fs::path& folder : AllFolders())
+            EXPECT_TRUE(fs::is_directory(folder)) << folder.string();
+        // A folder the setup made got its rights when it was made: of those
+        // rights Wine keeps that Everyone has none (a folder made plainly
+        // shows an entry for Everyone under Wine; of the rights given to an
+        // existing folder it keeps nothing).
+        for (const fs::path& folder : MadeByTheRun)
+            EXPECT_FALSE(EveryoneHasRights(folder.wstring().c_str())) << folder.string();
+    }
+
+    static std::vector<fs::path> AllFolders()
+    {
+        return {ProgramFolder(), kMakerFolder, kMakerFolder / L"Work", kMakerFolder / L"Result"};
+    }
+
+    // The uninstaller started as the list of installed programs starts it,
+    // its question answered Yes and its closing message OK; its own file
+    // goes soon after it has ended, and with it its folder.
+    static void UninstallThroughTheList()
+    {
+        std::wstring command = rtl::Utf8ToWide(kit::RegReadString(kMachine, kUninstallKey, "UninstallString", ""));
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION info{};
+        ASSERT_TRUE(
+            CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, L"C:\\", &startup, &info));
+        CloseHandle(info.hThread);
+        HWND question = WaitForMessage(L"Are you sure you want to remove \"Lumora\"");
+        EXPECT_NE(question, nullptr) << "no question; windows: " << Describe(TopWindows());
+        if (question)
+            testsupport::PressDialogButton(question, IDYES);
+        HWND done = WaitForMessage(L"\"Lumora\" was removed");
+        EXPECT_NE(done, nullptr) << "no closing message; windows: " << Describe(TopWindows());
+        if (done)
+            testsupport::PressDialogButton(done, IDOK);
+        EXPECT_EQ(WaitForSingleObject(info.hProcess, 20000), WAIT_OBJECT_0) << "the uninstaller did not end";
+        DWORD exitCode = 99;
+        GetExitCodeProcess(info.hProcess, &exitCode);
+        CloseHandle(info.hProcess);
+        EXPECT_EQ(exitCode, 0u);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return !fs::exists(ProgramFolder()); }))
+            << "the programs' folder is still there after the uninstaller ended";
+        EXPECT_FALSE(uninstallertest::RemovalPending("\\lumora\\corvane.exe"))
+            << "no removal left over for the next restart";
+    }
+
+    // Nothing of the product is left but what users made in its folders.
+    static void ExpectRemoved()
+    {
+        for (const char* name : {"Lumora20.exe", "mpegdll.dll", "Corvane.exe"})
+            EXPECT_FALSE(fs::exists(Program(name))) << name;
+        for (const char* picture : kPictures)
+            EXPECT_FALSE(fs::exists(InMakerFolder(picture))) << picture;
+        EXPECT_FALSE(fs::exists(rtl::Utf8Path(CommonMenu()))) << "the Programs-menu folder stays";
+        EXPECT_FALSE(fs::exists(rtl::Utf8Path(CommonDesktopLink())));
+        EXPECT_EQ(kit::RegReadString(kMachine, kUninstallKey, "UninstallString", "<gone>"), "<gone>");
+        EXPECT_EQ(ListedProducts().find("Lumora"), std::string::npos);
+    }
 };
 
-TEST_F(InstallLumora, SetupInstallsTheMakerAndItsUninstallerRemovesIt)
+TEST_F(InstallLumora, SetupInstallsTheMakerForAllUsersAndItsUninstallerRemovesIt)
 {
-    const fs::path setup = BuildFolder() / L"distributable" / L"setup.exe";
-    ASSERT_TRUE(fs::exists(setup)) << setup.string();
-    ASSERT_FALSE(fs::exists(L"C:\\Lumora\\Lumora20.exe")) << "the prefix is not fresh";
-    // A first installation: what the maker's tests left in the prefix goes.
-    std::error_code ec;
-    fs::remove_all(L"C:\\Lumora", ec);
-    fs::remove(SystemDecoder(), ec);
-    fs::remove(UserDecoderCopy(), ec);
+    ASSERT_NO_FATAL_FAILURE(InstallThroughSetup());
+    ExpectInstalled(AllFolders());
 
-    testsupport::ChildProcess loader(setup.wstring(), L"");
-
-    // The welcome page, drawn on the screen; Next starts the installation.
-    HWND welcome = WaitForCaption(L"Welcome", 60s);
-    ASSERT_NE(welcome, nullptr) << "no welcome page; windows: " << Describe(TopWindows());
-    const testsupport::Picture shown = testsupport::WaitForXArea(
-        testsupport::WindowArea(welcome), [](const testsupport::Picture& p) { return !p.IsUniform(); });
-    EXPECT_FALSE(shown.IsUniform()) << "the welcome page is not drawn";
-    ASSERT_TRUE(Click(welcome, L"Next >"));
-
-    HWND complete = WaitForCaption(L"Setup complete", kInstallLimit);
-    ASSERT_NE(complete, nullptr) << "no \"Setup complete\" page; windows: " << Describe(TopWindows());
-    ASSERT_TRUE(Click(complete, L"Finish"));
-
-    // Explorer shows the folder the product went to, once.
-    HWND folder = WaitForTopWindow(IsFolderWindow, testsupport::kWaitLimit);
-    EXPECT_NE(folder, nullptr) << "no Explorer window on C:\\Lumora; windows: " << Describe(TopWindows());
-    ASSERT_TRUE(loader.Wait(testsupport::kWaitLimit).has_value()) << "the setup did not end";
-    EXPECT_EQ(std::ranges::count_if(TopWindows(), IsFolderWindow), 1);
-    if (folder) {
-        PostMessageW(folder, WM_CLOSE, 0, 0);
-        EXPECT_TRUE(testsupport::WaitUntil([&] { return !IsWindow(folder); })) << "Explorer did not close";
-    }
-
-    // The files, byte for byte what the build packed.
-    const fs::path bin = BuildFolder() / L"bin";
-    EXPECT_EQ(Contents(Installed("Lumora20.exe")), Contents(bin / L"Lumora20.exe"));
-    EXPECT_EQ(Contents(Installed("Corvane.exe")), Contents(bin / L"UnInstall.exe"));
-    EXPECT_EQ(Contents(Installed("mpegdll.dll")), Contents(bin / L"mpegdll.dll"));
-    const fs::path samples = rtl::Utf8Path(SETUPLUMORA_SAMPLES);
-    for (const char* picture : kPictures) {
-        SCOPED_TRACE(picture);
-        const std::string bytes = Contents(Installed(picture));
-        ASSERT_GT(bytes.size(), 2u);
-        EXPECT_EQ(bytes.substr(0, 2), "\xFF\xD8") << "a JPEG file";
-        EXPECT_EQ(bytes, Contents(samples / picture));
-    }
-
-    // The Programs-menu folder with its two shortcuts, and the desktop's.
-    std::string programs;
-    for (int csidl : {CSIDL_COMMON_PROGRAMS, CSIDL_PROGRAMS})
-        if (const std::string p = ShellFolder(csidl); !p.empty() && fs::exists(rtl::Utf8Path(p + "\\Lumora")))
-            programs = p + "\\Lumora";
-    ASSERT_FALSE(programs.empty()) << "no Lumora folder in the Programs menu";
-    EXPECT_TRUE(rtl::SameText(ShortcutTarget(rtl::Utf8Path(programs + "\\Lumora 20.LNK")), "C:\\Lumora\\Lumora20.exe"));
-    EXPECT_TRUE(
-        rtl::SameText(ShortcutTarget(rtl::Utf8Path(programs + "\\Lumora 20 Remove.LNK")), "C:\\Lumora\\Corvane.exe"));
-    std::string desktopLink;
-    for (int csidl : {CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_DESKTOPDIRECTORY})
-        if (const std::string p = ShellFolder(csidl); !p.empty() && fs::exists(rtl::Utf8Path(p + "\\Lumora 20.LNK")))
-            desktopLink = p + "\\Lumora 20.LNK";
-    ASSERT_FALSE(desktopLink.empty()) << "no shortcut on the desktop";
-    EXPECT_TRUE(rtl::SameText(ShortcutTarget(rtl::Utf8Path(desktopLink)), "C:\\Lumora\\Lumora20.exe"));
-
-    // The system's list of installed programs.
-    const std::string uninstall = kit::RegReadString(kMachine, kUninstallKey, "UninstallString", "");
-    EXPECT_EQ(uninstall, "\"C:\\Lumora\\Corvane.exe\" \"Lumora\"");
-    EXPECT_FALSE(kit::RegReadString(kMachine, kUninstallKey, "DisplayName", "").empty());
-    EXPECT_NE(ListedProducts().find("Lumora"), std::string::npos);
-
-    // The product folder and the maker's shared folders, made by the setup
-    // with their rights before the files came: of those rights Wine keeps
-    // that Everyone has none (a folder made plainly shows an entry for
-    // Everyone under Wine).
-    for (const wchar_t* folder : {L"C:\\Lumora", L"C:\\Lumora\\Work", L"C:\\Lumora\\Result"}) {
-        SCOPED_TRACE(rtl::WideToUtf8(folder));
-        EXPECT_TRUE(fs::is_directory(folder));
-        EXPECT_FALSE(EveryoneHasRights(folder));
-    }
+    // The setup run again over the installed maker: one list, as before.
+    ASSERT_NO_FATAL_FAILURE(InstallThroughSetup());
+    ExpectInstalled({});
 
     // The installed maker starts, loads its decoder library from its own
     // folder, and writes none into the system folder nor into the user's.
     {
-        testsupport::ChildProcess maker(Installed("Lumora20.exe").wstring(), L"");
+        testsupport::ChildProcess maker(Program("Lumora20.exe").wstring(), L"");
         HWND main = testsupport::FindWindowWait(maker.Id(), L"TMainForm");
         ASSERT_NE(main, nullptr) << "the installed maker showed no window";
         const std::vector<std::wstring> modules = testsupport::LoadedModules(maker.Id());
-        EXPECT_TRUE(std::ranges::any_of(modules, [](const std::wstring& m) {
-            return _wcsicmp(m.c_str(), L"C:\\Lumora\\mpegdll.dll") == 0;
-        })) << "the decoder library is not loaded from the product folder";
+        const std::wstring library = Program("mpegdll.dll").wstring();
+        EXPECT_TRUE(std::ranges::any_of(
+            modules, [&](const std::wstring& m) { return _wcsicmp(m.c_str(), library.c_str()) == 0; }))
+            << "the decoder library is not loaded from the programs' folder";
         PostMessageW(main, WM_CLOSE, 0, 0);
         ASSERT_TRUE(maker.Wait(testsupport::kWaitLimit).has_value()) << "the maker did not end";
     }
     EXPECT_FALSE(fs::exists(SystemDecoder()));
     EXPECT_FALSE(fs::exists(UserDecoderCopy()));
 
-    // The uninstaller, started as the list of installed programs starts it.
-    std::wstring command = rtl::Utf8ToWide(uninstall);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info{};
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, L"C:\\", &startup, &info));
-    CloseHandle(info.hThread);
-    HWND question = WaitForMessage(L"Are you sure you want to remove \"Lumora\"");
-    EXPECT_NE(question, nullptr) << "no question; windows: " << Describe(TopWindows());
-    if (question)
-        testsupport::PressDialogButton(question, IDYES);
-    HWND done = WaitForMessage(L"\"Lumora\" was removed");
-    EXPECT_NE(done, nullptr) << "no closing message; windows: " << Describe(TopWindows());
-    if (done)
-        testsupport::PressDialogButton(done, IDOK);
-    EXPECT_EQ(WaitForSingleObject(info.hProcess, 20000), WAIT_OBJECT_0) << "the uninstaller did not end";
-    DWORD exitCode = 99;
-    GetExitCodeProcess(info.hProcess, &exitCode);
-    CloseHandle(info.hProcess);
-    EXPECT_EQ(exitCode, 0u);
+    // A user's setup in the result folder keeps that folder, and the
+    // maker's folder around it; the empty build folder goes.
+    std::ofstream(InMakerFolder("Result\\Sunset.exe"), std::ios::binary) << "a user's setup";
+    ASSERT_NO_FATAL_FAILURE(UninstallThroughTheList());
+    ExpectRemoved();
+    EXPECT_FALSE(fs::exists(InMakerFolder("Work")));
+    EXPECT_EQ(Contents(InMakerFolder("Result\\Sunset.exe")), "a user's setup");
+}
 
-    for (const char* name : {"Lumora20.exe", "mpegdll.dll", "Aurora.jpg", "Dunes.jpg", "Lagoon.jpg", "Ember.jpg",
-                             "Meadow.jpg", "Nebula.jpg", "Glacier.jpg"})
-        EXPECT_FALSE(fs::exists(Installed(name))) << name;
-    // The uninstaller's own file goes soon after it has ended, not only when
-    // Windows next starts.
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return !fs::exists(Installed("Corvane.exe")); }))
-        << "the uninstaller's file is still there after it ended";
-    EXPECT_FALSE(uninstallertest::RemovalPending("\\lumora\\corvane.exe"))
-        << "no removal left over for the next restart";
-    EXPECT_FALSE(fs::exists(rtl::Utf8Path(programs + "\\Lumora 20.LNK")));
-    EXPECT_FALSE(fs::exists(rtl::Utf8Path(programs + "\\Lumora 20 Remove.LNK")));
-    EXPECT_FALSE(fs::exists(rtl::Utf8Path(desktopLink)));
+// An update over an installation that kept everything in the maker's folder
+// (the programs beside the pictures, its shortcuts the installing user's):
+// no program of it stays there, its shortcuts go, and the list holds what
+// is installed now. Removed afterwards with nothing of the users' in its
+// folders, the product leaves nothing.
+TEST_F(InstallLumora, AnUpdateOverAnOlderInstallationLeavesNoProgramInTheMakersFolder)
+{
+    for (const char* folder : {"Work", "Result"})
+        fs::create_directories(InMakerFolder(folder));
+    std::vector<std::string> older;
+    for (const char* name : {"Lumora20.exe", "mpegdll.dll"}) {
+        std::ofstream(InMakerFolder(name), std::ios::binary) << "MZ an older " << name;
+        older.push_back(Text(InMakerFolder(name)));
+    }
+    std::ofstream(InMakerFolder("Corvane.exe"), std::ios::binary) << "MZ the older uninstaller";
+    for (const char* picture : kPictures) {
+        std::ofstream(InMakerFolder(picture), std::ios::binary) << "an older picture";
+        older.push_back(Text(InMakerFolder(picture)));
+    }
+    fs::create_directories(rtl::Utf8Path(UserMenu()));
+    for (const std::string& link : {UserMenu() + "\\Lumora 20.LNK", UserMenu() + "\\Lumora 20 Remove.LNK", UserDesktopLink()}) {
+        std::ofstream(rtl::Utf8Path(link), std::ios::binary) << "an older shortcut";
+        older.push_back(link);
+    }
+    kit::RegWriteString(kMachine, kUninstallKey, "DisplayName", "Lumora");
+    kit::RegWriteString(kMachine, kUninstallKey, "UninstallString", "\"C:\\Lumora\\Corvane.exe\" \"Lumora\"");
+    const std::string files = std::string(kUninstallKey) + "\\Files";
+    for (std::size_t i = 0; i < older.size(); ++i)
+        kit::RegWriteString(kMachine, files, "File" + std::to_string(i + 1), older[i]);
+    kit::RegWriteString(kMachine, files, "Entries", std::to_string(older.size()));
+
+    ASSERT_NO_FATAL_FAILURE(InstallThroughSetup());
+    ExpectInstalled({ProgramFolder()});
+    for (const char* program : {"Lumora20.exe", "Corvane.exe", "mpegdll.dll"})
+        EXPECT_FALSE(fs::exists(InMakerFolder(program))) << program;
+    EXPECT_FALSE(fs::exists(rtl::Utf8Path(UserMenu()))) << "the older shortcuts' folder stays";
+    EXPECT_FALSE(fs::exists(rtl::Utf8Path(UserDesktopLink())));
+
+    ASSERT_NO_FATAL_FAILURE(UninstallThroughTheList());
+    ExpectRemoved();
+    EXPECT_FALSE(fs::exists(kMakerFolder)) << "the maker's empty folders stay";
+}
+
+// A run that fails after it made folders (here: a file where the result
+// folder goes) removes the folders it made and keeps the one that was
+// there; it installs nothing and lists nothing.
+TEST_F(InstallLumora, AFailedInstallationRemovesTheFoldersItMade)
+{
+    fs::create_directories(kMakerFolder);
+    std::ofstream(InMakerFolder("Result"), std::ios::binary) << "a file where a folder goes";
+
+    testsupport::ChildProcess loader(SetupProgram().wstring(), L"");
+    HWND welcome = WaitForCaption(L"Welcome", 60s);
+    ASSERT_NE(welcome, nullptr) << "no welcome page; windows: " << Describe(TopWindows());
+    ASSERT_TRUE(Click(welcome, L"Next >"));
+    HWND incomplete = WaitForCaption(L"Setup incomplete", kInstallLimit);
+    ASSERT_NE(incomplete, nullptr) << "no \"Setup incomplete\" page; windows: " << Describe(TopWindows());
+    ASSERT_TRUE(Click(incomplete, L"Finish"));
+    HWND error = WaitForMessage(L"C:\\Lumora\\Result is a file, where the setup makes a folder.");
+    EXPECT_NE(error, nullptr) << "the failure was not told; windows: " << Describe(TopWindows());
+    if (error)
+        testsupport::PressDialogButton(error, IDOK);
+    ASSERT_TRUE(loader.Wait(testsupport::kWaitLimit).has_value()) << "the setup did not end";
+
+    EXPECT_FALSE(fs::exists(ProgramFolder())) << "the programs' folder the run made stays";
+    EXPECT_FALSE(fs::exists(InMakerFolder("Work"))) << "the build folder the run made stays";
+    EXPECT_TRUE(fs::is_directory(kMakerFolder)) << "the maker's folder was there before";
+    EXPECT_EQ(Contents(InMakerFolder("Result")), "a file where a folder goes");
+    EXPECT_FALSE(fs::exists(rtl::Utf8Path(CommonMenu())));
     EXPECT_EQ(kit::RegReadString(kMachine, kUninstallKey, "UninstallString", "<gone>"), "<gone>");
-    EXPECT_EQ(ListedProducts().find("Lumora"), std::string::npos);
-    // The folders the users share keep what they made there.
-    EXPECT_TRUE(fs::is_directory(L"C:\\Lumora\\Work"));
-    EXPECT_TRUE(fs::is_directory(L"C:\\Lumora\\Result"));
 }
 
 }  // namespace

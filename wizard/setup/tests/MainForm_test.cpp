@@ -10,6 +10,7 @@
 #include <kit/cmp_TPathSpecifier.h>
 #include <kit/cmp_TTranslator.h>
 #include <kit/LanguageTable.h>
+#include <kit/routines_ExpandPaths.h>
 #include <kit/routines_Registry.h>
 #include <vcl/Application.h>
 #include <vcl/CommandLine.h>
@@ -35,6 +36,9 @@
 namespace {
 
 constexpr const char* kStage = "Z:\\stage";
+
+// Where the programs go: their own folder below Program Files.
+std::string ProgramFolder() { return kit::GetProgramFilesDir() + "\\Lumora"; }
 
 class SetupMainForm : public testing::Test {
 protected:
@@ -156,9 +160,11 @@ TEST_F(SetupMainForm, WindowBackdropAndLabel)
 TEST_F(SetupMainForm, InstallDriverSettings)
 {
     const kit::TInstall& install = *form_->Install1;
-    EXPECT_EQ(install.DestDir(), "C:\\Lumora");
-    EXPECT_EQ(install.DestDirType(), nullptr);
-    EXPECT_EQ(install.GetDestPath(), "C:\\Lumora");
+    // The programs' own folder below Program Files, and shortcuts for all users.
+    EXPECT_EQ(install.DestDir(), "\\Lumora");
+    EXPECT_EQ(SpecifierName(install.DestDirType()), "psProgramFiles");
+    EXPECT_EQ(install.GetDestPath(), ProgramFolder());
+    EXPECT_TRUE(install.AllUsersShellFolders());
     EXPECT_EQ(install.GroupName(), "Main");
     EXPECT_FALSE(install.HideMainForm());
     EXPECT_TRUE(install.AutoMaximizeWindow());
@@ -239,9 +245,16 @@ TEST_F(SetupMainForm, InstalledFiles)
         EXPECT_EQ(r.File->DestName(), r.FileName);
         EXPECT_EQ(r.File->UniqueID(), r.UniqueID);
         EXPECT_EQ(SpecifierName(r.File->ArchiveFileType()), "psContainerArchiveFile");
-        EXPECT_EQ(SpecifierName(r.File->DestDirType()), "psContainerDestDir");
         EXPECT_EQ(r.File->IncludeFromDir(), kStage);
-        EXPECT_EQ(r.File->GetFullDestPath(), "C:\\Lumora\\" + r.FileName);
+        if (i < 3) {
+            // The programs, into the programs' folder.
+            EXPECT_EQ(SpecifierName(r.File->DestDirType()), "psContainerDestDir");
+            EXPECT_EQ(r.File->GetFullDestPath(), ProgramFolder() + "\\" + r.FileName);
+        } else {
+            // The pictures, into the maker's folder.
+            EXPECT_EQ(r.File->DestDirType(), nullptr);
+            EXPECT_EQ(r.File->GetFullDestPath(), "C:\\Lumora\\" + r.FileName);
+        }
     }
     EXPECT_NE(dynamic_cast<kit::TUninstallEXE*>(f.UninstallEXE), nullptr);
     // Each picture under its own name, as a JPEG file.
@@ -275,13 +288,18 @@ TEST_F(SetupMainForm, Shortcuts)
         EXPECT_EQ(SpecifierName(l.Link->DestDirType()), l.DestDirType);
         EXPECT_EQ(l.Link->HotKey(), 0);
         EXPECT_EQ(l.Link->GetObjectPath(),
-                  l.Target == f.InstallFile ? "C:\\Lumora\\Lumora20.exe" : "C:\\Lumora\\Corvane.exe");
+                  ProgramFolder() + (l.Target == f.InstallFile ? "\\Lumora20.exe" : "\\Corvane.exe"));
     }
+    // In the folders of all users.
+    EXPECT_EQ(f.MainFolder->GetDestPath(), kit::GetCommonProgramsDir() + "\\Lumora");
+    EXPECT_EQ(f.InstallShellLink->LinkFilePath(), kit::GetCommonDesktopDir() + "\\Lumora 20.LNK");
+    EXPECT_NE(kit::GetCommonDesktopDir(), kit::GetDesktopDir());
 }
 
-// After a good install the folder window shows where the files really went,
-// also when Program Files lies on another drive.
-TEST_F(SetupMainForm, GoodInstallOpensTheInstallFolderByExplorersFullPath)
+// After a good install the folder window shows the maker's folder, where
+// the samples lie and the users' work goes, also when Program Files lies on
+// another drive.
+TEST_F(SetupMainForm, GoodInstallOpensTheMakersFolderByExplorersFullPath)
 {
     constexpr int kMachine = 4;
     const char* key = "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion";

@@ -1,8 +1,10 @@
-// routines_ExpandPaths: the user's shell folders, the machine's Program Files
-// and Common Files folders, and the %-meta expansion of paths. Every folder
-// comes without a trailing backslash.
+// routines_ExpandPaths: the user's shell folders, those of all users, the
+// machine's Program Files and Common Files folders, and the %-meta expansion
+// of paths. Every folder comes without a trailing backslash.
 //
 //   GetStartMenuDir, GetProgramsDir, GetDesktopDir, GetStartupDir
+//   GetCommonStartMenuDir, GetCommonProgramsDir, GetCommonDesktopDir,
+//   GetCommonStartupDir
 //   GetProgramFilesDir, GetCommonFilesDir
 //   ExpandMetaPath
 #pragma once
@@ -28,6 +30,14 @@ std::string GetProgramsDir();
 std::string GetDesktopDir();
 // Shell Folders "Startup", else the Windows folder + "\Startup".
 std::string GetStartupDir();
+// The folders every user of the machine shares, as the shell names them
+// (for 32-bit and 64-bit programs alike). A machine that has none (the
+// Windows 95 family without user profiles) has one set of folders for all
+// its users: the user's folder above is the answer there.
+std::string GetCommonStartMenuDir();
+std::string GetCommonProgramsDir();
+std::string GetCommonDesktopDir();
+std::string GetCommonStartupDir();
 // "ProgramFilesDir", else the current directory's drive + "\Program Files".
 std::string GetProgramFilesDir();
 // "CommonFilesDir", else the current directory's drive + "\Program Files\Common Files".

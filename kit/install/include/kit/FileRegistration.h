@@ -2,6 +2,8 @@
 //
 //   RegisterHelpFile       the help index learns the file's folder
 //   UpdateSharedDLLCount   the shared-library usage count goes up by one
+//   HasSharedDLLCount      a file has a shared-library usage count
+//   LowerSharedDLLCount    the count goes down, one count staying
 //   RegisterDLLServer      a library server registers itself (DllRegisterServer)
 //   RegisterEXEServer      a program server registers itself ("/REGSERVER")
 //   IsOLESelfRegister      the version block marks a file self-registering
@@ -24,6 +26,13 @@ void RegisterHelpFile(std::string_view DestName, std::string_view DestFolder);
 // Raises the count of FullDestPath under HKLM\...\SharedDLLs; true when the
 // count was written. Raises IECustomInstallFile when the key cannot be opened.
 bool UpdateSharedDLLCount(const std::string& FullDestPath, std::string_view ComponentName);
+
+// Whether FullDestPath has a count under SharedDLLs, by its short or its
+// long name.
+bool HasSharedDLLCount(const std::string& FullDestPath);
+// Lowers the count of FullDestPath by By, to one at the least; false when
+// it has no count or the new one cannot be written.
+bool LowerSharedDLLCount(const std::string& FullDestPath, int By);
 
 // COM servers (an install file's RegisterActiveX chooses by its file name).
 // Every failure raises IECustomInstallFile. Both kinds run with the

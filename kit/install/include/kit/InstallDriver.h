@@ -61,6 +61,13 @@ public:
     virtual void AddUnfinished(const std::string& Text, int Kind) = 0;
     // The user asked to cancel: true when the installation is to stop.
     virtual bool DoUserAbort() = 0;
+    // Whether an earlier installation of the product listed the file Path
+    // for its uninstaller (an update installs it again).
+    virtual bool ListedByEarlierInstallation(const std::string& /*Path*/) const { return false; }
+    // The installation is for every user of the machine: the shell folders
+    // it names (Start Menu, Programs, Desktop, Startup, and Program Manager's
+    // groups) are those all users share, not the running user's.
+    virtual bool AllUsersShellFolders() const { return false; }
     // The picture the wizard pages show in their left panel when their
     // dialog names none; nullptr when the driver has none.
     virtual const vcl::TPicture* DialogThemeBitmap() const { return nullptr; }

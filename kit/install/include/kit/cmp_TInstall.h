@@ -15,7 +15,9 @@
 // A run keeps a record of what it changes (InstallJournal.h): a failed or
 // cancelled run removes the files and folders it made, puts back the old
 // copies of the files it replaced and the product's uninstall key as it was;
-// a good run drops the old copies once all its files are in place.
+// a good run drops the old copies once all its files are in place. A run
+// writes the product's uninstall lists anew, and settles what an earlier
+// installation listed that it does not install again (EarlierInstallation.h).
 //
 // A program holds one driver: a second one is refused when it is created.
 // Windows only.
@@ -41,6 +43,7 @@ class TPicture;
 namespace kit {
 
 class TCustomInstallFile;
+class TEarlierInstallation;
 
 // Sender, Continue (the driver's Reboot): clearing it declines the reboot.
 using TRebootWindowsEvent = rtl::Event<rtl::TObject*, bool&>;
@@ -117,6 +120,13 @@ public:
     // (without regard to case) is there.
     virtual void AddPresetupFile(const std::string& FileName, bool Unique);
 
+    // The shortcuts and the other shell-folder places of this installation
+    // are those of all users (the common Start Menu, Programs, Desktop and
+    // Startup folders, a common Program Manager group): the product is
+    // installed for the machine. False by default: the running user's.
+    bool AllUsersShellFolders() const override { return allUsersShellFolders_; }
+    void SetAllUsersShellFolders(bool Value) { allUsersShellFolders_ = Value; }
+
     bool Reboot() const override { return reboot_; }
     void SetReboot(bool Value) override { reboot_ = Value; }
     bool RunAutomatic = true;
@@ -158,6 +168,7 @@ public:
     // The record of the run under way (nullptr outside a run): kept when the
     // run succeeds, undone when it fails or is cancelled.
     TInstallJournal* RunJournal() override { return journal_.IsOpen() ? &journal_ : nullptr; }
+    bool ListedByEarlierInstallation(const std::string& Path) const override;
 
     // --- operations -----------------------------------------------------------------------
     // The folder of the running program (of the library holding the kit),
@@ -279,6 +290,7 @@ private:
     bool autoMaximizeWindow_ = true;
     bool hideMainForm_ = false;
     bool reboot_ = false;
+    bool allUsersShellFolders_ = false;
     bool useLoadingProgram_ = true;
     std::string sourceDir_;
     vcl::TForm* mainWindow_ = nullptr;
@@ -295,6 +307,7 @@ private:
     std::string batchPath_;
     bool runBatchOnDestroy_ = false;
     TInstallJournal journal_;
+    std::unique_ptr<TEarlierInstallation> earlier_;
 };
 
 class TInstall : public TCustomInstall {

@@ -53,6 +53,13 @@ inline constexpr int MaxUninstallFileKeys = uninstall_layout::MaxFilesSubkeys;
 // shortcuts share the numbering. EIRCannotWriteValue when none of
 // MaxUninstallFileKeys subkeys can be written.
 void RecordUninstallFileEntry(const std::string& Key, const std::string& Path);
+// Appends a registered server to the uninstall "ActiveX" entries under Key:
+// Path, ";1" for a program server or ";0" for a library. Any failure raises.
+void RecordUninstallServerEntry(const std::string& Key, const std::string& Path, bool ProgramServer);
+// Appends Folder to the uninstall "Folders" entries under Key: a folder the
+// product uses, which its uninstaller removes once it is empty. Any failure
+// raises.
+void RecordUninstallFolderEntry(const std::string& Key, const std::string& Folder);
 
 class TCustomInstallFile : private TUniqueIDHolder, public TFileRelated {
 public:

@@ -125,6 +125,10 @@ public:
 };
 
 // psDesktopMenu: the Desktop folder.
+// The four shell-folder specifiers (psDesktopMenu, psProgramMenu, psStartMenu,
+// psStartupMenu) name the folders all users share when the program's install
+// driver installs for all of them (TInstallDriver::AllUsersShellFolders), the
+// running user's otherwise.
 class TpsDesktopMenu : public TStandardPathSpecifier {
 public:
     explicit TpsDesktopMenu(rtl::TComponent* Owner);

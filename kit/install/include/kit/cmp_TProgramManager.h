@@ -106,8 +106,10 @@ public:
     void ReadGroup(std::string_view GroupName);
     // Creates the group (nothing for an empty name) and reads it. When the
     // service accepts the group but gives no lines for it, Group still names
-    // it (with no lines), so items can be added.
-    void CreateGroup(std::string_view GroupName);
+    // it (with no lines), so items can be added. Common: a group all users
+    // of the machine see (the service's common-group flag 1), rather than
+    // the running user's.
+    void CreateGroup(std::string_view GroupName, bool Common = false);
     // Shows Group and adds the item to it, then reads the group again (kept,
     // as after CreateGroup, when no lines come). Nothing when no group has
     // been read or created.

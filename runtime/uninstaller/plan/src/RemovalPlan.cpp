@@ -14,30 +14,6 @@ namespace {
 
 namespace layout = kit::uninstall_layout;
 
-// The "File<n>" values of a subkey in the order of n.
-std::vector<std::string> FileValues(const RecordedSubkey& subkey)
-{
-    std::vector<std::pair<int, std::string>> numbered;
-    for (const auto& [name, text] : subkey.Values) {
-        auto n = layout::EntryNumber(name);
-        if (n && !rtl::Trim(text).empty())
-            numbered.emplace_back(*n, text);
-    }
-    std::stable_sort(numbered.begin(), numbered.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    std::vector<std::string> texts;
-    for (auto& entry : numbered)
-        texts.push_back(std::move(entry.second));
-    return texts;
-}
-
-// A drive path ("C:\\...") or a network path ("\\\\server\\...").
-bool IsFullPath(std::string_view path)
-{
-    const bool drive = path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
-                       path[1] == ':' && path[2] == '\\';
-    return drive || (path.size() > 2 && path[0] == '\\' && path[1] == '\\');
-}
-
 std::string WithoutTrailingBackslash(std::string_view path)
 {
     while (!path.empty() && path.back() == '\\')
@@ -82,6 +58,7 @@ public:
             PlanFile(file);
         PlanOwnUninstaller();
         PlanShortcutFolders();
+        PlanListedFolders();
         PlanSaverSettings();
         actions_.push_back({ActionKind::DeleteUninstallKey, {}, 0});
         return std::move(actions_);
@@ -108,7 +85,7 @@ private:
     void AddListed(std::string path, bool server, bool programServer)
     {
         path = rtl::Trim(path);
-        if (!IsFullPath(path))
+        if (!layout::IsFullPath(path))
             return;  // a relative path would name whatever lies in the current folder
         for (auto& file : listed_) {
             if (SamePath(file.Path, path)) {
@@ -121,23 +98,12 @@ private:
 
     void CollectListedFiles()
     {
-        for (const auto& subkey : key_.Subkeys) {
-            if (!rtl::SameText(subkey.Name, layout::ActiveXSubkey))
-                continue;
-            for (const auto& text : FileValues(subkey)) {
-                auto server = layout::ParseActiveXEntry(text);
-                AddListed(std::move(server.Path), true, server.ProgramServer);
-            }
+        for (auto& entry : layout::ListedEntries(key_.Subkeys)) {
+            if (entry.Kind == layout::ListKind::Folder)
+                listedFolders_.push_back(WithoutTrailingBackslash(rtl::Trim(entry.Path)));
+            else
+                AddListed(std::move(entry.Path), entry.Kind == layout::ListKind::Server, entry.ProgramServer);
         }
-        std::vector<std::pair<int, const RecordedSubkey*>> fileKeys;
-        for (const auto& subkey : key_.Subkeys) {
-            if (auto k = layout::FilesSubkeyIndex(subkey.Name))
-                fileKeys.emplace_back(*k, &subkey);
-        }
-        std::stable_sort(fileKeys.begin(), fileKeys.end(), [](auto& a, auto& b) { return a.first < b.first; });
-        for (const auto& [k, subkey] : fileKeys)
-            for (const auto& text : FileValues(*subkey))
-                AddListed(text, false, false);
     }
 
     // The SharedDLLs value that counts `path`: the short name first, as the
@@ -218,6 +184,23 @@ private:
             actions_.push_back({ActionKind::RemoveEmptyFolder, std::move(folder), 0});
     }
 
+    // The folders the installation listed, each once, a folder before the
+    // one that holds it (a longer path first); only full paths, and never a
+    // folder of the shell's own.
+    void PlanListedFolders()
+    {
+        std::vector<std::string> folders;
+        for (const auto& folder : listedFolders_) {
+            if (!layout::IsFullPath(folder) || IsProtectedFolder(folder))
+                continue;
+            if (std::none_of(folders.begin(), folders.end(), [&](auto& f) { return SamePath(f, folder); }))
+                folders.push_back(folder);
+        }
+        std::stable_sort(folders.begin(), folders.end(), [](auto& a, auto& b) { return a.size() > b.size(); });
+        for (auto& folder : folders)
+            actions_.push_back({ActionKind::RemoveEmptyFolder, std::move(folder), 0});
+    }
+
     bool NamesRemovedFile(std::string_view setting, bool bareName, bool systemAlias) const
     {
         const std::string value = rtl::Trim(setting);
@@ -254,6 +237,7 @@ private:
     const MachineFacts& facts_;
     std::vector<std::string> otherUninstallers_;
     std::vector<ListedFile> listed_;
+    std::vector<std::string> listedFolders_;
     std::vector<std::string> removed_;
     std::vector<Action> actions_;
 };
@@ -305,21 +289,6 @@ std::string Describe(const Action& action)
         return "delete uninstall key";
     }
     return {};
-}
-
-std::string UninstallerPathOf(std::string_view uninstallString)
-{
-    std::string_view text = uninstallString;
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    if (text.empty())
-        return {};
-    if (text.front() == '"') {
-        auto close = text.find('"', 1);
-        return rtl::Trim(text.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
-    }
-    auto blank = text.find(' ');
-    return std::string(text.substr(0, blank));
 }
 
 }  // namespace uninstaller

@@ -5,7 +5,9 @@
 //                  the install driver, its path specifiers, translator, net
 //                  location, dialog managers and dialogs, the files (maker,
 //                  uninstaller, sample pictures, decoder library) and the
-//                  shortcuts; the product folder's rights
+//                  shortcuts (for all users); the folders' rights
+//   ProgramFolderName  the program folder below Program Files
+//   MakerFolder    the maker's folder: samples, projects, builds, results
 //   SampleFileNames  the sample pictures the setup installs, in order
 //   DecoderLibraryFileName  the maker's decoder library, installed beside it
 //
@@ -50,6 +52,16 @@ class TInstallStatusDlg;
 
 namespace setup {
 
+// The programs (the maker, its decoder library, the uninstaller) go into
+// this folder below Program Files, where only administrators add or change
+// anything.
+inline constexpr std::string_view ProgramFolderName = "\\Lumora";
+
+// The maker's folder: the sample pictures, and the folders the maker's
+// users share (the projects', the build and the result folder). No program
+// lies here.
+inline constexpr std::string_view MakerFolder = "C:\\Lumora";
+
 // The maker's MP3 decoder library, installed beside the maker.
 inline constexpr std::string_view DecoderLibraryFileName = "mpegdll.dll";
 
@@ -70,17 +82,22 @@ public:
     // Path without its last character when that is a backslash (one at most).
     static std::string StripTrailingBackslash(std::string_view Path);
 
-    // After a good install: opens the folder the product was installed into
-    // in Explorer (by Explorer's full path, the folder in quotes).
+    // After a good install: opens the maker's folder, with the sample
+    // pictures and where the projects and results go, in Explorer (by
+    // Explorer's full path, the folder in quotes).
     void GoodInstallationDlgAfterExecute(rtl::TObject* Sender);
 
     // The folder window's start ("open" of Explorer); the shell by default.
     vcl::TShellLaunch ShellOpen = vcl::ShellExecuteLaunch;
 
-    // Before the files are installed: makes the product folder and the
-    // maker's build and result folders with their rights, or gives existing
-    // ones those rights (FolderRights.h). An error ends the installation.
-    void ProtectProductFolders();
+    // Before the files are installed: makes the program folder, the maker's
+    // folder and its build and result folders with their rights, or gives
+    // existing ones those rights (FolderRights.h). In an install run each
+    // folder it made goes into the run's record (a failed or cancelled run
+    // removes it again), and each folder is listed for the uninstaller,
+    // which removes it once it is empty. An error ends the installation.
+    // makerFolder: MakerFolder (tests name a folder of their own).
+    void ProtectProductFolders(std::string_view makerFolder = MakerFolder);
     // How an existing folder gets its owner and rights; Windows by default.
     TSetFolderSecurity SetFolderSecurity = SetNamedFolderSecurity;
 

@@ -16,8 +16,10 @@
 //     deleted only when the counter, lowered once per time the file is
 //     listed, reaches zero; otherwise the lowered counter is written back;
 //   - a file that another product's UninstallString names is kept;
-//   - a folder that held a removed shortcut is removed only when empty and
-//     never when it is one of the shell's own folders;
+//   - a folder that held a removed shortcut, and a folder listed under
+//     "Folders", is removed only when empty and never when it is one of the
+//     shell's own folders; listed folders go after the shortcuts' folders,
+//     a folder before the folder that holds it;
 //   - the list of files a screensaver setup leaves in the system folder
 //     (files.inf) goes with the uninstaller of the system folder, that is
 //     when the last product that uses that uninstaller is removed;
@@ -28,6 +30,8 @@
 //   - the uninstall key goes last.
 #pragma once
 
+#include <kit/UninstallLayout.h>
+
 #include <map>
 #include <string>
 #include <string_view>
@@ -35,10 +39,8 @@
 
 namespace uninstaller {
 
-struct RecordedSubkey {
-    std::string Name;
-    std::vector<std::pair<std::string, std::string>> Values;  // name, text
-};
+// A subkey with its string values, as the kit's layout reads it.
+using RecordedSubkey = kit::uninstall_layout::ListSubkey;
 
 struct RecordedKey {
     std::string UninstallString;
@@ -103,8 +105,7 @@ std::vector<Action> PlanRemoval(const RecordedKey& key, const MachineFacts& fact
 
 std::string Describe(const Action& action);
 
-// The program path of an UninstallString: the text in the leading quotes, or
-// up to the first blank when it does not start with a quote.
-std::string UninstallerPathOf(std::string_view uninstallString);
+// The program path of an UninstallString (the kit's layout).
+using kit::uninstall_layout::UninstallerPathOf;
 
 }  // namespace uninstaller
