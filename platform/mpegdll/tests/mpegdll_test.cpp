@@ -2,9 +2,12 @@
 // its 19 exports, checked against decodings made by an independent decoder.
 #include "mpegdll/MpegDllEntries.h"
 
+#include "mp3core/FrameReader.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "testsupport/OddFiles.h"
 #include "testsupport/Process.h"
 #include "testsupport/TestData.h"
 #include "testsupport/Wait.h"
@@ -266,6 +269,29 @@ TEST_F(MpegDll, StreamModeDecodesThroughTheCallbacks)
         ExpectMatchesReference(ReadSamples(out, 44), want);
         DeleteFileA(out.c_str());
     }
+}
+
+// The library looks for a stream's first frame as far past its tags as the
+// screensaver's own reader does (mp3core::FrameReader::kSearchLimit), so the
+// maker's check, the library and the built-in decoder agree on every sound.
+TEST_F(MpegDll, FindsTheFirstFrameAsFarInAsThePlayersReader)
+{
+    const auto tone = ReadBytes(DataPath("mp3_tone.mp3"));
+    const std::string path = TempFile("mpegdll_far_in.mp3");
+    constexpr std::size_t kLimit = mp3core::FrameReader::kSearchLimit;
+    for (const std::size_t before : {kLimit, kLimit + 1}) {
+        SCOPED_TRACE(before);
+        {
+            std::ofstream f(path, std::ios::binary | std::ios::trunc);
+            const auto other = testsupport::Joined(testsupport::Id3v2Tag(100000), testsupport::Garbage(before));
+            f.write(reinterpret_cast<const char*>(other.data()), static_cast<std::streamsize>(other.size()));
+            f.write(reinterpret_cast<const char*>(tone.data()), static_cast<std::streamsize>(tone.size()));
+        }
+        dll.OpenFile(path);
+        EXPECT_EQ(dll.lastError(), before <= kLimit ? kErrNone : kErrInput);
+        dll.close();
+    }
+    DeleteFileA(path.c_str());
 }
 
 TEST_F(MpegDll, ReportsFailuresThroughLastError)
