@@ -17,6 +17,7 @@ namespace media {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using testsupport::Joined;
 
 Bytes Contents(const std::string& path)
 {
@@ -55,12 +56,6 @@ Bytes Wave(std::uint32_t declared, std::uint32_t held)
 
 // `count` silent MPEG-1 layer 3 frames of 128 kbit/s at 44.1 kHz (417 bytes each).
 Bytes Mp3Frames(int count) { return testsupport::MpegAudioFrames({0xFF, 0xFB, 0x90, 0x00}, 417, count); }
-
-Bytes Joined(Bytes first, const Bytes& second)
-{
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
 
 Bytes WithId3Tag(Bytes audio, std::uint32_t tagSize)
 {
