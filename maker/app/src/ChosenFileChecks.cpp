@@ -12,6 +12,7 @@
 #include <rtl/FileUtils.h>
 #include <rtl/Streams.h>
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <utility>
@@ -87,6 +88,26 @@ std::optional<std::string> SoundFileProblem(const std::string& path)
         return "it cannot be read";
     }
     return media::SoundProblem(bytes, path);
+}
+
+std::vector<std::string> PackedFileRefusals(const std::vector<std::string>& pictures, const std::string& sound)
+{
+    std::vector<std::string> messages;
+    std::vector<std::string> checked;
+    std::vector<TRefusedFile> refused;
+    for (const std::string& picture : pictures) {
+        if (!rtl::FileExists(picture) || std::ranges::find(checked, picture) != checked.end())
+            continue;
+        checked.push_back(picture);
+        if (auto problem = PictureFileProblem(picture))
+            refused.push_back({picture, std::move(*problem)});
+    }
+    if (!refused.empty())
+        messages.push_back(RefusedPicturesMessage(refused));
+    if (!sound.empty() && rtl::FileExists(sound))
+        if (auto problem = SoundFileProblem(sound))
+            messages.push_back(RefusedSoundMessage({sound, std::move(*problem)}));
+    return messages;
 }
 
 }  // namespace maker

@@ -109,7 +109,7 @@ bool TMainForm::LoadProject(std::string_view path)
     // A sound that is there but that the screensaver could not play is
     // refused as when it is chosen, and the project opens without it. A sound
     // that is gone stays named: the file may come back (a drive plugged in
-    // again), and Create asks about it.
+    // again); Create asks about it, or checks it as here once it is back.
     std::optional<TRefusedFile> refused;
     StopSoundTestIfPlaying();  // the sound playing may be the one to read
     if (!project.soundPath.empty() && rtl::FileExists(project.soundPath)) {

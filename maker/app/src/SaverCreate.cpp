@@ -25,6 +25,7 @@
 #include <exception>
 #include <optional>
 
+#include "ChosenFileChecks.h"
 #include "SaverBuild.h"
 
 namespace maker {
@@ -88,6 +89,16 @@ bool TMainForm::CheckCreateAllowed(const project::ProjectData& project)
     if (!missing.empty()) {
         ShowErrorMessage(MissingPicturesMessage(missing));
         return false;
+    }
+    {
+        // What is packed is checked as when it was chosen.
+        SetBusyCursor(1);
+        const std::vector<std::string> refusals = PackedFileRefusals(project.pictures, project.soundPath);
+        SetBusyCursor(0);
+        for (const std::string& message : refusals)
+            ShowErrorMessage(message);
+        if (!refusals.empty())
+            return false;
     }
     if (!CheckResultFolder(resultFile))
         return false;

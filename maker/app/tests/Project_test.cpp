@@ -447,6 +447,9 @@ TEST_F(ProjectTest, ASoundTheShowCannotPlayIsLeftOutWhenTheProjectIsOpened)
         {"Layer I", write({"old.mp3", testsupport::LayerOneFrames(40), ""}), "Layer I, which Windows cannot play"},
         {"cut WAV", write({"cut.wav", testsupport::Cut(testsupport::ReadTestData("pv_tone.wav"), 100), ""}),
          "cut short"},
+        {"Layer II in a WAV", write({"radio.wav", testsupport::LayerTwoInWave(), ""}),
+         "Layer II, which Windows cannot play"},
+        {"WAV in GSM 6.10", DataPath("wav_gsm610.wav"), nullptr},
         {"gone", folder + "\\gone.mp3", nullptr},
         {"playable", DataPath("mp3_tone.mp3"), nullptr},
     };

@@ -1,5 +1,6 @@
 // Create in the main window, where it stops: the checks that refuse before
-// anything is written (naming the user's files and folders), the questions
+// anything is written (naming the user's files and folders, and what it
+// would pack that the screensaver could not use), the questions
 // before another file at the result path is replaced or a sound that is gone
 // is left out, and a build that fails (this test program carries none of the
 // programs a setup packs), which reports its cause first and leaves an
@@ -7,6 +8,7 @@
 // were; the folder each user builds in, its rights, and what others leave in
 // the shared build folder, which stops no Create. The successful Create runs
 // in the real program (MakerCreateEndToEnd_test).
+#include <maker/ChosenFiles.h>
 #include <maker/FileMessages.h>
 #include <maker/FileOwner.h>
 #include <maker/SaverNames.h>
@@ -20,10 +22,13 @@
 #include <rtl/Utf8Path.h>
 #include <vcl/KernelHandle.h>
 
+#include <testsupport/OddFiles.h>
+
 #include <windows.h>
 // <windows.h> first: sddl.h needs its types.
 #include <sddl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -196,6 +201,42 @@ TEST_F(SaverCreateTest, MissingPicturesAndSoundAreNamedBeforeTheBuild)
     Create("Sea", results + "\\Sea.exe", vcl::mrYes);
     ExpectBuildFailureReported(1);
     EXPECT_EQ(form->EDSoundName->Text(), sound) << "the wizard keeps the sound";
+}
+
+// What Create packs is checked as when it was chosen, in the same words: a
+// sound that came back after the project was opened without it, and a
+// picture changed since it was added, are refused before anything is written.
+TEST_F(SaverCreateTest, PackedFilesAreCheckedAsWhenChosen)
+{
+    const auto oddSound = testsupport::UnplayableSounds();
+    const auto layer2 = std::ranges::find(oddSound, std::string("layer2.wav"), &testsupport::OddFile::name);
+    ASSERT_NE(layer2, oddSound.end());
+    const std::string sound = results + "\\radio.wav";
+    form->EDSoundName->SetText(sound);
+    testsupport::WriteOddFile(rtl::Utf8Path(results), *layer2);
+    fs::rename(rtl::Utf8Path(results) / "layer2.wav", rtl::Utf8Path(sound));
+    Create("Sea", results + "\\Sea.exe");
+    EXPECT_EQ(Shown(), (std::vector<std::string>{maker::RefusedSoundMessage(
+                           {sound, "it is MPEG audio Layer II, which Windows cannot play"})}));
+    EXPECT_EQ(dialogs.Shown()[0].Kind, vcl::mtError);
+    EXPECT_EQ(WorkFolderFiles(), workBefore);
+    EXPECT_FALSE(rtl::FileExists(results + "\\Sea.exe"));
+    EXPECT_EQ(form->EDSoundName->Text(), sound) << "the wizard keeps the sound";
+
+    const std::string added = results + "\\beach.jpg";
+    fs::copy_file(rtl::Utf8Path(DataPath("img_quad.jpg")), rtl::Utf8Path(added));
+    fileDialogs.ChooseFiles({added});
+    form->AddResourcesButtonClick(form->AddResourcesButton);
+    ASSERT_EQ(form->ResourcesListBox->Items().Count(), 2);
+    const testsupport::OddFile cut = testsupport::UnreadablePictures()[2];  // a JPEG cut in half
+    WriteFile(added, std::string(cut.bytes.begin(), cut.bytes.end()));
+    Create("Sea", results + "\\Sea.exe");
+    ASSERT_EQ(Shown().size(), 2u);
+    EXPECT_EQ(Shown()[0].rfind("The picture \"" + added + "\" cannot be added: ", 0), 0u) << Shown()[0];
+    EXPECT_NE(Shown()[0].find(cut.why), std::string::npos) << Shown()[0];
+    EXPECT_EQ(Shown()[1], maker::RefusedSoundMessage({sound, "it is MPEG audio Layer II, which Windows cannot play"}));
+    EXPECT_EQ(WorkFolderFiles(), workBefore);
+    EXPECT_FALSE(rtl::FileExists(results + "\\Sea.exe"));
 }
 
 // Another file at the result path is replaced only after a Yes: one the

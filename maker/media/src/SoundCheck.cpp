@@ -1,10 +1,13 @@
 #include "media/SoundCheck.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "media/MediaKind.h"
-#include "mp3core/MpegFrames.h"
+#include "mp3core/ByteSource.h"
+#include "mp3core/FrameReader.h"
+#include "mp3core/StreamStart.h"
 
 namespace media {
 namespace {
@@ -26,49 +29,107 @@ std::uint32_t Le32(Bytes bytes, std::size_t at)
     return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
 }
 
-// ---------------------------------------------------------------- MPEG audio
+std::uint16_t Le16(Bytes bytes, std::size_t at) { return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8); }
 
-// Past the ID3 version 2 tags at the start (a tag with cover art can be large).
-std::size_t AfterId3Tags(Bytes bytes)
+// The refusal of MPEG audio of a layer Windows has no codec for, in the
+// words of both a .mp3 and a .wav file that holds it.
+std::string LayerProblem(int layer)
 {
-    std::size_t at = 0;
-    while (HasText(bytes, at, "ID3") && bytes.size() - at >= 10) {
-        std::size_t size = 0;
-        for (int i = 6; i < 10; ++i)
-            size = size << 7 | (bytes[at + static_cast<std::size_t>(i)] & 0x7F);
-        const bool footer = (bytes[at + 5] & 0x10) != 0;
-        at += 10 + size + (footer ? 10 : 0);
-    }
-    return at;
+    return std::string("it is MPEG audio Layer ") + (layer == 1 ? "I" : "II") + ", which Windows cannot play";
 }
+
+// ---------------------------------------------------------------- MPEG audio
 
 std::optional<std::string> Mp3Problem(Bytes bytes)
 {
-    const std::size_t start = AfterId3Tags(bytes);
-    if (start >= bytes.size())
+    // Read as the screensaver's decoder reads it, so that what passes here
+    // is what it plays.
+    mp3core::MemoryByteSource source(bytes);
+    mp3core::FrameReader reader(source, 0);
+    const mp3core::StreamStart start = mp3core::FindStreamStart(reader);
+    switch (start.problem) {
+    case mp3core::StartProblem::None:
+        break;
+    case mp3core::StartProblem::NothingAfterTags:
         return "it holds no sound after its tag (the file is cut short)";
-    // Two whole frames in a row of one stream tell MPEG audio from bytes that
-    // only look like one header by chance. The first such pair decides, as
-    // it does for the screensaver's decoder.
-    for (std::size_t at = start; at + 4 <= bytes.size(); ++at) {
-        const std::optional<mp3core::FrameHeader> first = mp3core::ParseFrameHeader(bytes.subspan(at));
-        if (!first || static_cast<std::size_t>(first->bytes) > bytes.size() - at)
-            continue;
-        const std::size_t next = at + static_cast<std::size_t>(first->bytes);
-        const std::optional<mp3core::FrameHeader> second = mp3core::ParseFrameHeader(bytes.subspan(next));
-        if (!second || !first->SameStream(*second) || static_cast<std::size_t>(second->bytes) > bytes.size() - next)
-            continue;
-        // The installed screensaver decodes with Windows' own MP3 codec,
-        // which has no other layer.
-        if (first->layer != 3)
-            return std::string("it is MPEG audio Layer ") + (first->layer == 1 ? "I" : "II") +
-                   ", which Windows cannot play";
-        return std::nullopt;
+    case mp3core::StartProblem::NoFrames:
+        return "it holds no MP3 sound (no complete MPEG audio frames)";
+    case mp3core::StartProblem::TooFarIn: {
+        // The decoder looks no further; the rest tells the user whether
+        // there is sound at all.
+        std::optional<mp3core::FrameReader::Frame> later;
+        while (!later && reader.GaveUp())
+            later = reader.Next(nullptr);
+        if (!later)
+            return "it holds no MP3 sound (no complete MPEG audio frames)";
+        return "its sound starts after " + std::to_string(later->offset - start.soundFrom) +
+               " bytes of other data, more than the " + std::to_string(mp3core::FrameReader::kSearchLimit) +
+               " the screen saver steps over to find it";
     }
-    return "it holds no MP3 sound (no complete MPEG audio frames)";
+    }
+    // The installed screensaver decodes with Windows' own MP3 codec, which
+    // has no other layer.
+    if (start.first->header.layer != 3)
+        return LayerProblem(start.first->header.layer);
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------- RIFF files
+
+// The sound formats the installed screensaver plays a WAV file in: MCI gives
+// PCM and IEEE float to the sound device as they are, the others go through
+// the codecs every Windows carries (ACM).
+constexpr std::uint16_t kPlayedWaveFormats[] = {
+    0x0001,  // PCM
+    0x0003,  // IEEE float
+    0x0002,  // Microsoft ADPCM
+    0x0011,  // IMA ADPCM
+    0x0031,  // GSM 6.10
+    0x0006,  // A-law
+    0x0007,  // mu-law
+    0x0055,  // MPEG Layer-3
+};
+constexpr std::uint16_t kExtensibleFormat = 0xFFFE;
+constexpr std::uint16_t kMpegFormat = 0x0050;
+// The subformat of an extensible format is a GUID; a plain format tag T is
+// the GUID T-0000-0010-8000-00AA00389B71, which these are the last 12 bytes of.
+constexpr std::uint8_t kSubformatTail[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+std::string FormatNumber(std::uint32_t tag)
+{
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text = "0x";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        text += kDigits[(tag >> shift) & 0xF];
+    return text;
+}
+
+// Why Windows cannot play the sound format of the "fmt " chunk whose `size`
+// bytes start at `at` (at least 16 of them are there).
+std::optional<std::string> WaveFormatProblem(Bytes bytes, std::size_t at, std::size_t size)
+{
+    const std::uint16_t tag = Le16(bytes, at);
+    if (std::ranges::find(kPlayedWaveFormats, tag) != std::end(kPlayedWaveFormats))
+        return std::nullopt;
+    if (tag == kExtensibleFormat) {
+        if (size < 40)
+            return "its sound format is cut short";
+        const std::uint32_t subformat = Le32(bytes, at + 24);
+        const bool plain = std::equal(std::begin(kSubformatTail), std::end(kSubformatTail), bytes.begin() + at + 28);
+        if (plain && (subformat == 0x0001 || subformat == 0x0003))
+            return std::nullopt;
+        return "it is sound in the WAV format " + FormatNumber(tag) + " with the subformat " +
+               (plain && subformat <= 0xFFFF ? FormatNumber(subformat) : std::string("of another kind")) +
+               ", which Windows cannot play";
+    }
+    // MPEG audio states its layer (1, 2 or 4 for III) after the common fields.
+    if (tag == kMpegFormat && size >= 20) {
+        const std::uint16_t layer = Le16(bytes, at + 18);
+        if (layer == 1 || layer == 2)
+            return LayerProblem(layer);
+    }
+    return "it is sound in the WAV format " + FormatNumber(tag) + ", which Windows cannot play";
+}
 
 std::optional<std::string> WaveProblem(Bytes bytes)
 {
@@ -81,6 +142,8 @@ std::optional<std::string> WaveProblem(Bytes bytes)
         if (HasText(bytes, at, "fmt ")) {
             if (size < 16 || left < 16)
                 return "its sound format is cut short";
+            if (auto problem = WaveFormatProblem(bytes, at + 8, std::min<std::size_t>(size, left)))
+                return problem;
             format = true;
         } else if (HasText(bytes, at, "data")) {
             if (!format)

@@ -17,6 +17,7 @@ namespace media {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using testsupport::Joined;
 
 Bytes Contents(const std::string& path)
 {
@@ -55,12 +56,6 @@ Bytes Wave(std::uint32_t declared, std::uint32_t held)
 
 // `count` silent MPEG-1 layer 3 frames of 128 kbit/s at 44.1 kHz (417 bytes each).
 Bytes Mp3Frames(int count) { return testsupport::MpegAudioFrames({0xFF, 0xFB, 0x90, 0x00}, 417, count); }
-
-Bytes Joined(Bytes first, const Bytes& second)
-{
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
 
 Bytes WithId3Tag(Bytes audio, std::uint32_t tagSize)
 {
@@ -135,6 +130,41 @@ TEST(SoundProblem, UnplayableSoundsAreRefusedWithTheReason)
         ASSERT_TRUE(problem) << c.what;
         EXPECT_EQ(problem->rfind(c.reason, 0), 0u) << c.what << ": " << *problem;
     }
+}
+
+// A WAV file is judged by its sound format too: the formats Windows has no
+// codec for are named, MPEG audio of Layers I and II in the words of a .mp3
+// file of it.
+TEST(SoundProblem, WaveFormatsWindowsCannotPlayAreNamed)
+{
+    using testsupport::WaveFile;
+    const Bytes silence(800, 0);
+    testsupport::WaveFormat adpcmWithoutFields{2, 1, 8000, 4096, 256, 4, {}};
+    testsupport::WaveFormat extensibleAlaw{0xFFFE, 1, 8000, 8000, 1, 8, testsupport::ExtensibleFields(8, 6)};
+    testsupport::WaveFormat extensibleOther = extensibleAlaw;
+    extensibleOther.extra[10] = 0x12;  // a subformat GUID of no plain format tag
+    testsupport::WaveFormat extensibleCut = extensibleAlaw;
+    extensibleCut.extra.resize(10);
+    const testsupport::WaveFormat mpegWithoutLayer{0x0050, 1, 44100, 16000, 1, 0, {}};
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::optional<std::string> problem;
+    };
+    const Case cases[] = {
+        {"MS ADPCM whatever its fields", WaveFile(adpcmWithoutFields, silence), std::nullopt},
+        {"Layer II", testsupport::LayerTwoInWave(), SoundProblem(testsupport::LayerTwoFrames(40), "a.mp3")},
+        {"MPEG audio of no stated layer", WaveFile(mpegWithoutLayer, silence),
+         "it is sound in the WAV format 0x0050, which Windows cannot play"},
+        {"extensible A-law", WaveFile(extensibleAlaw, silence),
+         "it is sound in the WAV format 0xFFFE with the subformat 0x0006, which Windows cannot play"},
+        {"extensible of another kind", WaveFile(extensibleOther, silence),
+         "it is sound in the WAV format 0xFFFE with the subformat of another kind, which Windows cannot play"},
+        {"extensible cut short", WaveFile(extensibleCut, silence), "its sound format is cut short"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SoundProblem(c.bytes, "a.wav"), c.problem) << c.what;
+    EXPECT_EQ(*SoundProblem(testsupport::LayerTwoInWave(), "a.wav"), "it is MPEG audio Layer II, which Windows cannot play");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "mp3core/FrameReader.h"
 #include "mp3core/MpegFrames.h"
+#include "mp3core/StreamStart.h"
 
 namespace {
 
@@ -37,11 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     Bytes source(data, size);
     mp3core::FrameReader reader(source, 0);
-    reader.SkipId3v2();
-    auto frame = reader.Next(nullptr);
+    auto frame = mp3core::FindStreamStart(reader).first;
     if (!frame)
         return 0;
-    (void)mp3core::ParseInfoTag(frame->bytes, frame->header);
     const mp3core::FrameHeader stream = frame->header;
     std::int64_t end = 0;
     for (; frame; frame = reader.Next(&stream)) {

@@ -6,9 +6,6 @@
 namespace mp3core {
 namespace {
 
-// How far the sync is searched for before a stream is taken to hold no more
-// frames: far more than an encoder puts between frames.
-constexpr std::size_t kSearchLimit = 64 * 1024;
 constexpr std::size_t kReadChunk = 16 * 1024;
 
 }  // namespace
@@ -41,21 +38,28 @@ std::size_t FrameReader::Fill(std::size_t want)
     return end_ - pos_;
 }
 
-void FrameReader::SkipId3v2()
+void FrameReader::SkipId3v2Tags()
 {
-    const std::size_t have = Fill(10);
-    std::size_t size = Id3v2Size(std::span(buffer_.data() + pos_, have));
-    while (size > 0) {
-        const std::size_t step = std::min(size, Fill(1));
-        if (step == 0)
+    for (;;) {
+        const std::size_t have = Fill(10);
+        std::size_t size = Id3v2Size(std::span(buffer_.data() + pos_, have));
+        if (size == 0)
             return;
-        pos_ += step;
-        size -= step;
+        while (size > 0) {
+            const std::size_t step = std::min(size, Fill(1));
+            if (step == 0)
+                return;
+            pos_ += step;
+            size -= step;
+        }
     }
 }
 
+bool FrameReader::AtEnd() { return Fill(1) == 0; }
+
 std::optional<FrameReader::Frame> FrameReader::Next(const FrameHeader* stream)
 {
+    gaveUp_ = false;
     for (std::size_t searched = 0; searched <= kSearchLimit; ++searched) {
         const std::size_t have = Fill(4);
         if (have < 4)
@@ -85,6 +89,7 @@ std::optional<FrameReader::Frame> FrameReader::Next(const FrameHeader* stream)
         inStep_ = false;
         ++pos_;
     }
+    gaveUp_ = true;
     return std::nullopt;
 }
 

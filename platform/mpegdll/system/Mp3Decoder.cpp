@@ -4,6 +4,7 @@
 
 #include "AcmMp3Stream.h"
 #include "mp3core/FrameReader.h"
+#include "mp3core/StreamStart.h"
 
 #include <algorithm>
 #include <cstring>
@@ -47,25 +48,18 @@ struct Mp3Decoder::Engine {
     std::int64_t Delay() const { return info.gapless ? info.encoderDelay + kDecoderDelay : 0; }
 };
 
-// Reads from the start of the source up to the first frame of sound, over an
-// ID3v2 tag and a Xing/Info frame.
+// Reads from the start of the source up to the first frame of sound, as the
+// maker's check of a chosen sound reads it (FindStreamStart).
 bool Mp3Decoder::Engine::FindFirstAudio()
 {
     reader = std::make_unique<FrameReader>(source, 0);
-    reader->SkipId3v2();
-    auto first = reader->Next(nullptr);
+    StreamStart start = FindStreamStart(*reader);
     // The system has no codec for layers 1 and 2.
-    if (!first || first->header.layer != 3)
+    if (!start.first || start.first->header.layer != 3)
         return false;
-    if (const auto tag = ParseInfoTag(first->bytes, first->header)) {
-        info = *tag;
-        const FrameHeader tagFrame = first->header;
-        first = reader->Next(&tagFrame);
-        if (!first)
-            return false;
-    }
-    stream = first->header;
-    pending = first;
+    info = start.info;
+    stream = start.first->header;
+    pending = start.first;
     return true;
 }
 

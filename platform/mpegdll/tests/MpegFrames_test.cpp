@@ -1,7 +1,9 @@
 // The framing of MPEG audio: frame headers taken apart, the fixtures read
-// frame by frame with the lengths their Info frames state.
+// frame by frame with the lengths their Info frames state, and where a
+// stream's sound starts behind tags and other data.
 #include "mp3core/FrameReader.h"
 #include "mp3core/MpegFrames.h"
+#include "mp3core/StreamStart.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +103,7 @@ TEST(MpegFrames, ReadsTheFixturesFrameByFrame)
 
         BytesSource source(bytes);
         FrameReader reader(source, 0);
-        reader.SkipId3v2();
+        reader.SkipId3v2Tags();
         const auto first = reader.Next(nullptr);
         ASSERT_TRUE(first);
         EXPECT_EQ(first->offset, 138);
@@ -135,8 +137,92 @@ TEST(MpegFrames, FindsNoFrameInDamagedBytes)
     for (const OddBytes& bytes : cases) {
         BytesSource source(bytes);
         FrameReader reader(source, 0);
-        reader.SkipId3v2();
+        reader.SkipId3v2Tags();
         EXPECT_FALSE(reader.Next(nullptr));
+    }
+}
+
+// ID3v2 tags in a row are stepped over by their sizes, however large; other
+// data (an APE tag, a tag whose header is damaged, anything) is searched up
+// to the limit. The sound starts after the Info frame.
+TEST(StreamStart, FindsTheSoundBehindTagsAndOtherData)
+{
+    using testsupport::Id3v2Tag;
+    using testsupport::Joined;
+    const OddBytes tone = testsupport::ReadTestData("mp3_tone.mp3");
+    const std::int64_t infoFrame = 208;  // 64 kbit/s at 22.05 kHz, MPEG-2
+    OddBytes footer = Id3v2Tag(100);
+    footer[3] = 4;
+    footer[5] = 0x10;  // a footer of ten bytes follows the frames
+    footer.resize(footer.size() + 10, '3');
+    OddBytes damaged = Id3v2Tag(300);
+    damaged[8] = 0x82;  // no size a tag can have: its bytes are other data
+    OddBytes ape{'A', 'P', 'E', 'T', 'A', 'G', 'E', 'X', 0xD0, 0x07, 0, 0};
+    ape.resize(32 + 500, 0);
+    struct Case {
+        const char* what;
+        OddBytes before;  // the bytes in front of the tone's frames
+        std::int64_t soundFrom;
+        StartProblem problem;
+    };
+    const OddBytes big = Id3v2Tag(3 * 1024 * 1024);
+    const Case cases[] = {
+        {"nothing", {}, 0, StartProblem::None},
+        {"one tag", Id3v2Tag(128), 138, StartProblem::None},
+        {"two tags, the second large", Joined(Id3v2Tag(128), Id3v2Tag(200000)), 200148, StartProblem::None},
+        {"a 3 MB tag", big, static_cast<std::int64_t>(big.size()), StartProblem::None},
+        {"a tag with a footer", footer, 120, StartProblem::None},
+        {"a damaged tag", damaged, 0, StartProblem::None},
+        {"an APE tag", ape, 0, StartProblem::None},
+        {"other data to the limit", testsupport::Garbage(FrameReader::kSearchLimit), 0, StartProblem::None},
+        {"other data beyond the limit", testsupport::Garbage(FrameReader::kSearchLimit + 1), 0,
+         StartProblem::TooFarIn},
+        {"a tag, then other data beyond the limit",
+         Joined(Id3v2Tag(128), testsupport::Garbage(FrameReader::kSearchLimit + 1)), 138, StartProblem::TooFarIn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const OddBytes bytes = Joined(c.before, tone);
+        BytesSource source(bytes);
+        FrameReader reader(source, 0);
+        const StreamStart start = FindStreamStart(reader);
+        EXPECT_EQ(start.problem, c.problem);
+        EXPECT_EQ(start.soundFrom, c.soundFrom);
+        if (c.problem != StartProblem::None) {
+            EXPECT_FALSE(start.first);
+            continue;
+        }
+        ASSERT_TRUE(start.first);
+        EXPECT_EQ(start.first->offset, static_cast<std::int64_t>(c.before.size()) + infoFrame);
+        EXPECT_TRUE(start.info.gapless) << "the Info frame was read";
+    }
+}
+
+// Tags and nothing else, and an Info frame without a frame of sound, hold no sound.
+TEST(StreamStart, FindsNoSoundWhereThereIsNone)
+{
+    const OddBytes tone = testsupport::ReadTestData("mp3_tone.mp3");
+    struct Case {
+        const char* what;
+        OddBytes bytes;
+        StartProblem problem;
+    };
+    const Case cases[] = {
+        {"empty", {}, StartProblem::NothingAfterTags},
+        {"two tags alone", testsupport::Joined(testsupport::Id3v2Tag(10), testsupport::Id3v2Tag(70000)),
+         StartProblem::NothingAfterTags},
+        {"a tag longer than the file", OddBytes{'I', 'D', '3', 3, 0, 0, 0x7F, 0x7F, 0x7F, 0x7F, 1, 2, 3},
+         StartProblem::NothingAfterTags},
+        {"the Info frame alone", testsupport::Cut(tone, 300), StartProblem::NoFrames},
+        {"no frames", testsupport::Garbage(30000), StartProblem::NoFrames},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BytesSource source(c.bytes);
+        FrameReader reader(source, 0);
+        const StreamStart start = FindStreamStart(reader);
+        EXPECT_EQ(start.problem, c.problem);
+        EXPECT_FALSE(start.first);
     }
 }
 

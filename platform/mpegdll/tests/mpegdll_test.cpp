@@ -2,9 +2,12 @@
 // its 19 exports, checked against decodings made by an independent decoder.
 #include "mpegdll/MpegDllEntries.h"
 
+#include "mp3core/FrameReader.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "testsupport/OddFiles.h"
 #include "testsupport/Process.h"
 #include "testsupport/TestData.h"
 #include "testsupport/Wait.h"
@@ -186,6 +189,7 @@ struct MemoryStream {
     std::size_t pos = 0;
     bool nonseekable = false;
     int opens = 0, closes = 0, restarts = 0;
+    std::atomic<bool> loops{false};  // read from the start again at the end, until cleared
 
     static MemoryStream& Of(void* user) { return *static_cast<MemoryStream*>(user); }
     static void MPEGDLL_CALL Open(void* user, std::uint8_t* nonseek, void** ctx)
@@ -204,6 +208,8 @@ struct MemoryStream {
     static void MPEGDLL_CALL Read(void* user, void*, void* buf, std::int32_t n, std::int32_t* got, std::uint8_t* res)
     {
         MemoryStream& s = Of(user);
+        if (s.pos == s.bytes.size() && s.loops)
+            s.pos = 0;
         const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(n), s.bytes.size() - s.pos);
         std::copy_n(s.bytes.begin() + static_cast<std::ptrdiff_t>(s.pos), k, static_cast<std::uint8_t*>(buf));
         s.pos += k;
@@ -245,10 +251,6 @@ TEST_F(MpegDll, StreamModeDecodesThroughTheCallbacks)
         EXPECT_EQ(dll.getLength(), nonseekable ? 0 : 1500);
         dll.setOutputDevice(kDevicePcmFile, out.c_str());
         ASSERT_EQ(dll.play(0, 0, Flag()), 0);
-        if (nonseekable) {
-            dll.seek(100);
-            EXPECT_EQ(dll.lastError(), kErrNonSeekable);
-        }
         ASSERT_TRUE(WaitEnd());
         endFlag = 0;
         dll.restart();  // plays the whole stream a second time
@@ -266,6 +268,52 @@ TEST_F(MpegDll, StreamModeDecodesThroughTheCallbacks)
         ExpectMatchesReference(ReadSamples(out, 44), want);
         DeleteFileA(out.c_str());
     }
+}
+
+// A one-way stream cannot seek, and a seek while it plays says so. The pass
+// must still be playing when the seek comes, however busy the machine: the
+// stream gives its frames again and again until the check is done, and it
+// plays to the sound device, whose pace makes the playing thread wait
+// between buffers and so lets the call in.
+TEST_F(MpegDll, SeekOnAOneWayStreamIsRefusedWhileItPlays)
+{
+    MemoryStream stream{testsupport::MpegAudioFrames({0xFF, 0xFB, 0x90, 0x00}, 417, 20)};  // silent layer 3 frames
+    stream.nonseekable = true;
+    stream.loops = true;
+    dll.open(nullptr, kModeStream, &MemoryStream::Open, &MemoryStream::Close, &MemoryStream::Restart,
+             &MemoryStream::Read, &MemoryStream::Seek, &MemoryStream::Size, &stream);
+    ASSERT_EQ(dll.lastError(), kErrNone);
+    dll.setOutputDevice(kDeviceWaveMapper, "");
+    ASSERT_EQ(dll.play(0, 0, Flag()), 0) << "LastError " << dll.lastError();
+    dll.seek(100);
+    EXPECT_EQ(dll.lastError(), kErrNonSeekable);
+    EXPECT_EQ(dll.getPlayerMode(), kPlayerPlaying);
+    stream.loops = false;
+    dll.close();
+    EXPECT_EQ(stream.closes, 1);
+}
+
+// The library looks for a stream's first frame as far past its tags as the
+// screensaver's own reader does (mp3core::FrameReader::kSearchLimit), so the
+// maker's check, the library and the built-in decoder agree on every sound.
+TEST_F(MpegDll, FindsTheFirstFrameAsFarInAsThePlayersReader)
+{
+    const auto tone = ReadBytes(DataPath("mp3_tone.mp3"));
+    const std::string path = TempFile("mpegdll_far_in.mp3");
+    constexpr std::size_t kLimit = mp3core::FrameReader::kSearchLimit;
+    for (const std::size_t before : {kLimit, kLimit + 1}) {
+        SCOPED_TRACE(before);
+        {
+            std::ofstream f(path, std::ios::binary | std::ios::trunc);
+            const auto other = testsupport::Joined(testsupport::Id3v2Tag(100000), testsupport::Garbage(before));
+            f.write(reinterpret_cast<const char*>(other.data()), static_cast<std::streamsize>(other.size()));
+            f.write(reinterpret_cast<const char*>(tone.data()), static_cast<std::streamsize>(tone.size()));
+        }
+        dll.OpenFile(path);
+        EXPECT_EQ(dll.lastError(), before <= kLimit ? kErrNone : kErrInput);
+        dll.close();
+    }
+    DeleteFileA(path.c_str());
 }
 
 TEST_F(MpegDll, ReportsFailuresThroughLastError)

@@ -10,6 +10,9 @@
 //            readable it says so; a sound that cannot play costs nothing
 //   MP3      decoded with the decoder library in the system folder and,
 //            when it is not there, with the decoder built into the player
+//   sounds   every sound of unusual make the maker accepts (MP3 behind tags
+//            or other data, each WAV format Windows plays) reaches the sound
+//            device
 #include <gtest/gtest.h>
 
 #include <media/MediaFile.h>
@@ -20,6 +23,7 @@
 #include <testsupport/OddFiles.h>
 #include <testsupport/Process.h>
 #include <testsupport/Pump.h>
+#include <testsupport/SoundDevice.h>
 #include <testsupport/TestData.h>
 #include <testsupport/Window.h>
 #include <testsupport/XDisplay.h>
@@ -30,6 +34,8 @@
 
 #include <tlhelp32.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -415,5 +421,66 @@ TEST_P(Mp3SoundTest, PlaysTheSoundThroughTheDecoderThatIsThere)
 
 INSTANTIATE_TEST_SUITE_P(Decoder, Mp3SoundTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "LibraryInSystemFolder" : "BuiltIn"; });
+
+// ------------------------------------------------------- sounds of every make
+
+// Every sound of unusual make that the maker accepts (testsupport::
+// PlayableSounds) reaches the sound device: what the device is given
+// (testsupport::SoundCapture) holds sound. An MP3 plays through the decoder built into the
+// player, as on a machine that never had the maker, and through the decoder
+// library where the system folder has it; a WAV file through MCI.
+class PlayableSoundTest : public PlayerTest, public ::testing::WithParamInterface<std::string> {
+protected:
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove(SystemDecoder(), ignored);
+        PlayerTest::TearDown();
+    }
+};
+
+TEST_P(PlayableSoundTest, ReachesTheSoundDevice)
+{
+    const auto sounds = testsupport::PlayableSounds();
+    const auto sound = std::ranges::find(sounds, GetParam(), &testsupport::OddFile::name);
+    ASSERT_NE(sound, sounds.end());
+    WriteShow(rtl::PathToUtf8(testsupport::WriteOddFile(folder_, *sound)));
+    const bool mp3 = fs::path(sound->name).extension() == ".mp3";
+    for (const bool library : {false, true}) {
+        if (library && !mp3)
+            break;
+        SCOPED_TRACE(library ? "with the decoder library" : "without the decoder library");
+        std::error_code ignored;
+        fs::remove(SystemDecoder(), ignored);
+        if (library)
+            fs::copy_file(rtl::Utf8Path(testsupport::BuiltFolder()) / "mpegdll.dll", SystemDecoder());
+        const testsupport::SoundCapture device(folder_);
+        auto saver = Run(L"/s");
+        HWND window = testsupport::FindWindowWait(saver->Id(), kSaverClass);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return device.HeardSound(); })) << "nothing reached the sound device";
+        if (mp3) {
+            EXPECT_EQ(HasModule(saver->Id(), L"mpegdll.dll"), library);
+        }
+        PostMessageW(window, WM_KEYDOWN, VK_SPACE, 0);
+        const auto code = saver->Wait(10s);
+        ASSERT_TRUE(code) << "a key did not end the show";
+        EXPECT_EQ(*code, 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sounds, PlayableSoundTest, ::testing::ValuesIn([] {
+                             std::vector<std::string> names;
+                             for (const testsupport::OddFile& sound : testsupport::PlayableSounds())
+                                 names.push_back(sound.name);
+                             return names;
+                         }()),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
 
 }  // namespace

@@ -15,10 +15,14 @@
 namespace media {
 
 // Nothing for bytes that hold a sound of the kind the extension of
-// `fileName` names: ".mp3" at least two whole MPEG audio frames in a row (after
-// any ID3 tag) of Layer III, the only layer Windows decodes, ".wav" a RIFF WAVE file with its format and all of its sound
-// data, ".mid" a standard MIDI file, ".rmi" a RIFF MIDI file; any other
-// extension one of those by its content. Otherwise why not, as a clause
+// `fileName` names and that the installed screensaver plays: ".mp3" MPEG
+// audio whose first frame of sound the screensaver's decoder finds
+// (mp3core::FindStreamStart: past the ID3v2 tags, within the search limit)
+// and whose layer is III, the only one Windows decodes; ".wav" a RIFF WAVE
+// file with all of its sound data in a format Windows plays (PCM, IEEE float,
+// extensible with either, Microsoft and IMA ADPCM, GSM 6.10, A-law, mu-law,
+// MPEG Layer-3); ".mid" a standard MIDI file, ".rmi" a RIFF MIDI file; any
+// other extension one of those by its content. Otherwise why not, as a clause
 // for a message ("the file is empty", "it holds no MP3 sound"; no full stop).
 std::optional<std::string> SoundProblem(std::span<const std::uint8_t> bytes, std::string_view fileName);
 

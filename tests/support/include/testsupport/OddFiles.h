@@ -1,17 +1,27 @@
-// Pictures and sounds that users bring and the show cannot use, made by the
-// tests themselves: no such file is kept in the repository.
+// Pictures and sounds that users bring, made by the tests themselves from
+// the small files in tests/data: the odd ones the show cannot use, and the
+// sounds of unusual make that it plays.
 //   OddFile            one of them: a file name and its bytes
 //   UnreadablePictures the pictures no decoder can show (RLE BMP, empty,
 //                      truncated JPEG, PNG named .jpg)
 //   MpegAudioFrames    frames of MPEG audio of any layer, of silence
+//   Id3v2Tag           an ID3v2 tag of a given size, as a tag with a cover
+//                      picture is to a reader of MPEG audio
+//   WaveFile           a RIFF WAVE file of any sound format
 //   UnplayableSounds   the sounds the installed screensaver cannot play (empty,
-//                      corrupt, cut, MPEG audio Layers I and II)
+//                      corrupt, cut, MPEG audio Layers I and II, sound too far
+//                      in, WAV formats Windows has no codec for)
+//   PlayableSounds     sounds it plays that are more than a plain MP3 or WAV:
+//                      MP3 behind several tags, a large cover picture or other
+//                      data, and a WAV file of every format Windows plays
 //   WriteOddFile       writes one into a folder
 #pragma once
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -108,6 +118,131 @@ inline std::vector<OddFile> UnreadablePictures()
     };
 }
 
+// An ID3v2.3 tag whose frames take `size` bytes (pseudo-random ones, as a
+// compressed picture's are; a reader must step over them by the size).
+inline OddBytes Id3v2Tag(std::size_t size)
+{
+    OddBytes tag{'I', 'D', '3', 3, 0, 0};
+    for (int shift : {21, 14, 7, 0})
+        tag.push_back(static_cast<std::uint8_t>(size >> shift & 0x7F));
+    const OddBytes frames = Garbage(size);
+    tag.insert(tag.end(), frames.begin(), frames.end());
+    return tag;
+}
+
+inline OddBytes Joined(OddBytes first, const OddBytes& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+inline void PutLe(OddBytes& b, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        b.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+struct WaveFormat {
+    std::uint16_t tag;
+    std::uint16_t channels;
+    std::uint32_t rate;
+    std::uint32_t bytesPerSecond;
+    std::uint16_t blockAlign;
+    std::uint16_t bits;
+    OddBytes extra;  // after the common fields, counted by their size field (none for plain PCM)
+};
+
+// A RIFF WAVE file of `format` holding `data`.
+inline OddBytes WaveFile(const WaveFormat& format, const OddBytes& data)
+{
+    OddBytes fmt;
+    PutLe(fmt, format.tag, 2);
+    PutLe(fmt, format.channels, 2);
+    PutLe(fmt, format.rate, 4);
+    PutLe(fmt, format.bytesPerSecond, 4);
+    PutLe(fmt, format.blockAlign, 2);
+    PutLe(fmt, format.bits, 2);
+    if (format.tag != 1) {
+        PutLe(fmt, static_cast<std::uint32_t>(format.extra.size()), 2);
+        fmt.insert(fmt.end(), format.extra.begin(), format.extra.end());
+    }
+    OddBytes b{'R', 'I', 'F', 'F'};
+    PutLe(b, static_cast<std::uint32_t>(4 + 8 + fmt.size() + 8 + data.size() + (data.size() & 1)), 4);
+    b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutLe(b, static_cast<std::uint32_t>(fmt.size()), 4);
+    b.insert(b.end(), fmt.begin(), fmt.end());
+    b.insert(b.end(), {'d', 'a', 't', 'a'});
+    PutLe(b, static_cast<std::uint32_t>(data.size()), 4);
+    b.insert(b.end(), data.begin(), data.end());
+    if (data.size() & 1)
+        b.push_back(0);
+    return b;
+}
+
+// A quarter second of a 440 Hz tone at 8 kHz, mono: 16-bit integer samples,
+// or 32-bit floating-point ones.
+inline OddBytes ToneSamples(bool floating)
+{
+    OddBytes b;
+    for (int i = 0; i < 2000; ++i) {
+        const double v = 0.5 * std::sin(2 * 3.14159265358979 * 440 * i / 8000);
+        if (floating) {
+            const float f = static_cast<float>(v);
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &f, 4);
+            PutLe(b, bits, 4);
+        } else {
+            PutLe(b, static_cast<std::uint32_t>(static_cast<std::int16_t>(v * 32767)), 2);
+        }
+    }
+    return b;
+}
+
+// The extensible format's fields after the common ones: valid bits, the
+// channel mask (front centre) and the subformat: the GUID of a plain format tag.
+inline OddBytes ExtensibleFields(std::uint16_t bits, std::uint16_t subformat)
+{
+    OddBytes b;
+    PutLe(b, bits, 2);
+    PutLe(b, 4, 4);
+    PutLe(b, subformat, 4);
+    b.insert(b.end(), {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71});
+    return b;
+}
+
+// pv_tone.mp3 (MPEG-2 Layer III, 22.05 kHz mono, 32 kbit/s: 104-byte
+// frames) in a WAV file, as the MP3 codec states it.
+inline OddBytes Mp3InWave()
+{
+    OddBytes layer3;
+    PutLe(layer3, 1, 2);     // MPEG
+    PutLe(layer3, 2, 4);     // no padding
+    PutLe(layer3, 104, 2);   // bytes a block
+    PutLe(layer3, 1, 2);     // frames a block
+    PutLe(layer3, 1393, 2);  // the codec's delay
+    return WaveFile({0x0055, 1, 22050, 4000, 1, 0, layer3}, ReadTestData("pv_tone.mp3"));
+}
+
+// MPEG-1 Layer II in a WAV file, as its format states it.
+inline OddBytes LayerTwoInWave()
+{
+    OddBytes mpeg;
+    PutLe(mpeg, 2, 2);       // layer II
+    PutLe(mpeg, 128000, 4);  // bits a second
+    PutLe(mpeg, 8, 2);       // one channel
+    PutLe(mpeg, 0, 2);       // no mode extension
+    PutLe(mpeg, 1, 2);       // no emphasis
+    PutLe(mpeg, 0x10, 2);    // MPEG-1
+    PutLe(mpeg, 0, 4);       // the time stamp
+    PutLe(mpeg, 0, 4);
+    return WaveFile({0x0050, 1, 44100, 16000, 1, 0, mpeg}, LayerTwoFrames(40));
+}
+
+// The data an MP3 may hold before its first frame (an APE tag, a damaged
+// tag, anything) is stepped over up to this many bytes, as far as the
+// decoders look.
+inline constexpr std::size_t kMp3LeadingDataLimit = 65535;
+
 inline std::vector<OddFile> UnplayableSounds()
 {
     const OddBytes mp3 = ReadTestData("mp3_tone.mp3");
@@ -120,6 +255,41 @@ inline std::vector<OddFile> UnplayableSounds()
         {"cut.wav", Cut(wav, wav.size() / 2), "cut short"},
         {"layer2.mp3", LayerTwoFrames(40), "Layer II"},
         {"layer1.mp3", LayerOneFrames(40), "Layer I,"},
+        {"far in.mp3", Joined(Garbage(kMp3LeadingDataLimit + 1), mp3), "65536 bytes of other data"},
+        {"layer2.wav", LayerTwoInWave(), "Layer II"},
+        {"wma.wav", WaveFile({0x0161, 1, 8000, 2000, 64, 16, OddBytes(10, 0)}, OddBytes(640, 0)), "0x0161"},
+    };
+}
+
+inline std::vector<OddFile> PlayableSounds()
+{
+    const OddBytes mp3 = ReadTestData("mp3_tone.mp3");
+    const auto pcm = [](bool floating) {
+        const std::uint16_t bits = floating ? 32 : 16;
+        return WaveFormat{static_cast<std::uint16_t>(floating ? 3 : 1), 1, 8000, 8000u * bits / 8,
+                          static_cast<std::uint16_t>(bits / 8), bits, {}};
+    };
+    const auto extensible = [&](bool floating) {
+        WaveFormat format = pcm(floating);
+        format.tag = 0xFFFE;
+        format.extra = ExtensibleFields(format.bits, floating ? 3 : 1);
+        return format;
+    };
+    // The "why" of these is what each shows.
+    return {
+        {"two tags.mp3", Joined(Joined(Id3v2Tag(300), Id3v2Tag(100 * 1024)), mp3), "a second tag beyond 64 KB"},
+        {"cover.mp3", Joined(Id3v2Tag(359 * 1024), mp3), "a tag of a 359 KB cover picture"},
+        {"other data.mp3", Joined(Garbage(kMp3LeadingDataLimit), mp3), "other data up to the limit"},
+        {"pcm.wav", WaveFile(pcm(false), ToneSamples(false)), "PCM"},
+        {"float.wav", WaveFile(pcm(true), ToneSamples(true)), "IEEE float"},
+        {"extensible pcm.wav", WaveFile(extensible(false), ToneSamples(false)), "extensible PCM"},
+        {"extensible float.wav", WaveFile(extensible(true), ToneSamples(true)), "extensible IEEE float"},
+        {"ms adpcm.wav", ReadTestData("wav_msadpcm.wav"), "Microsoft ADPCM"},
+        {"ima adpcm.wav", ReadTestData("wav_imaadpcm.wav"), "IMA ADPCM"},
+        {"gsm.wav", ReadTestData("wav_gsm610.wav"), "GSM 6.10"},
+        {"a-law.wav", ReadTestData("wav_alaw.wav"), "A-law"},
+        {"mu-law.wav", ReadTestData("wav_mulaw.wav"), "mu-law"},
+        {"mp3.wav", Mp3InWave(), "MPEG Layer-3"},
     };
 }
 
