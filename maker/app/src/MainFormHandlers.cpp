@@ -15,6 +15,7 @@
 #include <rtl/StrUtils.h>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "ChosenFileChecks.h"
@@ -171,10 +172,21 @@ void TMainForm::MainPageControlChange(rtl::TObject*)
 
 std::string TMainForm::Title() const { return EDTitle->Text(); }
 
-void TMainForm::EDTitleChange(rtl::TObject*) { State.ProjectChanged = true; }
+void TMainForm::EDTitleChange(rtl::TObject*)
+{
+    State.ProjectChanged = true;
+    saidAboutTitle_.clear();  // a changed title is checked again
+}
 
 void TMainForm::EDTitleClick(rtl::TObject*) {}
 
+// What is wrong with a title is said once for each change of the title, when
+// the user leaves it for another control of this window. Leaving it for
+// another window (a file dialog opening, the options dialog, another
+// program) says nothing then: the box would open over that window and take
+// what is typed there. The title gets the focus back when this window is
+// active again, so the next step in the window, or the command that the
+// title blocks, says it.
 void TMainForm::EDTitleExit(rtl::TObject* sender)
 {
     if (HasState(rtl::csDestroying))
@@ -186,28 +198,59 @@ void TMainForm::EDTitleExit(rtl::TObject* sender)
     }
     if (sender != EDTitle)
         return;
-    auto focusTitle = [this] {
-        if (EDTitle->WindowHandle() && EDTitle->CanFocus())
-            EDTitle->SetFocus();
-    };
+    std::string message;
     if (auto problem = TitleNameProblem(title)) {
-        ShowErrorMessage(*problem);
-        focusTitle();
-        return;
-    }
-    // A title the setup cannot carry is named now, not first at Create.
-    if (auto problem = SaverTitleProblem(title)) {
-        ShowErrorMessage(*problem);
-        focusTitle();
-        return;
-    }
-    if (ProjectFolderExists(title) && !State.ProjectOpened && !State.SaverCreated) {
+        message = std::move(*problem);
+    } else if (auto carried = SaverTitleProblem(title)) {
+        // A title the setup cannot carry is named now, not first at Create.
+        message = std::move(*carried);
+    } else if (ProjectFolderExists(title) && !State.ProjectOpened && !State.SaverCreated) {
         EDResultFile->SetText(ProjectResultPath(title));
-        ShowErrorMessage(title + " project already exists !!!");
-        focusTitle();
+        message = title + " project already exists !!!";
     } else {
         EDResultFile->SetText(DefaultResultPath(title));
     }
+    if (message.empty() || TitleLeftForAnotherWindow())
+        return;
+    if (SayAboutTitle(message) && EDTitle->WindowHandle() && EDTitle->CanFocus())
+        EDTitle->SetFocus();
+}
+
+bool TMainForm::SayAboutTitle(const std::string& message)
+{
+    if (message == saidAboutTitle_)
+        return false;
+    saidAboutTitle_ = message;
+    ShowErrorMessage(message);
+    return true;
+}
+
+bool TMainForm::TitleLeftForAnotherWindow() const
+{
+    const std::optional<HWND> taker = EDTitle->FocusTakenBy();
+    if (!taker)
+        return false;  // not a focus that moved: the check was asked for
+    HWND window = WindowHandle();
+    return !*taker || !window || (*taker != window && !IsChild(window, *taker));
+}
+
+void TMainForm::ShowTitleToCorrect()
+{
+    MainPageControl->SetActivePage(Step1Tab);
+    if (EDTitle->WindowHandle() && EDTitle->CanFocus()) {
+        EDTitle->SetFocus();
+        EDTitle->SelectAll();
+    }
+}
+
+// The command stops visibly however often it is asked for: the box names the
+// problem once for each change of the title, and the title itself, brought
+// in front and selected, shows where it is to be corrected.
+void TMainForm::RefuseTitleForCommand(const std::string& problem)
+{
+    if (!SayAboutTitle(problem))
+        MakerBeep();
+    ShowTitleToCorrect();
 }
 
 // ----------------------------------------------------------------- pictures

@@ -134,9 +134,15 @@ bool TMainForm::CheckPathsStorable(const project::ProjectData& project, std::str
 
 bool TMainForm::CheckProjectComplete(TProjectUse use)
 {
-    const std::vector<std::string> messages = ProjectCompleteMessages(Title(), ResourcesListBox->Items().Count(), use);
-    for (const std::string& message : messages)
-        ShowErrorMessage(message);
+    const std::string title = Title();
+    const std::vector<std::string> messages = ProjectCompleteMessages(title, ResourcesListBox->Items().Count(), use);
+    const std::optional<std::string> titleProblem = TitleNameProblem(title);
+    for (const std::string& message : messages) {
+        if (titleProblem && message == *titleProblem)
+            RefuseTitleForCommand(message);
+        else
+            ShowErrorMessage(message);
+    }
     return messages.empty();
 }
 
@@ -168,7 +174,7 @@ void TMainForm::MakeProjectFolder(std::string_view title)
 bool TMainForm::SaveProject(std::string_view title)
 {
     if (auto problem = TitleNameProblem(title)) {
-        ShowErrorMessage(*problem);
+        RefuseTitleForCommand(*problem);
         return false;
     }
     // Said before anything is asked or written: a path stored cut would open as another file.

@@ -72,7 +72,7 @@ bool TMainForm::CheckCreateAllowed(const project::ProjectData& project)
     if (!CheckProjectComplete(TProjectUse::Create))
         return false;
     if (auto problem = SaverTitleProblem(project.title)) {
-        ShowErrorMessage(*problem);
+        RefuseTitleForCommand(*problem);
         return false;
     }
     const std::string resultFile = ResultFileOf(project.resultPath);

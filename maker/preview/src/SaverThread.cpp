@@ -58,6 +58,11 @@ std::int64_t IntervalMs(std::int64_t intervalSeconds)
     return (intervalSeconds > kMax ? kMax : intervalSeconds) * 1000;
 }
 
+std::int64_t FailedRoundPauseMs(std::int64_t intervalSeconds)
+{
+    return std::max(IntervalMs(intervalSeconds), kFailedRoundPauseMs);
+}
+
 TSaverThread::TSaverThread(PreviewSettings settings, ICanvasTarget& canvas, Rect drawArea, Size screen)
     : TSaverBasics(canvas, drawArea), InOrder(settings.InOrder),
       LastIndex(static_cast<int>(settings.Pictures.size()) - 1), settings_(std::move(settings)), screen_(screen),
@@ -121,9 +126,9 @@ bool TSaverThread::PictureNotHadNow()
 {
     // Its turn goes to the next picture at once while another may still be
     // had; once every picture that may be read has failed in a row, the
-    // screen stays as it is for the interval, so that a lasting shortage
-    // costs one round of attempts an interval, not one every few
-    // milliseconds.
+    // screen stays as it is for the interval, and for a second at least
+    // with a short interval, so that a lasting shortage costs one round of
+    // attempts a second at most, not one every few milliseconds.
     const int mayBeRead = LastIndex + 1 - unreadableCount_;
     if (++notHadInARow_ < mayBeRead)
         return !Terminated();
@@ -133,7 +138,7 @@ bool TSaverThread::PictureNotHadNow()
         TargetCanvas.FillWindow(Rect{0, 0, drawArea.Width(), drawArea.Height()}, settings_.BackgroundColor);
         FirstFrame = false;
     }
-    return Pacer().Pause(IntervalMs(settings_.IntervalSeconds));
+    return Pacer().Pause(FailedRoundPauseMs(settings_.IntervalSeconds));
 }
 
 std::optional<Transition> TSaverThread::NextTransition()
@@ -192,8 +197,11 @@ bool TSaverThread::DrawFrame()
     bool going = ApplyTransition(plan, TargetCanvas, Pacer());
 
     FirstFrame = false;
+    // A frame of the background alone (no picture can be read) comes once a
+    // second at most, whatever the interval.
     if (going)
-        going = Pacer().Pause(IntervalMs(settings_.IntervalSeconds));
+        going = Pacer().Pause(picture ? IntervalMs(settings_.IntervalSeconds)
+                                      : FailedRoundPauseMs(settings_.IntervalSeconds));
     return going;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -53,8 +54,8 @@ private:
 };
 
 // Records every pause in milliseconds on a clock of its own, which only the
-// pauses (and a test) move on; after stopAfter pauses every later call
-// reports a stop.
+// pauses (and a test) move on; after stopAfter pauses, or once a pause has
+// brought the clock to stopAtUs, every later call reports a stop.
 class RecordingPacer : public IPacer {
 public:
     explicit RecordingPacer(int stopAfter = -1) : stopAfter_(stopAfter) {}
@@ -70,7 +71,7 @@ public:
         waitsUs.push_back(waitUs);
         if (waitUs > 0)
             nowUs = dueUs + oversleepUs;
-        if (stopAfter_ >= 0 && static_cast<int>(pauses.size()) >= stopAfter_)
+        if ((stopAfter_ >= 0 && static_cast<int>(pauses.size()) >= stopAfter_) || nowUs >= stopAtUs)
             stopped_ = true;
         return !stopped_;
     }
@@ -81,6 +82,8 @@ public:
     std::vector<std::int64_t> waitsUs;  // microseconds asked for (negative: already late)
     std::int64_t nowUs = 0;
     std::int64_t oversleepUs = 0;  // every pause ends this much after its deadline
+    // A pause that brings the clock here or later reports a stop.
+    std::int64_t stopAtUs = std::numeric_limits<std::int64_t>::max();
 
 private:
     int stopAfter_;

@@ -4,7 +4,9 @@
 // terminated during a long interval.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
 #include <map>
 #include <new>
 
@@ -281,6 +283,96 @@ TEST(TSaverThread, WhenNoPictureCanBeHadNowTheScreenStaysForTheInterval)
     EXPECT_TRUE(canvas.WindowShows({0, 0, 160, 120}, 0xB, kBackground));
     EXPECT_EQ(canvas.loads["broken.jpg"], 1);
     EXPECT_EQ(told, 0);
+}
+
+// Every picture fails, each the same way every time; the canvas notes when,
+// on the pacer's clock, a picture was asked for and a frame was composed.
+class FailingCanvas : public ICanvasTarget {
+public:
+    FailingCanvas(const RecordingPacer& pacer, bool passing) : pacer_(pacer), passing_(passing) {}
+
+    void FillWindow(const Rect&, std::uint32_t) override {}
+    std::optional<Size> LoadPicture(const std::string&) override
+    {
+        loadsUs.push_back(pacer_.nowUs);
+        if (passing_)
+            throw std::bad_alloc();  // not to be had now: tried again later
+        return std::nullopt;         // no picture: not tried again
+    }
+    void ComposeBackBuffer(Size, std::uint32_t, const std::optional<Rect>&) override
+    {
+        composedUs.push_back(pacer_.nowUs);
+    }
+    void CopyFromBackBuffer(const BlockCopy&) override {}
+    void EndFrame() override {}
+
+    std::vector<std::int64_t> loadsUs;
+    std::vector<std::int64_t> composedUs;
+
+private:
+    const RecordingPacer& pacer_;
+    bool passing_;
+};
+
+// The shortest time between an event and the one `apart` events later.
+std::int64_t ShortestSpan(const std::vector<std::int64_t>& timesUs, std::size_t apart)
+{
+    std::int64_t shortest = std::numeric_limits<std::int64_t>::max();
+    for (std::size_t i = 0; i + apart < timesUs.size(); ++i)
+        shortest = std::min(shortest, timesUs[i + apart] - timesUs[i]);
+    return shortest;
+}
+
+// However short the interval, a show whose pictures all fail never spins: on
+// the pacer's clock, over a simulated minute of the run with its frame
+// delays, each round of attempts at the pictures (or each frame of the
+// background, when no picture can be read) comes a second after the one
+// before at the soonest, and a longer interval keeps its length.
+TEST(TSaverThread, PicturesThatAllFailAreTriedOnceASecondAtMostWhateverTheInterval)
+{
+    struct Case {
+        const char* what;
+        bool passing;      // the pictures cannot be had now, else they are no pictures
+        bool transitions;  // every transition ticked, else none
+        int intervalSeconds;
+    };
+    const Case cases[] = {
+        {"not had now, interval 0, no transition", true, false, 0},
+        {"not had now, interval 0, transitions", true, true, 0},
+        {"not had now, interval 3", true, false, 3},
+        {"no pictures, interval 0, no transition", false, false, 0},
+        {"no pictures, interval 0, transitions", false, true, 0},
+        {"no pictures, interval 3", false, false, 3},
+    };
+    constexpr std::int64_t kRunUs = 60'000'000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PreviewSettings s = ThreePictures();
+        s.IntervalSeconds = c.intervalSeconds;
+        if (!c.transitions)
+            s.Transitions = {};
+        RecordingPacer pacer;
+        pacer.stopAtUs = kRunUs;
+        FailingCanvas canvas(pacer, c.passing);
+        ClockRandomSource random(9);
+        TSaverThread r(s, canvas, kDrawArea, kArea, random, pacer);
+        r.Execute();
+        ASSERT_GE(pacer.nowUs, kRunUs) << "the run ended early";
+        const std::int64_t roundUs = std::max<std::int64_t>(c.intervalSeconds, 1) * 1'000'000;
+        const std::size_t pictures = s.Pictures.size();
+        if (c.passing) {
+            // Counted per simulated second: one round of three attempts.
+            EXPECT_LE(canvas.loadsUs.size(), pictures * static_cast<std::size_t>(kRunUs / roundUs + 1));
+            EXPECT_GE(canvas.loadsUs.size(), pictures * static_cast<std::size_t>(kRunUs / roundUs / 2))
+                << "the pictures are still tried again";
+            EXPECT_GE(ShortestSpan(canvas.loadsUs, pictures), roundUs);
+            EXPECT_TRUE(canvas.composedUs.empty());
+        } else {
+            EXPECT_EQ(canvas.loadsUs.size(), pictures) << "no picture is decoded again";
+            EXPECT_LE(canvas.composedUs.size(), static_cast<std::size_t>(kRunUs / roundUs + 1));
+            EXPECT_GE(ShortestSpan(canvas.composedUs, 1), roundUs);
+        }
+    }
 }
 
 TEST(TSaverThread, WithNoTransitionTickedThePicturesChangeAtOnce)

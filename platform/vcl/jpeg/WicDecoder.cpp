@@ -4,7 +4,8 @@
 // WIC tells only that it failed, never why. The faults a user meets most (not
 // a JPEG file, a file cut short, a picture without size) are found first by a
 // walk over the file's markers and named as libjpeg names them; the rest get
-// a reason of our own.
+// a reason of our own. Only the picture's own faults are EJPEG: when COM or
+// the imaging component cannot be had, the picture may decode another time.
 #include "JpegDecode.h"
 #include "JpegMarkers.h"
 
@@ -36,7 +37,7 @@ public:
         const HRESULT result = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         joined_ = SUCCEEDED(result);
         if (!joined_ && result != RPC_E_CHANGED_MODE)
-            Fail("COM is not available");
+            FailUnavailable("COM is not available");
     }
     ~ComApartment()
     {
@@ -58,6 +59,16 @@ void Check(HRESULT result, const char* reason = kDamaged)
         Fail(reason);
 }
 
+// A step that makes the imaging component ready: its failure is no fault of
+// the picture, which may be decoded once the component can be had.
+void CheckReady(HRESULT result)
+{
+    if (result == E_OUTOFMEMORY)
+        FailForMemory();
+    if (FAILED(result))
+        FailUnavailable("the Windows imaging component is not available");
+}
+
 // What the pictures decoded on one thread share: the thread's COM apartment,
 // entered once, and the imaging factory, made at the first picture. The
 // innermost one of the calling thread is Current(); a decode on a thread
@@ -74,9 +85,8 @@ public:
     IWICImagingFactory& Factory()
     {
         if (!factory_.Get())
-            Check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                   reinterpret_cast<void**>(factory_.Out())),
-                  "the Windows imaging component is not available");
+            CheckReady(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                        IID_IWICImagingFactory, reinterpret_cast<void**>(factory_.Out())));
         return *factory_.Get();
     }
 
@@ -129,8 +139,7 @@ DecodedPicture DecodeWithWic(std::span<const std::uint8_t> bytes)
     // WIC only reads the bytes, whatever the declaration says.
     Check(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(size)));
     TComRef<IWICBitmapDecoder> decoder;
-    Check(factory->CreateDecoder(GUID_ContainerFormatJpeg, nullptr, decoder.Out()),
-          "the Windows imaging component is not available");
+    CheckReady(factory->CreateDecoder(GUID_ContainerFormatJpeg, nullptr, decoder.Out()));
     Check(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand));
     TComRef<IWICBitmapFrameDecode> frame;
     Check(decoder->GetFrame(0, frame.Out()));

@@ -1075,10 +1075,13 @@ void TWinControl::WndProc(TMessage& m)
         }
         DoEnter();
         return;
-    case WM_KILLFOCUS:
+    case WM_KILLFOCUS: {
         DefaultHandler(m);
+        focusTakenBy_ = reinterpret_cast<HWND>(m.WParam);
+        rtl::ScopeExit forget([this]() noexcept { focusTakenBy_.reset(); });
         DoExit();
         return;
+    }
     case WM_SIZE:
     case WM_MOVE: {
         DefaultHandler(m);

@@ -13,6 +13,11 @@ void Fail(const char* reason) { throw EJPEG("The JPEG picture cannot be decoded:
 
 void FailForMemory() { throw EOutOfResources("There is not enough memory to decode the JPEG picture"); }
 
+void FailUnavailable(const char* reason)
+{
+    throw EJPEGDecoderUnavailable("The JPEG picture cannot be decoded now: %s", {reason});
+}
+
 void InksToBgr(const std::uint8_t* inks, std::uint8_t* bgr, unsigned width, bool inverted)
 {
     for (unsigned x = 0; x < width; ++x, inks += 4, bgr += 3) {

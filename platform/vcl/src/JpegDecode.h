@@ -26,7 +26,8 @@ struct DecodedPicture {
 constexpr std::int64_t kMaxPixels = 256LL * 1024 * 1024;
 
 // Decodes a whole JPEG file. Throws EJPEG for data that is not a
-// complete JPEG picture, and EOutOfResources when memory runs short.
+// complete JPEG picture, EOutOfResources when memory runs short, and
+// EJPEGDecoderUnavailable when the decoder cannot work on this thread now.
 DecodedPicture Decode(std::span<const std::uint8_t> bytes);
 DecodedPicture DecodeWithLibjpeg(std::span<const std::uint8_t> bytes);
 DecodedPicture DecodeWithWic(std::span<const std::uint8_t> bytes);
@@ -50,6 +51,10 @@ std::unique_ptr<ThreadState> BeginThreadWithWic();
 // Throws EOutOfResources: the memory to decode the picture could not be
 // had, which says nothing about the picture itself.
 [[noreturn]] void FailForMemory();
+// Throws EJPEGDecoderUnavailable "The JPEG picture cannot be decoded now:
+// <reason>": the decoder could not be made ready, which says nothing about
+// the picture either.
+[[noreturn]] void FailUnavailable(const char* reason);
 
 // One row of CMYK pixels (C,M,Y,K bytes) to B,G,R. The inks count 0 for
 // none, or 255 for none when `inverted` (as Adobe's writers store them).

@@ -14,6 +14,7 @@
 
 #include <jpeglib.h>
 #include <objbase.h>
+#include <wincodec.h>
 
 #include <cstdlib>
 #include <string>
@@ -238,6 +239,56 @@ TEST(JpegDecoders, WicKeepsOneApartmentForAThreadThatDecodesMany)
             CoUninitialize();
         }
         EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK) << "the apartment outlived the thread's decoding";
+        CoUninitialize();
+    }).join();
+}
+
+// A class factory that makes nothing: the imaging component as a thread
+// meets it when the component cannot be had.
+class NothingMade final : public IClassFactory {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
+    {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory)) {
+            *out = this;
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown*, REFIID, void** out) override
+    {
+        *out = nullptr;
+        return CO_E_SERVER_EXEC_FAILURE;
+    }
+    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+};
+
+// When the imaging component cannot be had, the picture is not taken for a
+// bad one (an EInvalidGraphic, which a show leaves out for good): the failure
+// says so, and the same picture decodes once the component is there again.
+TEST(JpegDecoders, WicThatCannotBeHadLeavesThePictureToBeDecodedLater)
+{
+    const std::vector<std::uint8_t> quad = FileBytes("img_quad.jpg");
+    std::thread([&] {
+        ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+        NothingMade nothing;
+        DWORD cookie = 0;
+        ASSERT_EQ(CoRegisterClassObject(CLSID_WICImagingFactory, &nothing, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                        &cookie),
+                  S_OK);
+        try {
+            (void)jpeg::DecodeWithWic(quad);
+            ADD_FAILURE() << "decoded without the imaging component";
+        } catch (const EInvalidGraphic& e) {
+            ADD_FAILURE() << "taken for a bad picture: " << e.what();
+        } catch (const EJPEGDecoderUnavailable& e) {
+            EXPECT_STREQ(e.what(), "The JPEG picture cannot be decoded now: the Windows imaging component is not available");
+        }
+        EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
+        EXPECT_EQ(jpeg::DecodeWithWic(quad).bitmap->Width(), 64) << "not decoded once the component was there";
         CoUninitialize();
     }).join();
 }

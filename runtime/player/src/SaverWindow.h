@@ -6,9 +6,10 @@
 //
 // The window owns its renderer, which draws on a thread of its own: every
 // way the window goes stops the renderer and waits for its thread first.
-// When there are no pictures to show (none in the media file, or none that
-// can be read), the window shows the background and the reason in a short
-// text instead; a picture that cannot be read is left out of the show.
+// When there are no pictures to show (none in the media file, none that can
+// be read, or the media file removed while the show runs), the window shows
+// the background and the reason in a short text instead; a picture that
+// cannot be read is left out of the show.
 #pragma once
 
 #include "ShowSource.h"

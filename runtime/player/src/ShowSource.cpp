@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 namespace player {
 namespace {
@@ -78,7 +79,18 @@ LoadedShow LoadShow(const std::string& mediaPath)
 
 std::optional<std::vector<std::uint8_t>> ReadBody(const std::string& mediaPath, const media::MediaBody& body)
 {
-    rtl::TFileStream file(mediaPath, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+    std::optional<rtl::TFileStream> opened;
+    try {
+        opened.emplace(mediaPath, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+    } catch (const rtl::EFOpenError&) {
+        // A media file that is gone (removed while the show runs) holds no
+        // pictures any more; one that is there but cannot be opened now (a
+        // program holds it) may be read another time.
+        if (!rtl::FileExists(mediaPath))
+            return std::nullopt;
+        throw;
+    }
+    rtl::TFileStream& file = *opened;
     if (body.offset < 0 || body.size < 0 || body.offset > file.Size() || body.size > file.Size() - body.offset)
         return std::nullopt;
     return media::ReadMediaBody(file, body);

@@ -35,9 +35,10 @@ struct LoadedShow {
 // or damaged file gives a problem text instead.
 LoadedShow LoadShow(const std::string& mediaPath);
 
-// The body's bytes, or nothing when the file ends before the body does (the
-// bytes are not there to be read). Throws when the file cannot be opened or
-// read now. Any thread may call it: each call opens the file anew.
+// The body's bytes, or nothing when they are not there to be read: the file
+// ends before the body does, or the file is gone. Throws when the file is
+// there but cannot be opened or read now. Any thread may call it: each call
+// opens the file anew.
 std::optional<std::vector<std::uint8_t>> ReadBody(const std::string& mediaPath, const media::MediaBody& body);
 
 }  // namespace player

@@ -6,6 +6,9 @@
 //   /c       the settings window tells what the show holds
 //   damaged  a missing or damaged media file shows the background and a
 //            short text, and the player keeps running until a key
+//   failing  a media file removed during the show gives the damaged-file
+//            text; pictures that all fail, again and again, cost little
+//            of a processor
 //   odd      unreadable pictures are left out of the show, and with none
 //            readable it says so; a sound that cannot play costs nothing
 //   MP3      decoded with the decoder library in the system folder and,
@@ -36,9 +39,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string_view>
 #include <thread>
 
@@ -278,6 +284,123 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedMediaTest,
                                            DamageCase{"TooShort", 600, L"cannot be read"},
                                            DamageCase{"BodiesCutOff", 1108 + 2 * 96 + 10, L"cannot be read"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------- failures during the show
+
+// A media file removed while the show runs (a screensaver uninstalled under
+// it) leaves no pictures to show: the show says so with the damaged-file
+// text, as it does for a media file cut short, and does not try its reads
+// for ever.
+TEST_F(PlayerTest, AMediaFileRemovedDuringTheShowShowsTheDamagedFileText)
+{
+    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    // The damaged-file text as this screen shows it.
+    WriteShow();
+    fs::resize_file(MediaFile(), 600);
+    testsupport::Picture damaged;
+    {
+        auto saver = Run(L"/s");
+        HWND window = testsupport::FindWindowWait(saver->Id(), kSaverClass);
+        ASSERT_NE(window, nullptr);
+        damaged = testsupport::WaitForXArea(screen, ShowsTextOnBackground, 10s);
+        ASSERT_TRUE(ShowsTextOnBackground(damaged)) << "no damaged-file text to compare with";
+        PostMessageW(window, WM_KEYDOWN, VK_SPACE, 0);
+        ASSERT_TRUE(saver->Wait(10s));
+    }
+
+    WriteShow();
+    auto saver = Run(L"/s");
+    HWND window = testsupport::FindWindowWait(saver->Id(), kSaverClass);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(ShowsQuadrants(testsupport::WaitForXArea(screen, ShowsQuadrants, 10s))) << "the show did not start";
+    // The player holds the file only while it reads a picture.
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        std::error_code ec;
+        fs::remove(MediaFile(), ec);
+        return !fs::exists(MediaFile());
+    })) << "the media file could not be removed";
+    const testsupport::Picture shown = testsupport::WaitForXArea(screen, ShowsTextOnBackground, 10s);
+    EXPECT_TRUE(ShowsTextOnBackground(shown)) << "the show went on without its pictures";
+    EXPECT_LT(testsupport::DifferentShare(shown, damaged, 8), 0.001) << "not the damaged-file text";
+    EXPECT_FALSE(saver->Wait(500ms)) << "the player ended by itself";
+    PostMessageW(window, WM_KEYDOWN, VK_SPACE, 0);
+    const auto code = saver->Wait(10s);
+    ASSERT_TRUE(code) << "a key did not end the show";
+    EXPECT_EQ(*code, 0u);
+}
+
+// The processor time a process has used so far, in seconds: the sum over
+// its threads, which is how Wine gives another process's times (its
+// GetProcessTimes gives the caller's own); negative when it cannot be read.
+double ProcessorSeconds(DWORD processId)
+{
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return -1;
+    auto ticks = [](const FILETIME& t) { return (std::uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime; };
+    std::uint64_t total = 0;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != processId)
+            continue;
+        const HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID);
+        if (!thread)
+            continue;
+        FILETIME created{}, ended{}, kernel{}, user{};
+        if (GetThreadTimes(thread, &created, &ended, &kernel, &user))
+            total += ticks(kernel) + ticks(user);
+        CloseHandle(thread);
+    }
+    CloseHandle(snapshot);
+    return static_cast<double>(total) / 1e7;
+}
+
+// A show whose pictures can none be had while another program holds the
+// media file: with no interval and no transition the player tries them again
+// and again, and still uses little of a processor. Measured as the processor
+// time the player's process used over a few seconds: a round of four failed
+// reads a second costs well under a millisecond, against a limit of 2 %.
+// (Under Wine most of the cost of a failed open is the server's, so reads
+// every few milliseconds show in the player's own time as a few percent.)
+TEST_F(PlayerTest, AShowWhosePicturesAllFailUsesLittleOfAProcessor)
+{
+    media::MediaSettings s = Settings();
+    s.intervalSeconds = 0;
+    s.transitions = {};
+    WriteShow(s, "", std::vector<std::string>(4, DataPath("pv_quad.bmp")));
+    auto saver = Run(L"/s");
+    HWND window = testsupport::FindWindowWait(saver->Id(), kSaverClass);
+    ASSERT_NE(window, nullptr);
+    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    ASSERT_TRUE(ShowsQuadrants(testsupport::WaitForXArea(screen, ShowsQuadrants, 10s))) << "the show did not start";
+
+    // Held without sharing, as a program that rewrites the file holds it;
+    // the player opens it only for the moment of a read.
+    std::unique_ptr<void, decltype(&CloseHandle)> held(nullptr, CloseHandle);
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        const HANDLE h =
+            CreateFileW(MediaFile().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE)
+            held.reset(h);
+        return held != nullptr;
+    })) << "the media file could not be held";
+    std::this_thread::sleep_for(1s);  // the frame in progress ends; the reads fail from now on
+    const double before = ProcessorSeconds(saver->Id());
+    ASSERT_GT(before, 0) << "the processor time of the player cannot be read";
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(5s);
+    const double used = ProcessorSeconds(saver->Id()) - before;
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    held.reset();
+    EXPECT_LT(used / elapsed, 0.02) << "the player used " << used << " s of processor time in " << elapsed << " s";
+
+    EXPECT_FALSE(saver->Wait(0ms)) << "the player ended by itself";
+    PostMessageW(window, WM_KEYDOWN, VK_SPACE, 0);
+    const auto code = saver->Wait(10s);
+    ASSERT_TRUE(code) << "a key did not end the show";
+    EXPECT_EQ(*code, 0u);
+}
 
 // ------------------------------------------------------------ what users bring
 

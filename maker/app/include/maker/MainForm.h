@@ -314,6 +314,10 @@ public:
     void ResetProject();
     // Whether the project may be used for `use`; shows why not (ProjectCompleteMessages).
     bool CheckProjectComplete(TProjectUse use);
+    // A command that the title keeps from going on: `problem` is said unless
+    // it was said since the title last changed (a beep then), and the title
+    // is brought in front, selected, to be corrected.
+    void RefuseTitleForCommand(const std::string& problem);
 
     // The title as typed.
     std::string Title() const;
@@ -392,6 +396,15 @@ private:
     // The wizard's inputs, the menu and the Create button, off while a Create runs.
     void SetCreateInputsEnabled(bool enabled);
 
+    // Shows `message` about the title unless it was said since the title
+    // last changed; true when it was shown now.
+    bool SayAboutTitle(const std::string& message);
+    // Whether the title lost the focus to another window than this one and
+    // its controls (a file dialog, the options dialog, another program).
+    bool TitleLeftForAnotherWindow() const;
+    // Step 1 in front and the title focused with its text selected.
+    void ShowTitleToCorrect();
+
     // Ends the maker after its question was answered (no second question).
     void EndMaker();
     void MakeProjectFolder(std::string_view title);
@@ -401,6 +414,7 @@ private:
     std::string createdResult_;    // the result file a Create of this run wrote last
     std::string createdTitle_;     // and the title of the project it was written for
     std::string confirmedResult_;  // an existing file the Save As dialog asked about and the user chose
+    std::string saidAboutTitle_;   // the refusal or warning said about the title since it last changed
 };
 
 }  // namespace maker

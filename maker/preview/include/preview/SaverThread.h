@@ -36,6 +36,15 @@ bool ApplyTransition(const std::vector<TransitionStep>& plan, ICanvasTarget& can
 // The interval pause in milliseconds: none for 0 or less, and never overflowing.
 std::int64_t IntervalMs(std::int64_t intervalSeconds);
 
+// The shortest pause after a round in which no picture could be shown,
+// whatever the interval: pictures that keep failing cost one round of
+// attempts a second, never a busy processor.
+inline constexpr std::int64_t kFailedRoundPauseMs = 1000;
+
+// The pause after a round in which no picture was shown: the interval, and
+// at least kFailedRoundPauseMs.
+std::int64_t FailedRoundPauseMs(std::int64_t intervalSeconds);
+
 class TSaverThread final : public TSaverBasics {
 public:
     static constexpr int kFrameDelayMs = 5;  // FrameDelay: the pause between frames
@@ -57,13 +66,15 @@ public:
     // once. A picture whose data the decoder cannot read gives up its turn
     // at once (the frame draws nothing and the next picture follows); it is
     // not decoded again. When no picture can be read, each frame shows the
-    // background with the usual pauses, and OnNoPictureReadable is called
-    // once. A picture that cannot be had now for a passing cause (the canvas
-    // throws: no memory, a file that cannot be read) gives up its turn the
-    // same way but keeps its later turns; when every picture that may be
-    // read has failed so in a row, the frame leaves the screen as it is for
-    // the interval, and the pictures are tried again after it. False when
-    // termination was asked for during the frame.
+    // background, pausing for the interval but at least
+    // kFailedRoundPauseMs, and OnNoPictureReadable is called once. A
+    // picture that cannot be had now for a passing cause (the canvas
+    // throws: no memory, a file that cannot be read now, a decoder that
+    // cannot work now) gives up its turn the same way but keeps its later
+    // turns; when every picture that may be read has failed so in a row, the
+    // frame leaves the screen as it is for the interval (at least
+    // kFailedRoundPauseMs), and the pictures are tried again after it. False
+    // when termination was asked for during the frame.
     bool DrawFrame() override;
 
     // The number of the next frame's picture; -1 when there are no pictures.

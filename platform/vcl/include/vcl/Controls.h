@@ -78,6 +78,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -416,6 +417,10 @@ public:
     void SetFocus();
     bool Focused() const noexcept;
     bool CanFocus() const noexcept;
+    // While OnExit runs for a focus that moved away: the window that takes
+    // it (nullptr when no window of this thread does). Nothing at any other
+    // time, also when OnExit is called directly.
+    std::optional<HWND> FocusTakenBy() const noexcept { return focusTakenBy_; }
     // Creates the window now (and the windows of the children).
     void HandleNeeded() { Handle(); }
     // Destroys the window (it is created again when needed).
@@ -536,6 +541,7 @@ private:
     int controlId_ = 0;
     HWND parentWindow_ = nullptr;
     int notifySuppressed_ = 0;
+    std::optional<HWND> focusTakenBy_;  // during DoExit for a lost focus
     std::vector<TControl*> controls_;
     TControl* mouseCapture_ = nullptr;   // windowless child holding the mouse
     std::vector<TWinControl*> tabList_;  // window children in tab order

@@ -1,5 +1,7 @@
 // JPEG pictures.
 //   EJPEG                a JPEG picture that cannot be decoded (an EInvalidGraphic)
+//   EJPEGDecoderUnavailable  the decoder cannot work now; nothing is known
+//                        about the picture
 //   TJPEGImage           a JPEG picture: the file's bytes and the decoded bitmap
 //   TJPEGDecodingThread  what the program's decoder keeps on a thread that
 //                        decodes many pictures, while it lives
@@ -28,6 +30,14 @@ public:
     using EInvalidGraphic::EInvalidGraphic;
 };
 
+// The decoder could not be made ready (the Windows imaging component, or
+// COM on the decoding thread, is not to be had now). It tells nothing about
+// the picture, which may be decoded another time: not an EInvalidGraphic.
+class EJPEGDecoderUnavailable : public rtl::Exception {
+public:
+    using rtl::Exception::Exception;
+};
+
 class TJPEGImage : public TGraphic {
 public:
     TJPEGImage();
@@ -49,7 +59,8 @@ public:
 
     // Reads from the stream's position to its end and decodes. Throws EJPEG
     // (with the decoder's reason) for data that is not a complete JPEG
-    // picture, and EOutOfResources when memory runs short; the previous
+    // picture, EOutOfResources when memory runs short, and
+    // EJPEGDecoderUnavailable when the decoder cannot work now; the previous
     // content is then kept.
     void LoadFromStream(rtl::TStream& stream) override;
     void LoadFromBytes(std::span<const std::uint8_t> bytes);
