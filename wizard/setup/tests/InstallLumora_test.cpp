@@ -1,8 +1,9 @@
-// The product's distributable as a user meets it: setup.exe makes the
-// product folder with its rights and installs the maker with its decoder
-// library, uninstaller, pictures and shortcuts, and opens the product folder;
-// the installed maker loads the library from there; the uninstaller named in
-// the system's list removes it again.
+// The product's distributable as a user meets it: setup.exe, downloaded on
+// its own, makes the product folder with its rights and installs the maker
+// with its decoder library, uninstaller, pictures and shortcuts, and opens
+// the product folder, also when another program of the user's rewrites the
+// download meanwhile; the installed maker loads the library from there; the
+// uninstaller named in the system's list removes it again.
 #include <kit/routines_Registry.h>
 #include <rtl/StrUtils.h>
 #include <rtl/Unicode.h>
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -193,6 +195,32 @@ std::wstring UserDecoderCopy()
     return std::wstring(local) + L"\\Lumora\\mpegdll.dll";
 }
 
+// Spoils the files.1 inside the self-extracting setup at Path in place, as
+// another program of the user's could once the loader has ended: a block in
+// its middle is turned over. False when the file cannot be rewritten.
+bool SpoilFilesInside(const fs::path& Path)
+{
+    std::string bytes = Contents(Path);
+    if (bytes.size() < 136)
+        return false;
+    const auto field = [&](std::size_t At) {
+        std::uint32_t value = 0;
+        for (int i = 3; i >= 0; --i)
+            value =
+                (value << 8) | static_cast<unsigned char>(bytes[bytes.size() - 136 + At + static_cast<std::size_t>(i)]);
+        return static_cast<std::size_t>(value);
+    };
+    const std::size_t first = field(24), last = field(28);
+    if (first == 0 || last <= first + 8192 || last >= bytes.size())
+        return false;
+    const std::size_t middle = first + (last - first) / 2;
+    for (std::size_t i = middle; i < middle + 4096; ++i)
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    std::ofstream out(Path, std::ios::binary | std::ios::in | std::ios::out);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
+}
+
 // Whether the folder's rights, as Windows reports them, give Everyone any.
 bool EveryoneHasRights(const wchar_t* folder)
 {
@@ -230,11 +258,17 @@ protected:
 
 TEST_F(InstallLumora, SetupInstallsTheMakerAndItsUninstallerRemovesIt)
 {
-    const fs::path setup = BuildFolder() / L"distributable" / L"setup.exe";
-    ASSERT_TRUE(fs::exists(setup)) << setup.string();
+    const fs::path built = BuildFolder() / L"distributable" / L"setup.exe";
+    ASSERT_TRUE(fs::exists(built)) << built.string();
+    // Downloaded on its own into a folder of the user's.
+    const fs::path download = fs::temp_directory_path() / L"lumora download";
+    std::error_code ec;
+    fs::remove_all(download, ec);
+    fs::create_directories(download);
+    const fs::path setup = download / L"setup.exe";
+    fs::copy_file(built, setup);
     ASSERT_FALSE(fs::exists(L"C:\\Lumora\\Lumora20.exe")) << "the prefix is not fresh";
     // A first installation: what the maker's tests left in the prefix goes.
-    std::error_code ec;
     fs::remove_all(L"C:\\Lumora", ec);
     fs::remove(SystemDecoder(), ec);
     fs::remove(UserDecoderCopy(), ec);
@@ -247,6 +281,11 @@ TEST_F(InstallLumora, SetupInstallsTheMakerAndItsUninstallerRemovesIt)
     const testsupport::Picture shown = testsupport::WaitForXArea(
         testsupport::WindowArea(welcome), [](const testsupport::Picture& p) { return !p.IsUniform(); });
     EXPECT_FALSE(shown.IsUniform()) << "the welcome page is not drawn";
+    // While the page waits, with the loader ended, another program of the
+    // user's rewrites the download: the setup installs from the loader's
+    // copy all the same.
+    ASSERT_TRUE(loader.Wait(testsupport::kWaitLimit).has_value()) << "the loader did not end";
+    ASSERT_TRUE(SpoilFilesInside(setup)) << "the download could not be rewritten";
     ASSERT_TRUE(Click(welcome, L"Next >"));
 
     HWND complete = WaitForCaption(L"Setup complete", kInstallLimit);
@@ -363,6 +402,7 @@ TEST_F(InstallLumora, SetupInstallsTheMakerAndItsUninstallerRemovesIt)
     // The folders the users share keep what they made there.
     EXPECT_TRUE(fs::is_directory(L"C:\\Lumora\\Work"));
     EXPECT_TRUE(fs::is_directory(L"C:\\Lumora\\Result"));
+    fs::remove_all(download, ec);
 }
 
 }  // namespace
