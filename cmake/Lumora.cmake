@@ -167,7 +167,8 @@ function(lumora_library name)
 endfunction()
 
 # lumora_program(name EXECUTION_LEVEL level [CONSOLE] [OUTPUT_NAME n] [SUFFIX s]
-#                SOURCES ... [LIBS ...] [DESCRIPTION text] [NO_APP_ICON] [NO_EXCEPTIONS])
+#                SOURCES ... [LIBS ...] [DESCRIPTION text] [NO_APP_ICON] [NO_EXCEPTIONS]
+#                [NO_SIDE_BY_SIDE])
 # A Windows GUI program (or console program) built for win64 and win32.
 # Programs are shipped: the build checks what they import and the execution
 # level their manifest declares (scripts/check-imports, scripts/check-levels,
@@ -175,9 +176,10 @@ endfunction()
 # shared manifest, version information and icon (cmake/AppResources.cmake);
 # EXECUTION_LEVEL is required, so that no program leaves its rights to the
 # system's guess. A program built without C++ exceptions says NO_EXCEPTIONS:
-# it needs no exception classes.
+# it needs no exception classes. NO_SIDE_BY_SIDE: its manifest binds no
+# side-by-side assembly (cmake/AppResources.cmake).
 function(lumora_program name)
-  cmake_parse_arguments(A "CONSOLE;NO_APP_ICON;NO_EXCEPTIONS" "OUTPUT_NAME;SUFFIX;DESCRIPTION;EXECUTION_LEVEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "CONSOLE;NO_APP_ICON;NO_EXCEPTIONS;NO_SIDE_BY_SIDE" "OUTPUT_NAME;SUFFIX;DESCRIPTION;EXECUTION_LEVEL" "SOURCES;LIBS" ${ARGN})
   if(NOT A_EXECUTION_LEVEL)
     message(FATAL_ERROR "lumora_program(${name}): say the EXECUTION_LEVEL the program runs with")
   endif()
@@ -215,12 +217,15 @@ function(lumora_program name)
   if(A_DESCRIPTION)
     set(_description ${A_DESCRIPTION})
   endif()
-  set(_icon_flag)
+  set(_flags)
   if(A_NO_APP_ICON)
-    set(_icon_flag NO_ICON)
+    list(APPEND _flags NO_ICON)
+  endif()
+  if(A_NO_SIDE_BY_SIDE)
+    list(APPEND _flags NO_SIDE_BY_SIDE)
   endif()
   lumora_app_resources(${name} FILE_NAME ${_file} DESCRIPTION "${_description}"
-    EXECUTION_LEVEL "${A_EXECUTION_LEVEL}" ${_icon_flag} SOURCES ${A_SOURCES})
+    EXECUTION_LEVEL "${A_EXECUTION_LEVEL}" ${_flags} SOURCES ${A_SOURCES})
   lumora_shipped(${name})
 endfunction()
 

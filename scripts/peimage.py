@@ -1,6 +1,7 @@
 """What the build's checks read from a Windows program or library (a PE
-image): the libraries it imports when it is loaded, the libraries it loads on
-first use (delay imports), and its manifest (the RT_MANIFEST resource).
+image): the libraries it imports when it is loaded and the functions it
+takes from each, the libraries it loads on first use (delay imports), and its
+manifest (the RT_MANIFEST resource).
 
 Used by scripts/check-imports and scripts/check-levels; no third-party module.
 """
@@ -37,9 +38,11 @@ class PeImage:
         if magic == 0x10B:
             (self.image_base,) = struct.unpack_from('<I', d, optional + 28)
             directories = optional + 96
+            self.thunk_size = 4
         elif magic == 0x20B:
             (self.image_base,) = struct.unpack_from('<Q', d, optional + 24)
             directories = optional + 112
+            self.thunk_size = 8
         else:
             raise NotAnImage('%s: unknown optional header 0x%x' % (path, magic))
         (count,) = struct.unpack_from('<I', d, directories - 4)
@@ -78,18 +81,39 @@ class PeImage:
 
     # --- imports ---------------------------------------------------------------
 
-    def imports(self):
-        """The libraries the system loads with the image, as the import table names them."""
+    def _import_descriptors(self):
+        """(library name, RVA of its table of imported functions) for each
+        descriptor of the import directory."""
         rva, _ = self.directory(DIRECTORY_IMPORT)
-        names = []
         at = self.offset(rva) if rva else None
         while at is not None and at + 20 <= len(self.data):
             lookup, _, _, name, thunks = struct.unpack_from('<IIIII', self.data, at)
             if not (lookup or name or thunks):
                 break
-            names.append(self.c_string(name))
+            yield self.c_string(name), lookup or thunks
             at += 20
-        return names
+
+    def imports(self):
+        """The libraries the system loads with the image, as the import table names them."""
+        return [library for library, _ in self._import_descriptors()]
+
+    def imported_functions(self):
+        """The functions the system binds with the image: (library, function)
+        for each, the function by name, or "#n" for one imported by ordinal."""
+        found = []
+        ordinal_flag = 1 << (8 * self.thunk_size - 1)
+        for library, table in self._import_descriptors():
+            entry = self.offset(table)
+            while entry is not None and entry + self.thunk_size <= len(self.data):
+                (value,) = struct.unpack_from('<Q' if self.thunk_size == 8 else '<I', self.data, entry)
+                if not value:
+                    break
+                if value & ordinal_flag:
+                    found.append((library, '#%d' % (value & 0xFFFF)))
+                else:
+                    found.append((library, self.c_string((value & 0x7FFFFFFF) + 2)))
+                entry += self.thunk_size
+        return found
 
     def delay_imports(self):
         """The libraries the image loads on the first call into them.

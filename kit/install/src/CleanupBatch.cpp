@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/archive/SelfExtractLayout.h"
 #include "rtl/FileUtils.h"
 #include "rtl/StrUtils.h"
 
@@ -91,8 +92,10 @@ TCleanupBatch PlanCleanupBatch(std::string_view ProgramPath, std::span<const std
     const std::string prefix = rtl::IncludeTrailingPathDelimiter(folder);
     for (const std::string& name : names)
         batch.Files.push_back(prefix + name);
-    if (scope == TCleanupScope::csFilesAndFolder)
+    if (scope == TCleanupScope::csFilesAndFolder) {
+        batch.SourceFolder = prefix + kit::selfextract::SourceFolderName;
         batch.Folder = WithoutTrailingBackslashes(folder);
+    }
     return batch;
 }
 
@@ -121,6 +124,10 @@ std::string CleanupBatchText(const TCleanupBatch& Batch)
         const std::string quoted = BatchQuoted(file);
         lines.push_back("if exist " + quoted + " erase /f " + quoted + " > nul 2>&1");
     }
+    if (!Batch.SourceFolder.empty()) {
+        lines.push_back("erase /f /q " + BatchQuoted(Batch.SourceFolder + "\\*") + " > nul 2>&1");
+        lines.push_back("rmdir " + BatchQuoted(Batch.SourceFolder) + " > nul 2>&1");
+    }
     if (!Batch.Folder.empty())
         lines.push_back("rmdir " + BatchQuoted(Batch.Folder) + " > nul 2>&1");
     lines.push_back("erase " + BatchQuoted(Batch.BatchPath) + " > nul 2>&1");
@@ -130,9 +137,11 @@ std::string CleanupBatchText(const TCleanupBatch& Batch)
     return text;
 }
 
-std::string CleanupBatchCommandLine(std::string_view BatchPath)
+std::string BatchCommandLine(std::string_view Interpreter, std::string_view BatchPath)
 {
-    return "cmd.exe /d /c \"\"" + std::string(BatchPath) + "\"\"";
+    return std::string(Interpreter) + " /d /c \"\"" + std::string(BatchPath) + "\"\"";
 }
+
+std::string CleanupBatchCommandLine(std::string_view BatchPath) { return BatchCommandLine("cmd.exe", BatchPath); }
 
 }  // namespace kit

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "kit/CleanupBatch.h"
 #include "kit/routines_API.h"
 #include "kit/routines_Registry.h"
 #include "rtl/CodePage.h"
@@ -156,7 +157,11 @@ try {
                 freeName = std::move(name);
         }
     }
-    return freeName && AddRunOnceValue(*freeName, '"' + BatchPath + '"', false);
+    // The interpreter by its full path, with /d: started by name, or through
+    // the .bat association, it would take the AutoRun commands that the
+    // user's unelevated programs may set, with the rights of whoever logs on.
+    return freeName &&
+           AddRunOnceValue(*freeName, BatchCommandLine('"' + GetSystemDir() + "\\cmd.exe\"", BatchPath), false);
 } catch (const rtl::Exception&) {
     return false;
 }

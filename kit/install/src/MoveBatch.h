@@ -54,9 +54,10 @@ std::optional<std::string> WriteMoveBatch(std::string_view Full, std::string_vie
 // The same for a batch of DeleteBatchText.
 std::optional<std::string> WriteDeleteBatch(std::string_view Path);
 
-// Registers BatchPath (quoted) under the first free name of the RunOnce key
-// among the MoveBatchValueNames names; false when none is free or the value
-// cannot be written.
+// Registers the command that runs BatchPath, "<system folder>\cmd.exe" /d
+// /c and the batch in quotes (BatchCommandLine), under the first free name
+// of the RunOnce key among the MoveBatchValueNames names; false when none is
+// free or the value cannot be written.
 bool RegisterMoveBatch(const std::string& BatchPath);
 
 }  // namespace kit

@@ -62,7 +62,10 @@ TEST(CleanupScopeOfPlaces, AFolderOfEitherKindIsUnknownWithoutItsParent)
     EXPECT_EQ(kit::CleanupScopeOf(R"(\tvl1A)", none), TCleanupScope::csNothing);
 }
 
-TEST(CleanupBatch, TextErasesTheProgramUntilItHasExitedThenTheUnpackedFilesAndTheEmptyFolder)
+// After the program and the unpacked files, the loader's copy of the setup
+// file goes with its folder "source" (under whatever name the copy has: the
+// console's code page may not hold it), then the fresh folder.
+TEST(CleanupBatch, TextErasesTheProgramUntilItHasExitedThenTheUnpackedFilesTheCopyAndTheEmptyFolders)
 {
     const std::vector<std::string> presetup = {"Welcome.bmp", "  ", R"(sub\Lib 1%.dll)", "WELCOME.BMP", "setup.exe"};
     const kit::TCleanupPlaces places{R"(C:\T\)", R"(C:\Windows\Temp\)", R"(C:\Windows\system32\)"};
@@ -85,6 +88,8 @@ TEST(CleanupBatch, TextErasesTheProgramUntilItHasExitedThenTheUnpackedFilesAndTh
                                             "\"C:\\T\\tvl1A\\Lib 1%%.dll\" > nul 2>&1\r\n"
                                             "if exist \"C:\\T\\tvl1A\\netfiles.sha\" erase /f "
                                             "\"C:\\T\\tvl1A\\netfiles.sha\" > nul 2>&1\r\n"
+                                            "erase /f /q \"C:\\T\\tvl1A\\source\\*\" > nul 2>&1\r\n"
+                                            "rmdir \"C:\\T\\tvl1A\\source\" > nul 2>&1\r\n"
                                             "rmdir \"C:\\T\\tvl1A\" > nul 2>&1\r\n"
                                             "erase \"C:\\Windows\\Temp\\bat2.bat\" > nul 2>&1\r\n");
 }
@@ -96,6 +101,7 @@ TEST(CleanupBatch, OutsideTheLoadersFoldersTheBatchDeletesOnlyItself)
         kit::PlanCleanupBatch(R"(C:\Users\A\Desktop\setup.exe)", presetup, Places, R"(C:\T\bat2.bat)");
     EXPECT_TRUE(batch.ProgramPath.empty());
     EXPECT_TRUE(batch.Files.empty());
+    EXPECT_TRUE(batch.SourceFolder.empty());
     EXPECT_TRUE(batch.Folder.empty());
     EXPECT_EQ(kit::CleanupBatchText(batch), "@echo off\r\nerase \"C:\\T\\bat2.bat\" > nul 2>&1\r\n");
 }
@@ -106,6 +112,7 @@ TEST(CleanupBatch, InTheTemporaryFolderItselfTheFilesGoButTheFolderStays)
     const kit::TCleanupBatch batch = kit::PlanCleanupBatch(R"(C:\T\setup.exe)", {}, places, R"(C:\T\bat2.bat)");
     EXPECT_EQ(batch.ProgramPath, R"(C:\T\setup.exe)");
     EXPECT_EQ(batch.Files, std::vector<std::string>{R"(C:\T\netfiles.sha)"});
+    EXPECT_TRUE(batch.SourceFolder.empty()) << "no folder of the temporary folder itself is touched";
     EXPECT_TRUE(batch.Folder.empty());
 }
 
@@ -113,6 +120,8 @@ TEST(CleanupBatch, CommandLineSkipsTheRegistrysAutoRunCommands)
 {
     EXPECT_EQ(kit::CleanupBatchCommandLine(R"(C:\Windows\Temp\bat0123456789abcdef.bat)"),
               R"(cmd.exe /d /c ""C:\Windows\Temp\bat0123456789abcdef.bat"")");
+    EXPECT_EQ(kit::BatchCommandLine(R"("C:\Windows\system32\cmd.exe")", R"(C:\Windows\TarvelMove\bat1.bat)"),
+              R"("C:\Windows\system32\cmd.exe" /d /c ""C:\Windows\TarvelMove\bat1.bat"")");
 }
 
 }  // namespace

@@ -398,6 +398,12 @@ protected:
     }
     // "TarvelBatFile", "TarvelBatFile1", ...
     static std::string RunOnceName(int N) { return "TarvelBatFile" + (N == 0 ? std::string() : std::to_string(N)); }
+    // What the RunOnce value of Batch holds: the command interpreter by its
+    // full path, without the registry's AutoRun commands (/d), on the batch.
+    static std::string RunOnceCommand(const std::string& Batch)
+    {
+        return "\"" + kit::GetSystemDir() + "\\cmd.exe\" /d /c \"\"" + Batch + "\"\"";
+    }
     static std::optional<std::string> ReadRunOnce(const std::string& Name)
     {
         wchar_t value[1024];
@@ -435,7 +441,7 @@ TEST_F(KitInUseMoveBatch, BatchReplacesOnlyWithTheNewCopyAndDeletesItself)
         EXPECT_EQ(rtl::ExtractFileDir(batch), BatchFolder());
         EXPECT_EQ(rtl::ExtractFileName(batch).substr(0, 3), "bat");
         EXPECT_EQ(rtl::ExtractFileExt(batch), ".bat");
-        EXPECT_EQ(ReadRunOnce("TarvelBatFile1"), "\"" + batch + "\"");
+        EXPECT_EQ(ReadRunOnce("TarvelBatFile1"), RunOnceCommand(batch));
         EXPECT_EQ(ReadRunOnce("TarvelBatFile"), "cmd /c rem");
 
         const std::string full = ForBatch(File(name));
@@ -596,7 +602,7 @@ TEST_F(KitInUseMoveBatch, HeldOldCopyIsDeletedByABatchOrLeftWithoutARestart)
         EXPECT_TRUE(driver->reboot);
         ASSERT_EQ(driver->unfinished.size(), 1u);
         const std::string batch = driver->unfinished[0].substr(0, driver->unfinished[0].size() - 2);
-        EXPECT_EQ(ReadRunOnce("TarvelBatFile"), "\"" + batch + "\"");
+        EXPECT_EQ(ReadRunOnce("TarvelBatFile"), RunOnceCommand(batch));
         EXPECT_EQ(ReadText(batch), "@echo off\r\nerase " + ForBatch(File(outcome.SetAsideName)) + "\r\nerase \"" +
                                        batch + "\"\r\n");
         holder.Release();

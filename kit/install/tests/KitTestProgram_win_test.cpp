@@ -702,9 +702,13 @@ TEST_F(KitTestProgram, FileInUseWaitsForTheRebootAndTheResumeFinishesTheInstalla
     // a folder only administrators can change, which stays for the resume.
     EXPECT_TRUE(IsProtectedLoaderFolder(rtl::ExtractFileDir(unpacked))) << unpacked;
     EXPECT_EQ(kit::RegReadString(kMachine, keys[0].first + "\\Unfinished", "Data", ""), "0");
-    EXPECT_EQ(kit::RegReadString(kMachine, keys[0].first, "SelfExtract", ""), Dist() + "\\Setup.exe");
-    const std::string expectedCommand = "\"" + unpacked + "\" -r \"-eSetup.exe\" \"-s" + Dist() + "\" -c";
-    EXPECT_EQ(kit::RegReadString(kMachine, kRunOnce, kit::RunOnceValueName, ""), expectedCommand);
+    // The program installs from the loader's copy of the setup file, in
+    // that folder too, never from the download.
+    const std::string source = rtl::ExtractFileDir(unpacked) + "\\source";
+    EXPECT_TRUE(rtl::SameText(kit::RegReadString(kMachine, keys[0].first, "SelfExtract", ""), source + "\\Setup.exe"));
+    const std::string expectedCommand = "\"" + unpacked + "\" -r \"-eSetup.exe\" \"-s" + source + "\" -c";
+    EXPECT_TRUE(rtl::SameText(kit::RegReadString(kMachine, kRunOnce, kit::RunOnceValueName, ""), expectedCommand))
+        << kit::RegReadString(kMachine, kRunOnce, kit::RunOnceValueName, "");
 
     // Windows replaces the file at its next start.
     EXPECT_NE(rtl::Pos(rtl::UpperCase(Dest() + "\\data.bin"), rtl::UpperCase(PendingRenames())), 0u)

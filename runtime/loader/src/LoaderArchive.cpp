@@ -42,11 +42,11 @@ bool IsDeviceName(const wchar_t* name, std::size_t length)
         ++base;
     while (base > 0 && name[base - 1] == L' ')
         --base;
-    static const char* const fixed[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    static const char* const fixed[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
     for (const char* word : fixed)
         if (AsciiEqualNoCase(name, base, word))
             return true;
-    if (base == 4 && (AsciiEqualNoCase(name, 3, "COM") || AsciiEqualNoCase(name, 3, "LPT"))) {
+    if (base == 4 && (AsciiEqualNoCase(name, 3, "com") || AsciiEqualNoCase(name, 3, "lpt"))) {
         wchar_t d = name[3];
         return (d >= L'0' && d <= L'9') || d == 0x00B9 || d == 0x00B2 || d == 0x00B3;
     }
@@ -57,8 +57,18 @@ bool IsDeviceName(const wchar_t* name, std::size_t length)
 
 HANDLE OpenForReading(const wchar_t* path)
 {
-    return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+HANDLE CreateForWriting(const wchar_t* path)
+{
+    return CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+bool WriteAll(HANDLE file, const void* data, DWORD size)
+{
+    DWORD written = 0;
+    return WriteFile(file, data, size, &written, nullptr) && written == size;
 }
 
 bool ReadAt(HANDLE file, long long position, void* buffer, DWORD length, DWORD& got)
@@ -208,8 +218,7 @@ InflateResult InflateEntry(const ArchiveSource& archive, const EntryRow& row, HA
         if (produced > remaining)
             return InflateResult::Damaged;  // more data than the header promised
         if (produced) {
-            DWORD written = 0;
-            if (!WriteFile(out, inf.output, produced, &written, nullptr) || written != produced)
+            if (!WriteAll(out, inf.output, produced))
                 return InflateResult::WriteFailed;
             remaining -= produced;
             if (progress)

@@ -1,4 +1,5 @@
 // The loader's own reader of the self-extracting layout and of setup.1:
+//   OpenForReading, CreateForWriting, ReadAt, WriteAll   the file calls
 //   Trailer        the 136 bytes at the end of the loader's file
 //   EntryRow       the fields the loader takes from an entry's header
 //   ArchiveSource  an archive inside a file; every read stays inside it
@@ -16,8 +17,18 @@
 
 namespace loader {
 
-// Opens an existing file for reading; others may read and write it meanwhile.
+// Opens an existing file for reading. While the handle is open others may
+// read the file but not write, rename or delete it: everything the loader
+// reads from one handle, and copies for the setup program, comes from the
+// same bytes, whatever another program of the user's tries meanwhile.
 HANDLE OpenForReading(const wchar_t* path);
+
+// Creates the file `path` for writing, replacing one of that name; nobody
+// else may open it while the handle is open.
+HANDLE CreateForWriting(const wchar_t* path);
+
+// Writes all `size` bytes of `data`; false when the system writes fewer.
+bool WriteAll(HANDLE file, const void* data, DWORD size);
 
 // Reads up to `length` bytes at `position`; `got` tells how many came. False
 // only when the system reports a read error.
@@ -87,7 +98,9 @@ struct ArchiveSource {
 // the fresh folder or into a device.
 bool BareFileName(const EntryRow& row, WideText& name);
 
-enum class InflateResult { Ok, ReadFailed, WriteFailed, ZlibFailed, Damaged };
+// How unpacking (or copying) a file ended; CreateFailed: its output file
+// could not be made.
+enum class InflateResult { Ok, CreateFailed, ReadFailed, WriteFailed, ZlibFailed, Damaged };
 
 using ProgressFn = void (*)(void* context, DWORD bytesWritten);
 

@@ -1,6 +1,10 @@
 // The self-extracting loader: finds setup.1 behind its own program bytes (or
 // beside its file), unpacks every entry into a fresh folder in the temporary
 // directory and starts the first one, the setup program, without waiting.
+// The setup file the setup program installs from (the loader's own file, or
+// the files.1 beside a plain loader) is copied into that folder first, and
+// the setup program reads only the copy: the download stays where every
+// program of the user's may change it.
 //
 // The stub is kept small and plain: no C++ run-time library, no exceptions,
 // no start-up code of the C library (the process starts at LoaderEntry).
@@ -10,15 +14,14 @@
 #include "LoaderText.h"
 #include "LoaderWindow.h"
 #include "StartFailure.h"
+#include "kit/AdministratorRightsText.h"
+#include "vcl/DllSearch.h"
 #include "vcl/KernelHandle.h"
 #include "vcl/ProtectedFolder.h"
 #include "vcl/StartProgram.h"
 
 #ifndef MAKER_BUILD
 #define MAKER_BUILD 0
-#endif
-#ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
-#define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
 #endif
 
 namespace loader {
@@ -29,11 +32,19 @@ namespace {
 constexpr bool MakerBuild = MAKER_BUILD != 0;
 // The most entries of setup.1 accepted: the setup program and 49 presetup files.
 constexpr int MaxFiles = 50;
-constexpr long long MinimumFreeSpace = 8000000;
+constexpr unsigned MinimumFreeSpace = 8000000;
+// The largest setup file the archive format can address (its positions are
+// 32-bit numbers), with its trailer: anything larger is broken, and never
+// copied.
+constexpr long long MaxSetupFileSize = 0x7FFFFFFFll + kit::selfextract::TrailerSize;
 
 const wchar_t ErrorCaption[] = L"There was an error when trying to load the installation program";
 const char BrokenText[] = "The file was broken, please download again";
 const char CrashedText[] = "LOADER: The selfextracting file is crashed !!!";
+const wchar_t FilesName[] = L"files.1";
+
+// Blocks of the copy of the setup file.
+constexpr DWORD CopyBlockSize = 65536;
 
 // The first parameter of the loader's command line, split the way the
 // programs' run-time library splits it: blanks and control characters
@@ -71,6 +82,15 @@ bool FileExists(const wchar_t* path)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// True when an entry's output name is the name of the folder that holds the
+// copy of the setup file (without regard to case, as Windows compares
+// names). The same name with dots or blanks at its end, which Windows drops,
+// cannot be made either: the folder is there.
+bool NamesSourceFolder(const WideText& name)
+{
+    return AsciiEqualNoCase(name.Data(), name.Size(), kit::selfextract::SourceFolderName);
+}
+
 int RoundedPercent(long long part, long long whole)
 {
     if (whole <= 0)
@@ -98,15 +118,24 @@ private:
         error_.Append(text);
         return false;
     }
+    bool CannotOpen(const WideText& path)
+    {
+        error_.Append("The file ").Append(path).Append(" could not be opened for reading");
+        return false;
+    }
+    bool CheckRights();
     bool ReadSelfExtractTrailer();
     bool TrailerUsable() const;
     bool WriteFilesInf();
     bool ExecuteLoader();
     bool OpenArchive();
+    bool OpenBeside(const wchar_t* name, vcl::TKernelHandle& file, long long& size);
     bool MakeFreshFolder();
     bool CheckFreeSpace();
     bool ReadArchiveDirectory();
+    bool CopySetupSource();
     bool ExtractAllFiles();
+    bool ReportUnpackFailure(InflateResult result, const WideText& path);
     bool StartSetupProgram();
     static void UpdateLoaderProgress(void* self, DWORD bytes);
 
@@ -114,17 +143,26 @@ private:
     int showMode_;
     bool quiet_ = false;
     bool toDisk_ = false;
+    bool administrator_ = false;  // the process holds administrator rights
     LoaderWindow window_;
     WideText error_;
     WideText ownPath_;    // the program's own file
     WideText ownFolder_;  // D: its folder, no trailing backslash
     WideText ownName_;    // E: its name without the folder
+    // The program's own file, every read of which goes through this handle.
+    // It is also the setup file the setup program reads, of which it gets a
+    // copy; a plain loader (no trailer) puts the files.1 beside it here in
+    // its place once the trailer has been read, or nothing when there is
+    // none. sourceSize_ is its size, sourceName_ the name of the copy.
+    vcl::TKernelHandle sourceFile_;
+    long long sourceSize_ = 0;
+    const wchar_t* sourceName_ = FilesName;
     Trailer trailer_{};
-    long long ownSize_ = 0;
     bool trailerValid_ = false;
-    vcl::TKernelHandle archiveFile_;
+    vcl::TKernelHandle archiveFile_;  // a plain loader's setup.1 beside it
     ArchiveSource archive_;
-    WideText tempFolder_;  // F: the fresh folder, no trailing backslash
+    WideText tempFolder_;    // F: the fresh folder, no trailing backslash
+    WideText sourceFolder_;  // F\source: the copy's folder, the setup program's -s
     EntryRow* rows_ = static_cast<EntryRow*>(HeapGet(sizeof(EntryRow) * MaxFiles));
     int rowCount_ = 0;
     long long written_ = 0;
@@ -136,29 +174,27 @@ int Loader::Run()
     WideText parameter;
     FirstParameter(GetCommandLineW(), parameter);
     if (parameter.Size() > 1 && parameter.Data()[0] == L'*') {
-        quiet_ = AsciiEqualNoCase(parameter.Data() + 1, parameter.Size() - 1, "QUIET");
-        toDisk_ = AsciiEqualNoCase(parameter.Data() + 1, parameter.Size() - 1, "TODISK");
+        quiet_ = AsciiEqualNoCase(parameter.Data() + 1, parameter.Size() - 1, "quiet");
+        toDisk_ = AsciiEqualNoCase(parameter.Data() + 1, parameter.Size() - 1, "todisk");
     }
-    if (!quiet_) {
+    bool ok = CheckRights();
+    if (ok && !quiet_) {
         // Only the window needs the common controls (its progress bar).
         // comctl32 is loaded from the system folder by its full path: never
-        // a copy planted beside the downloaded setup.
-        wchar_t system[MAX_PATH + 1];
-        UINT systemLength = GetSystemDirectoryW(system, MAX_PATH - 16);
-        if (systemLength > 0 && systemLength < MAX_PATH - 16) {
-            WideText comctl;
-            comctl.Append(system).Append("\\comctl32.dll");
-            if (HMODULE module = LoadLibraryW(comctl.Data())) {
-                using InitFn = void(WINAPI*)();
-                if (auto init =
-                        reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(module, "InitCommonControls"))))
-                    init();
-            }
+        // a copy planted beside the downloaded setup. (The loader's manifest
+        // binds no Common-Controls assembly either: the system would look
+        // for it first in "<setup>.exe.local" beside the download.)
+        if (HMODULE module = vcl::LoadSystemLibrary(L"comctl32.dll")) {
+            using InitFn = void(WINAPI*)();
+            if (auto init =
+                    reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(module, "InitCommonControls"))))
+                init();
         }
         window_.Create(instance_);
     }
 
-    bool ok = ReadSelfExtractTrailer();
+    if (ok)
+        ok = ReadSelfExtractTrailer();
     // files.inf goes into the system folder, so it is written only for a file
     // whose trailer has proved sound; otherwise ExecuteLoader reports it.
     if (ok && MakerBuild && TrailerUsable())
@@ -171,6 +207,22 @@ int Loader::Run()
         return 0;
     MessageBoxW(window_.Handle(), error_.Data(), ErrorCaption, MB_OK | MB_ICONERROR);
     return 1;
+}
+
+// A setup installs, and the maker's loader first writes files.inf into the
+// system folder: without administrator rights (User Account Control off for
+// a standard user) either would fail at its first write, after the user had
+// waited, with the system's bare "Access is denied.". The loader says what
+// is missing at once instead, before it writes anything. Only the standard
+// build's *TODISK, which copies the setup to floppy disks and installs
+// nothing, goes on with the user's own rights (in the user's temporary
+// folder).
+bool Loader::CheckRights()
+{
+    administrator_ = vcl::HoldsAdministratorRights();
+    if (administrator_ || (!MakerBuild && toDisk_))
+        return true;
+    return Fail(kit::AdministratorRightsText);
 }
 
 bool Loader::ReadSelfExtractTrailer()
@@ -199,23 +251,25 @@ bool Loader::ReadSelfExtractTrailer()
         error_.Append("LOADER: Could not find the executable, ").Append(ownPath_);
         return false;
     }
-    vcl::TKernelHandle file(OpenForReading(path));
-    if (!file) {
-        error_.Append("The file ").Append(ownPath_).Append(" could not be opened for reading");
-        return false;
-    }
-    ReadTrailer(file.Get(), trailer_, ownSize_);
+    // Opened once, for the whole run: no other program may change the file
+    // between the reads of its trailer, of setup.1 and of its copy.
+    sourceFile_.Reset(OpenForReading(path));
+    if (!sourceFile_)
+        return CannotOpen(ownPath_);
+    ReadTrailer(sourceFile_.Get(), trailer_, sourceSize_);
     trailerValid_ = trailer_.SignatureValid();
     return true;
 }
 
 // A valid signature whose setup.1 lies between the loader's bytes and the
-// trailer (and, in the maker's build, a title fit for a file name).
+// trailer, in a file no larger than the format can address (and, in the
+// maker's build, a title fit for a file name).
 bool Loader::TrailerUsable() const
 {
     if (!trailerValid_)
         return false;
-    if (!kit::selfextract::SetupFits(trailer_.SetupFirst(), trailer_.SetupLast(), ownSize_))
+    if (!kit::selfextract::SetupFits(trailer_.SetupFirst(), trailer_.SetupLast(), sourceSize_) ||
+        sourceSize_ > MaxSetupFileSize)
         return false;
     if (MakerBuild) {
         std::size_t length = 0;
@@ -253,10 +307,8 @@ bool Loader::WriteFilesInf()
     }
     __builtin_memcpy(p, uninstaller, sizeof uninstaller - 1);
 
-    vcl::TKernelHandle file(CreateFileW(path.Data(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    DWORD written = 0;
-    bool ok =
-        file && WriteFile(file.Get(), text, static_cast<DWORD>(size), &written, nullptr) && written == size;
+    vcl::TKernelHandle file(CreateForWriting(path.Data()));
+    bool ok = file && WriteAll(file.Get(), text, static_cast<DWORD>(size));
     HeapPut(text);
     if (ok)
         return true;
@@ -275,47 +327,56 @@ bool Loader::WriteFilesInf()
 
 bool Loader::ExecuteLoader()
 {
-    return OpenArchive() && MakeFreshFolder() && CheckFreeSpace() && ReadArchiveDirectory() && ExtractAllFiles() &&
-           StartSetupProgram();
+    return OpenArchive() && MakeFreshFolder() && CheckFreeSpace() && ReadArchiveDirectory() && CopySetupSource() &&
+           ExtractAllFiles() && StartSetupProgram();
 }
 
 bool Loader::OpenArchive()
 {
-    WideText path;
-    if (trailerValid_) {
-        path.Append(ownPath_);
-        if (!FileExists(path.Data())) {
-            error_.Append("LOADER: Could not open the file, ").Append(path);
-            return false;
-        }
-    } else if (!MakerBuild) {
-        path.Append(ownFolder_).Append("\\setup.1");
-        if (!FileExists(path.Data()))
-            return Fail(BrokenText);
-    } else {
-        return Fail(CrashedText);
-    }
-    archiveFile_.Reset(OpenForReading(path.Data()));
-    if (!archiveFile_) {
-        error_.Append("The file ").Append(path).Append(" could not be opened for reading");
-        return false;
-    }
-    archive_.file = archiveFile_.Get();
     if (trailerValid_) {
         // Positions in the trailer come from the downloaded file: setup.1
         // must lie between the loader's bytes and the trailer.
         if (!TrailerUsable())
             return Fail(MakerBuild ? CrashedText : BrokenText);
+        archive_.file = sourceFile_.Get();
         archive_.start = trailer_.SetupFirst();
         archive_.end = static_cast<long long>(trailer_.SetupLast()) + 1;
-    } else {
-        LARGE_INTEGER size;
-        if (!GetFileSizeEx(archive_.file, &size))
-            return Fail(BrokenText);
-        archive_.start = 0;
-        archive_.end = size.QuadPart;
+        // The setup program finds files.1 inside this file (-e).
+        sourceName_ = ownName_.Data();
+        return true;
     }
-    return true;
+    if (MakerBuild)
+        return Fail(CrashedText);
+    long long size = 0;
+    if (!OpenBeside(L"setup.1", archiveFile_, size))
+        return error_.Empty() ? Fail(BrokenText) : false;
+    archive_.file = archiveFile_.Get();
+    archive_.start = 0;
+    archive_.end = size;
+    // The setup program finds files.1 beside the loader, when there is one.
+    sourceSize_ = 0;
+    OpenBeside(FilesName, sourceFile_, sourceSize_);
+    if (sourceSize_ > MaxSetupFileSize)
+        return Fail(BrokenText);
+    return error_.Empty();
+}
+
+// Opens the file `name` beside the loader as the loader opens its own, and
+// gives its size. False when there is no such file (error_ stays empty) or
+// it cannot be read (error_ says so).
+bool Loader::OpenBeside(const wchar_t* name, vcl::TKernelHandle& file, long long& size)
+{
+    WideText path;
+    path.Append(ownFolder_).Append(L'\\').Append(name);
+    file.Reset(OpenForReading(path.Data()));
+    LARGE_INTEGER bytes;
+    if (file && GetFileSizeEx(file.Get(), &bytes)) {
+        size = bytes.QuadPart;
+        return true;
+    }
+    if (GetLastError() != ERROR_FILE_NOT_FOUND)
+        CannotOpen(path);
+    return false;
 }
 
 bool Loader::MakeFreshFolder()
@@ -326,8 +387,9 @@ bool Loader::MakeFreshFolder()
     // folder. In the user's temporary folder the user could rename even a
     // protected folder away and put one of their own in its place before
     // the setup program starts, or before it starts again after a restart.
-    // Without those rights the user's own temporary folder serves.
-    const bool protect = vcl::HoldsAdministratorRights();
+    // Without those rights (a *TODISK, which installs nothing) the user's
+    // own temporary folder serves.
+    const bool protect = administrator_;
     wchar_t temp[MAX_PATH + 1];
     DWORD length = protect ? vcl::AdminTempFolder(temp, MAX_PATH + 1) : GetTempPathW(MAX_PATH + 1, temp);
     if (length == 0 || length > MAX_PATH)
@@ -344,9 +406,16 @@ bool Loader::MakeFreshFolder()
         if (tempFolder_.Data()[length - 1] != L'\\')
             tempFolder_.Append(L'\\');
         tempFolder_.Append("tvl").Append(random);
-        const vcl::TMade made = vcl::MakeCheckedFolder(tempFolder_.Data(), protect ? vcl::AdminOnlyAccess : nullptr);
-        if (made == vcl::TMade::Made)
-            return true;
+        const char* access = protect ? vcl::AdminOnlyAccess : nullptr;
+        const vcl::TMade made = vcl::MakeCheckedFolder(tempFolder_.Data(), access);
+        if (made == vcl::TMade::Made) {
+            // Inside it, with the same rights, the folder for the copy of
+            // the setup file.
+            sourceFolder_.Append(tempFolder_).Append(L'\\').Append(kit::selfextract::SourceFolderName);
+            if (vcl::MakeCheckedFolder(sourceFolder_.Data(), access) == vcl::TMade::Made)
+                return true;
+            break;
+        }
         if (made != vcl::TMade::NameTaken)
             break;
     }
@@ -356,13 +425,15 @@ bool Loader::MakeFreshFolder()
 
 bool Loader::CheckFreeSpace()
 {
+    // Room for the unpacked programs and for the copy of the setup file.
+    const unsigned needed = MinimumFreeSpace + static_cast<unsigned>(sourceSize_);
     ULARGE_INTEGER available;
     if (!GetDiskFreeSpaceExW(tempFolder_.Data(), &available, nullptr, nullptr))
         return true;  // unknown: the test is skipped
-    if (available.QuadPart >= static_cast<unsigned long long>(MinimumFreeSpace))
+    if (available.QuadPart >= needed)
         return true;
     error_.Append("You should have at least ")
-        .AppendNumber(static_cast<unsigned>(MinimumFreeSpace))
+        .AppendNumber(needed)
         .Append(" bytes free on the disk where your temporary directory, ")
         .Append(tempFolder_)
         .Append(", is located. Please clear off some space and then run the install again");
@@ -396,14 +467,20 @@ bool Loader::ReadArchiveDirectory()
         return Fail("There are no files in the archive in SETUP.1. There should at least be your installation "
                     "project executable");
 
-    // Every entry is checked before the first file is written.
+    // Every entry is checked before the first file is written. No entry may
+    // take the name of the folder that holds the copy of the setup file.
     WideText name;
+    written_ = 0;
+    total_ = sourceSize_;
     for (int i = 0; i < rowCount_; ++i) {
         if (!archive_.EntryInside(rows_[i]))
             return Fail(BrokenText);
-        if (!BareFileName(rows_[i], name))
-            return Fail("LOADER: A file name in the archive in SETUP.1 cannot be used. "
-                        "The file was broken, please download again");
+        if (!BareFileName(rows_[i], name) || NamesSourceFolder(name)) {
+            Fail("LOADER: A file name in the archive in SETUP.1 cannot be used. ");
+            error_.Append(BrokenText);
+            return false;
+        }
+        total_ += rows_[i].OriginalSize;
     }
     return true;
 }
@@ -415,14 +492,43 @@ void Loader::UpdateLoaderProgress(void* self, DWORD bytes)
     loader->window_.SetProgress(RoundedPercent(loader->written_, loader->total_));
 }
 
+// The setup file the setup program reads, copied through the handle the
+// loader reads it by into the folder the setup program gets as its source
+// folder (-s): the program reads this copy only, which lies where no other
+// account can change it (with administrator rights: only administrators),
+// never the download, which every program of the user's may rewrite once
+// the loader has ended.
+bool Loader::CopySetupSource()
+{
+    if (!sourceFile_)
+        return true;
+    WideText path;
+    path.Append(sourceFolder_).Append(L'\\').Append(sourceName_);
+    vcl::TKernelHandle out(CreateForWriting(path.Data()));
+    if (!out)
+        return ReportUnpackFailure(InflateResult::CreateFailed, path);
+    auto* block = static_cast<unsigned char*>(HeapGet(CopyBlockSize));
+    InflateResult result = InflateResult::Ok;
+    DWORD got = 0;
+    for (long long position = 0; position < sourceSize_; position += got) {
+        const long long left = sourceSize_ - position;
+        const DWORD want = left < CopyBlockSize ? static_cast<DWORD>(left) : CopyBlockSize;
+        if (!ReadAt(sourceFile_.Get(), position, block, want, got) || got != want) {
+            result = InflateResult::ReadFailed;
+            break;
+        }
+        if (!WriteAll(out.Get(), block, got)) {
+            result = InflateResult::WriteFailed;
+            break;
+        }
+        UpdateLoaderProgress(this, got);
+    }
+    HeapPut(block);
+    return ReportUnpackFailure(result, path);
+}
+
 bool Loader::ExtractAllFiles()
 {
-    written_ = 0;
-    total_ = 0;
-    for (int i = 0; i < rowCount_; ++i)
-        total_ += rows_[i].OriginalSize;
-    ProgressFn progress = window_.HasProgressBar() ? UpdateLoaderProgress : nullptr;
-
     WideText name;
     WideText path;
     for (int i = 0; i < rowCount_; ++i) {
@@ -430,34 +536,39 @@ bool Loader::ExtractAllFiles()
         BareFileName(row, name);
         path.Clear();
         path.Append(tempFolder_).Append(L'\\').Append(name);
-        vcl::TKernelHandle out(
-            CreateFileW(path.Data(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!out) {
-            error_.Append("LOADER: Could not create the following file, ").Append(path);
+        vcl::TKernelHandle out(CreateForWriting(path.Data()));
+        const InflateResult result =
+            out ? InflateEntry(archive_, row, out.Get(), UpdateLoaderProgress, this) : InflateResult::CreateFailed;
+        if (!ReportUnpackFailure(result, path))
             return false;
-        }
-        switch (InflateEntry(archive_, row, out.Get(), progress, this)) {
-        case InflateResult::Ok:
-            break;
-        case InflateResult::ReadFailed:
-            return Fail("LOADER: Could not read from this disk. The disk is probably defective. Please use another "
-                        "disk when you build the distributable files");
-        case InflateResult::WriteFailed:
-            error_.Append("LOADER: Could not write to the file ")
-                .Append(path)
-                .Append(". This probably means that your disk is full");
-            return false;
-        case InflateResult::ZlibFailed:
-            return Fail("error");
-        case InflateResult::Damaged:
-            error_.Append("LOADER: The file ")
-                .Append(path)
-                .Append(" could not be unpacked completely. The file was broken, please download again");
-            return false;
-        }
         SetFileDateFrom(out.Get(), row.FileDate);
     }
     return true;
+}
+
+// True for Ok; otherwise the message for the file at `path` and false.
+bool Loader::ReportUnpackFailure(InflateResult result, const WideText& path)
+{
+    if (result == InflateResult::Ok)
+        return true;
+    if (result == InflateResult::CreateFailed) {
+        error_.Append("LOADER: Could not create the following file, ").Append(path);
+    } else if (result == InflateResult::ReadFailed) {
+        Fail("LOADER: Could not read from this disk. The disk is probably defective. Please use another disk when "
+             "you build the distributable files");
+    } else if (result == InflateResult::WriteFailed) {
+        error_.Append("LOADER: Could not write to the file ")
+            .Append(path)
+            .Append(". This probably means that your disk is full");
+    } else if (result == InflateResult::ZlibFailed) {
+        Fail("error");
+    } else {
+        error_.Append("LOADER: The file ")
+            .Append(path)
+            .Append(" could not be unpacked completely. ")
+            .Append(BrokenText);
+    }
+    return false;
 }
 
 bool Loader::StartSetupProgram()
@@ -475,12 +586,13 @@ bool Loader::StartSetupProgram()
     // the line has no length limit of its own.
     WideText commandLine;
     commandLine.Append(L'"').Append(program).Append("\" -c");
+    // Its source folder is the one with the copy of the setup file.
     if (toDisk_)
-        commandLine.Append(" -f \"-e").Append(ownName_).Append("\" -s\"").Append(ownFolder_).Append(L'"');
+        commandLine.Append(" -f \"-e").Append(ownName_).Append("\" -s\"").Append(sourceFolder_).Append(L'"');
     else if (trailerValid_)
-        commandLine.Append(" \"-e").Append(ownName_).Append("\" \"-s").Append(ownFolder_).Append(L'"');
+        commandLine.Append(" \"-e").Append(ownName_).Append("\" \"-s").Append(sourceFolder_).Append(L'"');
     else
-        commandLine.Append(" \"-s").Append(ownFolder_).Append(L'"');
+        commandLine.Append(" \"-s").Append(sourceFolder_).Append(L'"');
 
     vcl::TProgramStart start;
     start.Program = program.Data();
@@ -524,10 +636,7 @@ extern "C" void LoaderEntry()
 {
     // Before any other module is loaded: DLLs come from the system folder
     // only, never from the folder of a downloaded setup file.
-    using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
-    if (auto restrict = reinterpret_cast<SetDefaultDllDirectoriesFn>(
-            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories"))))
-        restrict(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    vcl::LimitDllSearchToSystemFolder();
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

@@ -99,17 +99,17 @@ void AppendAnsi(WideText& out, const char* text, std::size_t length)
     HeapPut(wide);
 }
 
-bool AsciiEqualNoCase(const wchar_t* text, std::size_t length, const char* upperWord)
+bool AsciiEqualNoCase(const wchar_t* text, std::size_t length, const char* lowerWord)
 {
     std::size_t i = 0;
-    for (; i < length && upperWord[i]; ++i) {
+    for (; i < length && lowerWord[i]; ++i) {
         wchar_t c = text[i];
-        if (c >= L'a' && c <= L'z')
-            c = static_cast<wchar_t>(c - L'a' + L'A');
-        if (c != static_cast<unsigned char>(upperWord[i]))
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c - L'A' + L'a');
+        if (c != static_cast<unsigned char>(lowerWord[i]))
             return false;
     }
-    return i == length && upperWord[i] == 0;
+    return i == length && lowerWord[i] == 0;
 }
 
 }  // namespace loader

@@ -50,9 +50,9 @@ private:
 // Appends `length` bytes of ANSI text to `out`.
 void AppendAnsi(WideText& out, const char* text, std::size_t length);
 
-// Compares `text` with the upper-case ASCII word `upperWord` without regard to
-// case. ASCII only on purpose: a locale's rules (the Turkish dotless i) must
-// not decide whether "*quiet" is recognised.
-bool AsciiEqualNoCase(const wchar_t* text, std::size_t length, const char* upperWord);
+// Compares `text` with the lower-case ASCII word `lowerWord` without regard
+// to case. ASCII only on purpose: a locale's rules (the Turkish dotless i)
+// must not decide whether "*quiet" is recognised.
+bool AsciiEqualNoCase(const wchar_t* text, std::size_t length, const char* lowerWord);
 
 }  // namespace loader

@@ -3,7 +3,9 @@
 #include "testsupport/Process.h"
 #include "testsupport/Wait.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cwctype>
 
 using namespace std::chrono_literals;
 
@@ -74,6 +76,32 @@ std::vector<std::wstring> ListFiles(const std::wstring& folder)
     return out;
 }
 
+bool IsFreshFolderName(const std::wstring& name)
+{
+    return name.size() == 19 && name.rfind(L"tvl", 0) == 0 &&
+           std::all_of(name.begin() + 3, name.end(), [](wchar_t c) { return std::iswxdigit(c) != 0; });
+}
+
+namespace {
+
+// The folders in `folder` whose names the loader gives its fresh folders.
+std::vector<std::wstring> LoaderFoldersIn(const std::wstring& folder)
+{
+    std::vector<std::wstring> out;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return out;
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsFreshFolderName(found.cFileName))
+            out.push_back(folder + L"\\" + found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return out;
+}
+
+}  // namespace
+
 void LoaderFixture::SetUp()
 {
     wchar_t temp[MAX_PATH + 1] = {};
@@ -95,9 +123,15 @@ void LoaderFixture::SetUp()
     SetEnvironmentVariableW(L"TMP", (tmp_ + L"\\").c_str());
     SetEnvironmentVariableW(L"TEMP", (tmp_ + L"\\").c_str());
     SetEnvironmentVariableW(L"LUMORA_LOADER_STUB_RECORD", record_.c_str());
+    adminFoldersBefore_ = LoaderFoldersIn(AdminTempFolder());
 }
 
-void LoaderFixture::TearDown() { DeleteTree(root_); }
+void LoaderFixture::TearDown()
+{
+    for (const auto& folder : TempFolders())
+        DeleteTree(folder);
+    DeleteTree(root_);
+}
 
 std::wstring LoaderFixture::StandardLoader() { return testsupport::BuiltProgram(L"TarvelLoadProgram.exe"); }
 
@@ -181,14 +215,17 @@ std::vector<std::wstring> LoaderFixture::TempFolders() const
     std::vector<std::wstring> out;
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW((tmp_ + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return out;
-    do {
-        std::wstring name = found.cFileName;
-        if (name != L"." && name != L".." && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            out.push_back(tmp_ + L"\\" + name);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = found.cFileName;
+            if (name != L"." && name != L".." && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                out.push_back(tmp_ + L"\\" + name);
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    for (const auto& folder : LoaderFoldersIn(AdminTempFolder()))
+        if (std::find(adminFoldersBefore_.begin(), adminFoldersBefore_.end(), folder) == adminFoldersBefore_.end())
+            out.push_back(folder);
     return out;
 }
 
@@ -212,6 +249,10 @@ std::vector<std::wstring> LoaderFixture::FilesOutsideDist() const
     for (const auto& f : ListFiles(root_))
         if (f.rfind(L"dist folder\\", 0) != 0)
             out.push_back(f);
+    for (const auto& folder : TempFolders())
+        if (folder.rfind(root_ + L"\\", 0) != 0)
+            for (const auto& f : ListFiles(folder))
+                out.push_back(folder + L"\\" + f);
     return out;
 }
 

@@ -5,10 +5,12 @@
 //                   temporary directory, through TMP/TEMP) and "dist" (where
 //                   the setup file lies, and the loader's current folder, as
 //                   a Downloads folder is); helpers to build and run setups.
-//                   The loader runs as a user without administrator rights
-//                   unless a test says otherwise: then it unpacks into "tmp".
-//                   With administrator rights (Wine's own) it unpacks into
-//                   Windows' temporary folder: AdminTempFolder.
+//                   The loader runs with administrator rights (Wine's own,
+//                   as Windows runs it once the user has agreed) unless a
+//                   test says otherwise: it unpacks into Windows' temporary
+//                   folder (AdminTempFolder); the fixture notes the folders
+//                   a run makes there and removes them. Without the rights
+//                   only a *TODISK of the standard build runs, into "tmp".
 // The error box is read the way a user reads it: the test finds the dialog
 // window of the loader's process, reads its text and presses OK. The loader
 // needs no test seam for that.
@@ -64,9 +66,12 @@ protected:
     LoaderRun Run(const std::wstring& program, const std::wstring& args);
     // What the stub recorded, waiting for it to appear.
     std::optional<StubRecord> WaitForStub();
-    // The folders the loader made in its temporary directory.
+    // The folders the loader made in "tmp" and, since the test began, in
+    // Windows' temporary folder.
     std::vector<std::wstring> TempFolders() const;
-    // Every file below the root other than those in `dist`, relative to the root.
+    // Every file below the root other than those in `dist`, relative to the
+    // root, and every file in a folder the loader made in Windows' temporary
+    // folder since the test began, by its full path.
     std::vector<std::wstring> FilesOutsideDist() const;
     // Windows' own temporary folder, without a trailing backslash.
     static std::wstring AdminTempFolder();
@@ -74,14 +79,20 @@ protected:
     static std::wstring SystemFolder();
 
     // The rights Run starts the loader with.
-    testsupport::TRights rights_ = testsupport::TRights::StandardUser;
+    testsupport::TRights rights_ = testsupport::TRights::AsTheTest;
     std::wstring root_;
     std::wstring tmp_;
     std::wstring dist_;
     std::wstring record_;
+
+private:
+    // The loader's folders in Windows' temporary folder when the test began.
+    std::vector<std::wstring> adminFoldersBefore_;
 };
 
 std::string Narrow(const std::wstring& text);
+// "tvl" and sixteen hex digits: the name of a folder the loader makes.
+bool IsFreshFolderName(const std::wstring& name);
 std::vector<std::wstring> ListFiles(const std::wstring& folder);
 // Deletes a folder with everything in it.
 void DeleteTree(const std::wstring& folder);

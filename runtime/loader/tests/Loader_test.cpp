@@ -1,8 +1,10 @@
 // The self-extracting loader, run for real under Wine on setup files that the
 // tests assemble themselves: what it unpacks, where, what it starts and with
-// which command line, and what it tells the user when a file is broken.
+// which command line, the copy of the setup file the setup program reads,
+// and what it tells the user when a file is broken or rights are missing.
 #include "LoaderHarness.h"
 #include "StartFailure.h"
+#include "kit/AdministratorRightsText.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +13,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <cwctype>
 
 using namespace loadertest;
 
@@ -66,13 +67,6 @@ std::wstring Quoted(const std::wstring& s) { return L"\"" + s + L"\""; }
 
 bool SameFolder(const std::wstring& a, const std::wstring& b) { return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL; }
 
-// "tvl" and sixteen hex digits: a name nobody can guess and make first.
-bool IsFreshFolderName(const std::wstring& name)
-{
-    return name.size() == 19 && name.rfind(L"tvl", 0) == 0 &&
-           std::all_of(name.begin() + 3, name.end(), [](wchar_t c) { return std::iswxdigit(c) != 0; });
-}
-
 // Whether the folder's access list, as the system gives it back, allows
 // Everyone anything.
 bool GrantsEveryone(const std::wstring& folder)
@@ -98,7 +92,10 @@ bool GrantsEveryone(const std::wstring& folder)
 
 }  // namespace
 
-TEST_F(SelfExtractingLoader, UnpacksEveryFileWithItsDateAndStartsTheSetupProgram)
+// The setup program gets the copy of the setup file as its source (-e and
+// -s): the copy lies in the folder "source" of the fresh folder, whatever
+// happens to the download once the loader has ended.
+TEST_F(SelfExtractingLoader, UnpacksEveryFileWithItsDateAndStartsTheSetupProgramOnACopy)
 {
     std::vector<PackedEntry> entries{
         SetupProgram(),
@@ -114,15 +111,20 @@ TEST_F(SelfExtractingLoader, UnpacksEveryFileWithItsDateAndStartsTheSetupProgram
     auto stub = WaitForStub();
     ASSERT_TRUE(stub) << "the setup program was not started";
 
-    // Without administrator rights: a fresh folder in the user's temporary
-    // folder. The setup program's current folder is the system folder, not
-    // the loader's (the folder the setup file was downloaded to), nor its
-    // own, which what it starts would inherit and so keep from being removed.
+    // The setup program's current folder is the system folder, not the
+    // loader's (the folder the setup file was downloaded to), nor its own,
+    // which what it starts would inherit and so keep from being removed.
     std::wstring folder = FolderOf(stub->programPath);
-    EXPECT_EQ(FolderOf(folder), tmp_);
     EXPECT_TRUE(IsFreshFolderName(folder.substr(folder.find_last_of(L'\\') + 1))) << Narrow(folder);
     EXPECT_TRUE(SameFolder(stub->workingFolder, SystemFolder())) << Narrow(stub->workingFolder);
-    EXPECT_EQ(stub->commandLine, Quoted(folder + L"\\SETUP.EXE") + L" -c \"-eSetup Test.exe\" \"-s" + dist_ + L"\"");
+    // (Windows' folder is "Temp", Wine's "temp": the case of the names may differ.)
+    const std::wstring expected =
+        Quoted(folder + L"\\SETUP.EXE") + L" -c \"-eSetup Test.exe\" \"-s" + folder + L"\\source\"";
+    EXPECT_TRUE(SameFolder(stub->commandLine, expected)) << Narrow(stub->commandLine);
+    const Bytes downloaded = ReadWholeFile(setup);
+    EXPECT_TRUE(ReadWholeFile(folder + L"\\source\\Setup Test.exe") == downloaded) << "the copy is not the setup file";
+    WriteWholeFile(setup, Text("changed after the loader ended"));
+    EXPECT_TRUE(ReadWholeFile(folder + L"\\source\\Setup Test.exe") == downloaded);
 
     const std::pair<const wchar_t*, std::size_t> files[] = {
         {L"SETUP.EXE", 0}, {L"readme.txt", 1}, {L"data.bin", 2}, {L"empty.dat", 3}};
@@ -162,24 +164,30 @@ TEST_F(SelfExtractingLoader, WithAdministratorRightsUnpacksIntoAProtectedFolderI
     EXPECT_TRUE(IsFreshFolderName(folder.substr(folder.find_last_of(L'\\') + 1))) << Narrow(folder);
     EXPECT_TRUE(SameFolder(stub->workingFolder, SystemFolder())) << Narrow(stub->workingFolder);
     // (Windows' folder is "Temp", Wine's "temp": the case of the names may differ.)
-    const std::wstring expected = Quoted(folder + L"\\SETUP.EXE") + L" -c \"-eSetup Test.exe\" \"-s" + dist_ + L"\"";
+    const std::wstring expected =
+        Quoted(folder + L"\\SETUP.EXE") + L" -c \"-eSetup Test.exe\" \"-s" + folder + L"\\source\"";
     EXPECT_TRUE(SameFolder(stub->commandLine, expected)) << Narrow(stub->commandLine);
     EXPECT_EQ(ReadWholeFile(folder + L"\\readme.txt"), Text("Hi"));
-    EXPECT_TRUE(TempFolders().empty());
+    EXPECT_TRUE(ListFiles(tmp_).empty()) << "the user's temporary folder is not used";
 
     // Wine keeps no access lists; it keeps what the Unix mode can hold. Of
     // the rights asked for, that is: Everyone gets nothing, where a folder
-    // made with the rights its parent hands down lets Everyone read.
+    // made with the rights its parent hands down lets Everyone read. The
+    // copy's folder inside takes the fresh folder's rights.
     const std::wstring plain = AdminTempFolder() + L"\\" + folder.substr(folder.find_last_of(L'\\') + 1) + L"-plain";
     ASSERT_TRUE(CreateDirectoryW(plain.c_str(), nullptr));
     EXPECT_TRUE(GrantsEveryone(plain));
     EXPECT_FALSE(GrantsEveryone(folder));
+    EXPECT_FALSE(GrantsEveryone(folder + L"\\source"));
     RemoveDirectoryW(plain.c_str());
-    DeleteTree(folder);
 }
 
-TEST_F(SelfExtractingLoader, ToDiskInAnyCaseAddsTheFloppySwitchAndShowsTheWindow)
+// *TODISK only copies the setup to floppy disks: it installs nothing and
+// needs no administrator rights. Without them the loader unpacks into the
+// user's own temporary folder.
+TEST_F(SelfExtractingLoader, ToDiskInAnyCaseAddsTheFloppySwitchAndNeedsNoAdministratorRights)
 {
+    rights_ = testsupport::TRights::StandardUser;
     // A file name outside the ANSI code page reaches the setup program intact.
     const std::wstring name = L"Setup \u00e9t\u00e9 \u65e5\u672c.exe";
     std::wstring setup = WriteSelfExtracting(StandardLoader(), BuildArchive({SetupProgram()}), "", name);
@@ -187,29 +195,68 @@ TEST_F(SelfExtractingLoader, ToDiskInAnyCaseAddsTheFloppySwitchAndShowsTheWindow
     ASSERT_EQ(run.exitCode, 0u) << Narrow(run.boxText);
     auto stub = WaitForStub();
     ASSERT_TRUE(stub);
-    EXPECT_EQ(stub->commandLine, Quoted(stub->programPath) + L" -c -f \"-e" + name + L"\" -s\"" + dist_ + L"\"");
+    const std::wstring folder = FolderOf(stub->programPath);
+    EXPECT_EQ(FolderOf(folder), tmp_);
+    EXPECT_EQ(stub->commandLine,
+              Quoted(stub->programPath) + L" -c -f \"-e" + name + L"\" -s\"" + folder + L"\\source\"");
+    EXPECT_TRUE(ReadWholeFile(folder + L"\\source\\" + name) == ReadWholeFile(setup));
 }
 
-TEST_F(SelfExtractingLoader, PlainLoaderRunsTheSetupOneBesideIt)
+// The standard build without a trailer: the kit's plain "setup.exe" with
+// "setup.1" in the same folder, and the files.1 the setup program reads; the
+// program gets a copy of files.1 in the folder it is told is its source.
+TEST_F(SelfExtractingLoader, PlainLoaderRunsTheSetupOneBesideItOnACopyOfFilesOne)
 {
-    // The standard build without a trailer: the kit's plain "setup.exe" with
-    // "setup.1" in the same folder.
     WriteSetupFile(StandardLoader(), {}, {}, L"setup.exe");
     WriteWholeFile(dist_ + L"\\setup.1", BuildArchive({SetupProgram()}));
+    const Bytes files = Noise(100000, 5);
+    WriteWholeFile(dist_ + L"\\files.1", files);
 
     LoaderRun run = Run(dist_ + L"\\setup.exe", L"");
     ASSERT_EQ(run.exitCode, 0u) << Narrow(run.boxText);
     auto stub = WaitForStub();
     ASSERT_TRUE(stub);
-    EXPECT_EQ(stub->commandLine, Quoted(stub->programPath) + L" -c \"-s" + dist_ + L"\"");
+    std::wstring source = FolderOf(stub->programPath) + L"\\source";
+    EXPECT_TRUE(SameFolder(stub->commandLine, Quoted(stub->programPath) + L" -c \"-s" + source + L"\""))
+        << Narrow(stub->commandLine);
+    EXPECT_TRUE(ReadWholeFile(source + L"\\files.1") == files);
 
+    // Without files.1 the source folder is empty; the setup program finds
+    // nothing of the download's there either.
+    DeleteFileW((dist_ + L"\\files.1").c_str());
     DeleteFileW(record_.c_str());
     run = Run(dist_ + L"\\setup.exe", L"*TODISK");
     ASSERT_EQ(run.exitCode, 0u) << Narrow(run.boxText);
     stub = WaitForStub();
     ASSERT_TRUE(stub);
-    EXPECT_EQ(stub->commandLine, Quoted(stub->programPath) + L" -c -f \"-esetup.exe\" -s\"" + dist_ + L"\"");
+    source = FolderOf(stub->programPath) + L"\\source";
+    EXPECT_TRUE(
+        SameFolder(stub->commandLine, Quoted(stub->programPath) + L" -c -f \"-esetup.exe\" -s\"" + source + L"\""))
+        << Narrow(stub->commandLine);
+    EXPECT_TRUE(ListFiles(source).empty());
     EXPECT_EQ(TempFolders().size(), 2u) << "every run unpacks into a folder of its own";
+}
+
+// The loader reads its own file, setup.1 and files.1 each through one
+// handle that keeps others from writing meanwhile: a file that another
+// program holds open for writing is not read at all. (A program file open
+// for writing does not start at all.)
+TEST_F(SelfExtractingLoader, ReadsNoFileThatAnotherProgramHoldsOpenForWriting)
+{
+    const std::wstring setup = WriteSetupFile(StandardLoader(), {}, {}, L"setup.exe");
+    WriteWholeFile(dist_ + L"\\setup.1", BuildArchive({SetupProgram()}));
+    WriteWholeFile(dist_ + L"\\files.1", Noise(1000, 5));
+    for (const std::wstring& held : {dist_ + L"\\setup.1", dist_ + L"\\files.1"}) {
+        SCOPED_TRACE(Narrow(held));
+        HANDLE writer = CreateFileW(held.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+        LoaderRun run = Run(setup, L"*QUIET");
+        CloseHandle(writer);
+        EXPECT_EQ(run.exitCode, 1u);
+        EXPECT_EQ(run.boxText, L"The file " + held + L" could not be opened for reading");
+    }
+    EXPECT_EQ(GetFileAttributesW(record_.c_str()), INVALID_FILE_ATTRIBUTES) << "a setup program ran";
 }
 
 TEST_F(SelfExtractingLoader, ShowsItsWindowUnlessTheFirstParameterIsStarQuiet)
@@ -246,7 +293,7 @@ TEST_F(SelfExtractingLoader, AcceptsFiftyEntriesAndRefusesFiftyOne)
     ASSERT_EQ(run.exitCode, 0u) << Narrow(run.boxText);
     auto stub = WaitForStub();
     ASSERT_TRUE(stub);
-    EXPECT_EQ(ListFiles(FolderOf(stub->programPath)).size(), 50u);
+    EXPECT_EQ(ListFiles(FolderOf(stub->programPath)).size(), 51u) << "the fifty files and the copy of the setup file";
 
     entries.push_back(Entry("C:\\presetup\\file50.txt", Text("one too many")));
     setup = WriteSelfExtracting(StandardLoader(), BuildArchive(entries), "", L"fifty-one.exe");
@@ -256,7 +303,8 @@ TEST_F(SelfExtractingLoader, AcceptsFiftyEntriesAndRefusesFiftyOne)
     EXPECT_EQ(run.boxText, L"LOADER: Sorry... You can only have 49 files in the PresetupFiles property of the "
                            L"TInstall. If you want to have more you can modify the MaxFiles constant in the "
                            L"TarvelLoadProgram project in the Tarvel directory");
-    EXPECT_EQ(FilesOutsideDist().size(), 50u) << "the first run's files only: the second wrote nothing";
+    EXPECT_EQ(FilesOutsideDist().size(), 51u)
+        << "the first run's files and its copy of the setup file only: the second wrote nothing";
 }
 
 TEST_F(SelfExtractingLoader, BrokenSetupFilesGiveTheirMessageAndExitCodeOne)
@@ -349,14 +397,18 @@ TEST_F(SelfExtractingLoader, MemberPathsEndUpAsBareNamesInsideTheFreshFolder)
                                      Entry("\\\\server\\share\\evil4.txt", Text("4")),
                                      Entry("C:\\dir\\..\\evil5.txt", Text("5"))};
     std::wstring setup = WriteSelfExtracting(StandardLoader(), BuildArchive(entries));
-    LoaderRun run = Run(setup, L"*QUIET");
+    // Unpacked into "tmp" (a *TODISK without administrator rights), below
+    // the test's own folder: every file written anywhere below it is seen.
+    rights_ = testsupport::TRights::StandardUser;
+    LoaderRun run = Run(setup, L"*TODISK");
     ASSERT_EQ(run.exitCode, 0u) << Narrow(run.boxText);
     auto stub = WaitForStub();
     ASSERT_TRUE(stub);
     std::wstring folder = FolderOf(stub->programPath);
     std::wstring rel = folder.substr(root_.size() + 1) + L"\\";
-    std::vector<std::wstring> expected{rel + L"SETUP.EXE", rel + L"evil1.txt", rel + L"evil2.txt", rel + L"evil3.txt",
-                                       rel + L"evil4.txt", rel + L"evil5.txt", L"record.txt"};
+    std::vector<std::wstring> expected{rel + L"SETUP.EXE",         rel + L"evil1.txt", rel + L"evil2.txt",
+                                       rel + L"evil3.txt",         rel + L"evil4.txt", rel + L"evil5.txt",
+                                       rel + L"source\\Setup Test.exe", L"record.txt"};
     auto files = FilesOutsideDist();
     std::sort(files.begin(), files.end());
     std::sort(expected.begin(), expected.end());
@@ -365,21 +417,39 @@ TEST_F(SelfExtractingLoader, MemberPathsEndUpAsBareNamesInsideTheFreshFolder)
 
 TEST_F(SelfExtractingLoader, RefusesUnusableMemberNamesBeforeWritingAnything)
 {
+    // The last ones take the name of the folder that holds the copy of the
+    // setup file.
     const char* names[] = {
         "..",           "C:\\x\\..",        ".",        "",     "C:\\dir\\", "a/",      "x:",
         "CON",          "c:\\dir\\nul.txt", "COM1.log", "lpt9", "aux .txt",  "CONOUT$", "bad\x01name.txt",
-        "tab\tname.txt"};
+        "tab\tname.txt", "source",         "C:\\Build\\SOURCE"};
     int n = 0;
-    for (const char* name : names) {
-        SCOPED_TRACE(name);
+    // Runs a setup whose second entry has the name `name`.
+    const auto runWithEntry = [&](const char* name) {
         std::wstring setup =
             WriteSelfExtracting(StandardLoader(), BuildArchive({SetupProgram(), Entry(name, Text("x"))}), "",
                                 L"hostile" + std::to_wstring(++n) + L".exe");
-        LoaderRun run = Run(setup, L"*QUIET");
+        return Run(setup, L"*QUIET");
+    };
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        LoaderRun run = runWithEntry(name);
         EXPECT_EQ(run.exitCode, 1u);
         EXPECT_EQ(run.boxText, BadName);
     }
     EXPECT_TRUE(FilesOutsideDist().empty()) << "nothing may be written for a refused archive";
+
+    // The folder's name with the dots or blanks at its end that Windows
+    // drops: the file cannot be made, since the folder is there; the copy
+    // stays as it was and no program is started.
+    for (const char* name : {"source.", "Source "}) {
+        SCOPED_TRACE(name);
+        LoaderRun run = runWithEntry(name);
+        EXPECT_EQ(run.exitCode, 1u);
+        EXPECT_NE(run.boxText.find(L"LOADER: Could not create the following file, "), std::wstring::npos)
+            << Narrow(run.boxText);
+        EXPECT_EQ(GetFileAttributesW(record_.c_str()), INVALID_FILE_ATTRIBUTES) << "the setup program ran";
+    }
 }
 
 namespace {
@@ -420,7 +490,42 @@ TEST_F(MakerBuildLoader, WritesFilesInfFromTheTitleAndStartsTheSetupProgram)
                                                    "C:\\Lumora\\Work\\\\uninstall.exe\r\n");
     auto stub = WaitForStub();
     ASSERT_TRUE(stub);
-    EXPECT_EQ(stub->commandLine, Quoted(stub->programPath) + L" -c \"-eSetup.exe\" \"-s" + dist_ + L"\"");
+    const std::wstring source = FolderOf(stub->programPath) + L"\\source";
+    EXPECT_TRUE(SameFolder(stub->commandLine, Quoted(stub->programPath) + L" -c \"-eSetup.exe\" \"-s" + source + L"\""))
+        << Narrow(stub->commandLine);
+    EXPECT_TRUE(ReadWholeFile(source + L"\\Setup.exe") == ReadWholeFile(setup));
+}
+
+// Started without administrator rights (User Account Control off for a
+// standard user), a setup says so before it writes anything: no files.inf,
+// no folder, no program started. Both builds, with and without a window;
+// the maker's *TODISK too, since its loader writes files.inf first.
+TEST_F(MakerBuildLoader, WithoutAdministratorRightsSaysSoAndWritesNothing)
+{
+    rights_ = testsupport::TRights::StandardUser;
+    const auto archive = BuildArchive({SetupProgram()});
+    struct Case {
+        const char* what;
+        std::wstring setup;
+        const wchar_t* args;
+    };
+    const Case cases[] = {
+        {"standard build", WriteSelfExtracting(StandardLoader(), archive, "", L"setup.exe"), L""},
+        {"standard build, quiet", WriteSelfExtracting(StandardLoader(), archive, "", L"setup.exe"), L"*QUIET"},
+        {"maker build", WriteSelfExtracting(MakerLoader(), archive, "Sunset Screen Saver", L"Sunset.exe"), L""},
+        {"maker build to disk", WriteSelfExtracting(MakerLoader(), archive, "Sunset Screen Saver", L"Sunset.exe"),
+         L"*TODISK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoaderRun run = Run(c.setup, c.args);
+        EXPECT_EQ(run.exitCode, 1u);
+        EXPECT_EQ(run.boxCaption, Caption);
+        EXPECT_EQ(Narrow(run.boxText), kit::AdministratorRightsText);
+        EXPECT_EQ(GetFileAttributesW(FilesInfPath().c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+    EXPECT_TRUE(TempFolders().empty());
+    EXPECT_TRUE(FilesOutsideDist().empty());
 }
 
 TEST_F(MakerBuildLoader, RefusesAFileWithoutTrailerOrWithAnUnsafeTitleAndWritesNoFilesInf)

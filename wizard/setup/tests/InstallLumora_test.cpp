@@ -1,13 +1,14 @@
-// The product's distributable as a user meets it: setup.exe makes the
-// programs' folder and the maker's folders with their rights, installs the
-// maker with its decoder library and uninstaller below Program Files, the
-// sample pictures into the maker's folder and the shortcuts for all users,
-// and opens the maker's folder; run again it keeps one uninstall list; over
-// an older installation (everything in the maker's folder) it leaves no
-// program there; a failed run removes the folders it made; the installed
-// maker loads its library from its own folder; the uninstaller named in the
-// system's list removes it all again, and the shared folders once nobody's
-// files are in them.
+// The product's distributable as a user meets it: setup.exe, downloaded on
+// its own, makes the programs' folder and the maker's folders with their
+// rights, installs the maker with its decoder library and uninstaller below
+// Program Files, the sample pictures into the maker's folder and the
+// shortcuts for all users, and opens the maker's folder, also when another
+// program of the user's rewrites the download meanwhile; run again it keeps
+// one uninstall list; over an older installation (everything in the maker's
+// folder) it leaves no program there; a failed run removes the folders it
+// made; the installed maker loads its library from its own folder; the
+// uninstaller named in the system's list removes it all again, and the
+// shared folders once nobody's files are in them.
 #include <kit/routines_ExpandPaths.h>
 #include <kit/routines_Registry.h>
 #include <rtl/StrUtils.h>
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -202,6 +204,32 @@ std::wstring UserDecoderCopy()
     return std::wstring(local) + L"\\Lumora\\mpegdll.dll";
 }
 
+// Spoils the files.1 inside the self-extracting setup at Path in place, as
+// another program of the user's could once the loader has ended: a block in
+// its middle is turned over. False when the file cannot be rewritten.
+bool SpoilFilesInside(const fs::path& Path)
+{
+    std::string bytes = Contents(Path);
+    if (bytes.size() < 136)
+        return false;
+    const auto field = [&](std::size_t At) {
+        std::uint32_t value = 0;
+        for (int i = 3; i >= 0; --i)
+            value =
+                (value << 8) | static_cast<unsigned char>(bytes[bytes.size() - 136 + At + static_cast<std::size_t>(i)]);
+        return static_cast<std::size_t>(value);
+    };
+    const std::size_t first = field(24), last = field(28);
+    if (first == 0 || last <= first + 8192 || last >= bytes.size())
+        return false;
+    const std::size_t middle = first + (last - first) / 2;
+    for (std::size_t i = middle; i < middle + 4096; ++i)
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    std::ofstream out(Path, std::ios::binary | std::ios::in | std::ios::out);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
+}
+
 // Whether the folder's rights, as Windows reports them, give Everyone any.
 bool EveryoneHasRights(const wchar_t* folder)
 {
@@ -273,19 +301,32 @@ protected:
     }
 
     static fs::path SetupProgram() { return BuildFolder() / L"distributable" / L"setup.exe"; }
+    static fs::path DownloadFolder() { return fs::temp_directory_path() / L"lumora download"; }
 
-    // setup.exe run as a user runs it: Next on the drawn welcome page, Finish
-    // on "Setup complete"; then the Explorer window on the maker's folder,
-    // shown once, is closed.
-    static void InstallThroughSetup()
+    // setup.exe as a user runs it: downloaded on its own into a folder of
+    // the user's, then Next on the drawn welcome page, Finish on "Setup
+    // complete"; then the Explorer window on the maker's folder, shown once,
+    // is closed. With SpoilTheDownload, another program of the user's
+    // rewrites the download while the welcome page waits and the loader has
+    // ended: the setup installs from the loader's copy all the same.
+    static void InstallThroughSetup(bool SpoilTheDownload = false)
     {
         ASSERT_TRUE(fs::exists(SetupProgram())) << SetupProgram().string();
-        testsupport::ChildProcess loader(SetupProgram().wstring(), L"");
+        std::error_code ec;
+        fs::remove_all(DownloadFolder(), ec);
+        fs::create_directories(DownloadFolder());
+        const fs::path setup = DownloadFolder() / L"setup.exe";
+        fs::copy_file(SetupProgram(), setup);
+        testsupport::ChildProcess loader(setup.wstring(), L"");
         HWND welcome = WaitForCaption(L"Welcome", 60s);
         ASSERT_NE(welcome, nullptr) << "no welcome page; windows: " << Describe(TopWindows());
         const testsupport::Picture shown = testsupport::WaitForXArea(
             testsupport::WindowArea(welcome), [](const testsupport::Picture& p) { return !p.IsUniform(); });
         EXPECT_FALSE(shown.IsUniform()) << "the welcome page is not drawn";
+        if (SpoilTheDownload) {
+            ASSERT_TRUE(loader.Wait(testsupport::kWaitLimit).has_value()) << "the loader did not end";
+            ASSERT_TRUE(SpoilFilesInside(setup)) << "the download could not be rewritten";
+        }
         ASSERT_TRUE(Click(welcome, L"Next >"));
 
         HWND complete = WaitForCaption(L"Setup complete", kInstallLimit);
@@ -415,7 +456,7 @@ protected:
 
 TEST_F(InstallLumora, SetupInstallsTheMakerForAllUsersAndItsUninstallerRemovesIt)
 {
-    ASSERT_NO_FATAL_FAILURE(InstallThroughSetup());
+    ASSERT_NO_FATAL_FAILURE(InstallThroughSetup(true));
     ExpectInstalled(AllFolders());
 
     // The setup run again over the installed maker: one list, as before.

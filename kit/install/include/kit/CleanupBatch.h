@@ -7,16 +7,21 @@
 //   PlanCleanupBatch    the plan for a program and its presetup files
 //   CleanupBatchText    the batch's text (CR LF line ends)
 //   CleanupBatchCommandLine  the command interpreter's command line for it
+//   BatchCommandLine    the same for any batch and interpreter
 //   DigestListName      "netfiles.sha", the digest list of a net setup
 //
 // The batch deletes only what the loader unpacked: the program, its presetup
-// files and the digest list beside them, and the batch itself. A running
-// program cannot delete its own file, so the batch retries the program's
-// erase, a bounded number of times, until the program has exited. The
-// program's folder is removed only when it is the loader's fresh folder
+// files and the digest list beside them, the loader's copy of the setup file
+// (whatever lies in the folder "source" that the loader made inside its
+// fresh folder: the copy, under a name the console's code page may not
+// hold), and the batch itself. A
+// running program cannot delete its own file, so the batch retries the
+// program's erase, a bounded number of times, until the program has exited.
+// The program's folder is removed only when it is the loader's fresh folder
 // ("tvl" and hex digits, directly in a temporary folder a loader unpacks
 // into: the user's, or Windows' own for a loader with administrator rights)
-// and only when it is empty by then; no other folder is ever removed. A kit
+// and only when it is empty by then, the folder of the copy inside it first;
+// no other folder is ever removed. A kit
 // program started with -c from any other folder (the Desktop, say) deletes
 // nothing there.
 //
@@ -74,6 +79,9 @@ struct TCleanupBatch {
     std::string ProgramPath;
     // The other files to delete, full paths, after the program has gone.
     std::vector<std::string> Files;
+    // The folder of the loader's copy of the setup file, inside Folder: its
+    // files are deleted and it is removed before Folder; empty for none.
+    std::string SourceFolder;
     // The folder to remove when it is empty at the end; empty for none.
     std::string Folder;
     // The Windows system folder: where the programs the batch calls lie.
@@ -91,10 +99,16 @@ TCleanupBatch PlanCleanupBatch(std::string_view ProgramPath, std::span<const std
 // The batch's text. "%" in paths is doubled, since a batch file expands it.
 std::string CleanupBatchText(const TCleanupBatch& Batch);
 
-// The command line that runs the batch at BatchPath: the command interpreter
-// with /d, so that no command of the registry's AutoRun values (the user's
-// own among them) runs before the batch, which may have administrator
-// rights; then /c and the batch's path in the quotes the interpreter strips.
+// The command line that runs the batch at BatchPath with the command
+// interpreter as Interpreter names it (quoted, where it is a path that needs
+// it): the interpreter with /d, so that no command of the registry's AutoRun
+// values (the user's own among them) runs before the batch, which may have
+// administrator rights; then /c and the batch's path in the quotes the
+// interpreter strips.
+std::string BatchCommandLine(std::string_view Interpreter, std::string_view BatchPath);
+
+// BatchCommandLine with "cmd.exe": its starter names the program by its full
+// path.
 std::string CleanupBatchCommandLine(std::string_view BatchPath);
 
 }  // namespace kit

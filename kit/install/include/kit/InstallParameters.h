@@ -25,7 +25,7 @@ enum TSwitch : int {
     swDebug = 2,        // -d  started from the development environment: no cleanup
     swSelfExtract = 3,  // -e  the self-extracting setup's file name (in the -s folder)
     swResume = 4,       // -r  finish the installation after a reboot
-    swSource = 5,       // -s  the folder the setup came from
+    swSource = 5,       // -s  the folder the setup came from (from the loader: its copy of the setup file)
     swCleanup = 6,      // -c  delete the unpacked setup program at the end
 };
 inline constexpr int SwitchCount = 7;

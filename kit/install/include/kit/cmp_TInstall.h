@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 
+#include "kit/AdministratorRightsText.h"
 #include "kit/InstallJournal.h"
 #include "kit/InstallState.h"
 #include "kit/archive/SelfExtractTrailer.h"
@@ -156,9 +157,7 @@ public:
     // What an install run started without administrator rights says before
     // it changes anything (it would fail at its first write to the machine's
     // registry).
-    static constexpr const char* AdministratorRightsMessage =
-        "This setup needs administrator rights to install, and it was started without them. Nothing has been "
-        "installed. Please start the setup again as an administrator.";
+    static constexpr const char* AdministratorRightsMessage = AdministratorRightsText;
 
     // --- the driver's face ---------------------------------------------------------------
     TInstallObject& DriverObject() override { return *this; }

@@ -4,13 +4,15 @@
 //   AdminOnlyAccess            SDDL: SYSTEM and Administrators only, protected
 //   DescriptorKeepsOthersOut   a descriptor lets nobody else change the object
 //   AdminTempFolder            Windows' own temporary folder
+//   SystemRandomBytes          random bytes from the system's generator
 //   RandomNamePart             sixteen random hex digits for a fresh name
 //   TMade, MakeCheckedFolder   a new folder, checked after it is made
 //   KeepFolderProtected        an existing folder of ours, checked and mended
 //   MakeCheckedFile            a new file, opened for writing, checked
 //
-// Header-only, without exceptions and without the C++ run-time library, so
-// the loader stub uses it too.
+// Header-only (but for the system library loading of vcl/DllSearch.h),
+// without exceptions and without the C++ run-time library, so the loader
+// stub uses it too.
 #pragma once
 
 #include <windows.h>
@@ -18,10 +20,8 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include "vcl/DllSearch.h"
 #include "vcl/KernelHandle.h"
-
-// The system's random source (RtlGenRandom), exported by advapi32 under this name.
-extern "C" __declspec(dllimport) BOOLEAN WINAPI SystemFunction036(PVOID Buffer, ULONG Length);
 
 namespace vcl {
 
@@ -149,13 +149,36 @@ inline UINT AdminTempFolder(wchar_t* Buffer, UINT Size) noexcept
     return length + 6;
 }
 
+// Length random bytes into Buffer from the system's preferred generator
+// (BCryptGenRandom), from bcrypt.dll loaded now by its full path in the
+// system folder; false when there are none. advapi32's RtlGenRandom
+// (SystemFunction036) would do the same, but advapi32 hands that function on
+// to cryptbase.dll, which is no known DLL: imported at load time, it would be
+// looked for beside the program first, before the program's first line, and
+// a copy planted in a Downloads folder would run in every setup started
+// from there.
+inline bool SystemRandomBytes(void* Buffer, ULONG Length) noexcept
+{
+    const HMODULE library = LoadSystemLibrary(L"bcrypt.dll");
+    if (!library)
+        return false;
+    // BCryptGenRandom(no algorithm, Buffer, Length, BCRYPT_USE_SYSTEM_PREFERRED_RNG)
+    using GenRandomFn = LONG(WINAPI*)(void*, unsigned char*, ULONG, ULONG);
+    const auto generate =
+        reinterpret_cast<GenRandomFn>(reinterpret_cast<void*>(GetProcAddress(library, "BCryptGenRandom")));
+    constexpr ULONG systemPreferred = 0x00000002;
+    const bool made = generate && generate(nullptr, static_cast<unsigned char*>(Buffer), Length, systemPreferred) >= 0;
+    FreeLibrary(library);
+    return made;
+}
+
 // Sixteen lower-case hex digits from the system's random source, and the
 // end, into Digits: the part of a fresh folder's or file's name that nobody
 // can guess and make first. False when the system gives no random bytes.
 inline bool RandomNamePart(wchar_t (&Digits)[17]) noexcept
 {
     unsigned char random[8];
-    if (!SystemFunction036(random, sizeof random))
+    if (!SystemRandomBytes(random, sizeof random))
         return false;
     for (unsigned i = 0; i < 16; ++i) {
         const unsigned nibble = (random[i / 2] >> (i % 2 ? 0 : 4)) & 15;

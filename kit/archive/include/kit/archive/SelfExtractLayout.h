@@ -9,6 +9,7 @@
 //   LoadInt32          a little-endian field
 //   SetupFits          setup.1 lies between the loader and the trailer
 //   PositionsFit       setup.1 and files.1 (or no files.1) both do, in order
+//   SourceFolderName   where the loader keeps its copy of the setup file
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,15 @@ inline constexpr std::uint32_t FilesFirstOffset = 24;
 inline constexpr std::uint32_t FilesLastOffset = 28;
 inline constexpr std::uint32_t SaverTitleOffset = 53;  // string[80]: 81 bytes
 inline constexpr std::uint32_t SaverTitleCapacity = 80;
+
+// The loader copies the setup file the setup program installs from (the
+// self-extracting file itself, or the files.1 beside a plain loader) into
+// this folder inside the fresh folder it unpacks into, and passes it as the
+// setup program's source folder (-s): the program reads only that copy,
+// which lies where only administrators can change it (the loader has their
+// rights whenever it installs), never the download. The program's cleanup
+// removes the folder with the copy.
+inline constexpr char SourceFolderName[] = "source";
 
 inline constexpr unsigned char SignatureBytes[15] = {14,  'S', 'E', 'L', 'F', 'E', 'X', 'T',
                                                      'R', 'A', 'C', 'T', 'I', 'N', 'G'};
