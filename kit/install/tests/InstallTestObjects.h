@@ -122,6 +122,7 @@ public:
     }
     bool DoUserAbort() override { return abortOnCancel; }
     const vcl::TPicture* DialogThemeBitmap() const override { return dialogThemeBitmap; }
+    std::vector<kit::TUndoLeftover> UndoLeftovers() const override { return undoLeftovers; }
 
     kit::TDistributeType distributeType = kit::dtTraditional;
     bool running = false;
@@ -133,6 +134,7 @@ public:
     std::vector<std::string> unfinished;  // "Text;Kind" in the order added
     bool abortOnCancel = true;
     const vcl::TPicture* dialogThemeBitmap = nullptr;  // not owned
+    std::vector<kit::TUndoLeftover> undoLeftovers;
 };
 
 // The names of Container's children in order, with their Order: "G1:0 F1:0 F2:1".
