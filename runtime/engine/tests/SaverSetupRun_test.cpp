@@ -519,8 +519,11 @@ TEST_F(SaverSetupRun, CleanupBatchIsAProtectedFileThatNamesItsProgramsByFullPath
                 const std::string name = rtl::PathToUtf8(entry.path().filename());
                 if (!name.starts_with("bat") || !name.ends_with(".bat"))
                     continue;
+                // The batch is made empty, then written: the wait is for
+                // all of it, up to the line that erases the batch itself.
                 const std::string candidate = ReadWhole(rtl::PathToUtf8(entry.path()));
-                if (candidate.find("rmdir \"" + folder + "\"") != std::string::npos) {
+                if (candidate.find("rmdir \"" + folder + "\"") != std::string::npos &&
+                    candidate.ends_with("erase \"" + rtl::PathToUtf8(entry.path()) + "\" > nul 2>&1\r\n")) {
                     batch = rtl::PathToUtf8(entry.path());
                     text = candidate;
                     return true;
