@@ -430,22 +430,6 @@ std::string ListText(HWND Window)
     return found ? rtl::WideToUtf8(testsupport::WindowText(found)) : std::string();
 }
 
-// The moves Windows makes at its next start, one text: the entries joined
-// by "|", in lower case.
-std::string PendingMoves()
-{
-    DWORD size = 0;
-    constexpr const wchar_t* sessionManager = L"System\\CurrentControlSet\\Control\\Session Manager";
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, sessionManager, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr,
-                     nullptr, &size) != ERROR_SUCCESS)
-        return {};
-    std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
-    RegGetValueW(HKEY_LOCAL_MACHINE, sessionManager, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr,
-                 data.data(), &size);
-    std::ranges::replace(data, L'\0', L'|');
-    return rtl::LowerCase(rtl::WideToUtf8(data));
-}
-
 // An update cancelled while programs hold the saver's files. The running
 // screensaver holds the old media file, so the media file's new copy waits
 // for the next start; the saver is replaced; then, while the uninstaller is
@@ -481,7 +465,7 @@ TEST_F(SaverSetupRun, CancelledUpdateNamesTheFileInUseItLeavesToTheNextStart)
     EXPECT_TRUE(ReadWhole(saver + ".old") == oldSaver) << "the old saver is not beside it";
     EXPECT_TRUE(ReadWhole(media) == oldMedia) << "the media file changed";
     EXPECT_FALSE(Exists(media + ".1")) << "the media file's waiting copy stays";
-    const std::string pending = PendingMoves();
+    const std::string pending = uninstallertest::PendingMovesText();
     EXPECT_NE(pending.find(rtl::LowerCase("\\??\\" + saver + ".old|!\\??\\" + saver + "|")), std::string::npos)
         << "the old saver is not put back at the next start: " << pending;
     EXPECT_EQ(pending.find(rtl::LowerCase(title + ".smf")), std::string::npos)
