@@ -19,6 +19,8 @@ void TBadInstallForm::CreateComponents()
     TopLabel =
         AddText("TopLabel",
                 "This software has not been properly installed and will not work correctly if you try to use it.", 60);
+    LeftSpacer = AddSpacer("LeftSpacer", 10);
+    LeftSpacer->SetVisible(false);
     LeftLabel = AddText("LeftLabel", "", 0);
     LeftLabel->SetVisible(false);
     LeftList = new vcl::TMemo(this);
@@ -49,6 +51,7 @@ void TBadInstallForm::ShowWhatTheUndoLeft()
         std::ranges::all_of(left, [](const kit::TUndoLeftover& File) { return File.AtNextStart; });
     LeftLabel->SetCaption(kit::TranslateText(allAtNextStart ? LeftAtNextStartText : LeftText));
     LeftList->SetLines(paths);
+    LeftSpacer->SetVisible(!left.empty());
     LeftLabel->SetVisible(!left.empty());
     LeftList->SetVisible(!left.empty());
 }

@@ -230,7 +230,7 @@ TEST_F(Pages, TheBadInstallPageNamesTheFilesTheUndoLeft)
             if (!c.left.empty()) {
                 EXPECT_EQ(page.LeftLabel->Caption(), c.header);
                 EXPECT_EQ(Text(page.LeftList), saver + "\r\n" + media);
-                EXPECT_LT(page.TopLabel->Top(), page.LeftLabel->Top());
+                EXPECT_LT(page.TopLabel->Top() + page.TopLabel->Height(), page.LeftLabel->Top()) << "no room between";
                 EXPECT_LT(page.LeftLabel->Top(), page.LeftList->Top());
                 EXPECT_LE(page.LeftList->Top() + page.LeftList->Height(), page.Panel4->ClientHeight());
             }

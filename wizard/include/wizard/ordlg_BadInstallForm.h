@@ -22,6 +22,7 @@ public:
     static constexpr const char* LeftText = "Setup could not put these files back as they were:";
 
     kit::TTranslateLabel* TopLabel = nullptr;
+    kit::TTranslateLabel* LeftSpacer = nullptr;
     kit::TTranslateLabel* LeftLabel = nullptr;
     vcl::TMemo* LeftList = nullptr;
 
