@@ -12,6 +12,13 @@ TBadInstallationDlg::TBadInstallationDlg(rtl::TComponent* Owner)
 
 TDialogFormClass TBadInstallationDlg::FormClass() const { return FormClassOf<vcl::TForm, TBadInstallForm>(); }
 
+void TBadInstallationDlg::AssignDialogProperties()
+{
+    TWizardPageDlg::AssignDialogProperties();
+    if (auto* page = dynamic_cast<TBadInstallForm*>(Form()))
+        page->ShowWhatTheUndoLeft();
+}
+
 namespace dlgcmp_TBadInstallationDlg {
 
 void Initialize(TDialogUnits& Units) { Units.DropDefault("ordlg_BadInstallForm"); }

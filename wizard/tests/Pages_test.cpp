@@ -198,6 +198,50 @@ TEST_F(Pages, EachPageStandsAloneWithItsTextsButtonsAndThemeOnTheDisplay)
     }
 }
 
+// After a failed run whose undo could not put every file back, the page
+// names those files under its text, one a line, and says whether Windows
+// puts them back when it starts again. Without such files the page is as
+// it always was.
+TEST_F(Pages, TheBadInstallPageNamesTheFilesTheUndoLeft)
+{
+    const std::string saver = "C:\\Windows\\System32\\Ocean Screen Saver.scr";
+    const std::string media = "C:\\Windows\\System32\\Ocean Screen Saver.smf";
+    const struct {
+        const char* what;
+        std::vector<kit::TUndoLeftover> left;
+        const char* header;
+    } cases[] = {
+        {"nothing left", {}, nullptr},
+        {"put back at the next start", {{saver, true}, {media, true}}, wizard::TBadInstallForm::LeftAtNextStartText},
+        {"one not even then", {{saver, true}, {media, false}}, wizard::TBadInstallForm::LeftText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver->undoLeftovers = c.left;
+        std::unique_ptr<wizard::TBadInstallationDlg> dialog(new wizard::TBadInstallationDlg(&scriptForm_));
+        dialog->SetContainer(driver);
+        bool seen = false;
+        ShowStandAlone(*this, *driver, *dialog, [&](TWizardPageForm& Page) {
+            seen = true;
+            auto& page = dynamic_cast<wizard::TBadInstallForm&>(Page);
+            EXPECT_EQ(PageTexts(page), StandAloneCases()[2].texts);
+            EXPECT_EQ(page.LeftLabel->Visible(), !c.left.empty());
+            EXPECT_EQ(Shows(page.LeftList), !c.left.empty());
+            if (!c.left.empty()) {
+                EXPECT_EQ(page.LeftLabel->Caption(), c.header);
+                EXPECT_EQ(Text(page.LeftList), saver + "\r\n" + media);
+                EXPECT_LT(page.TopLabel->Top() + page.TopLabel->Height(), page.LeftLabel->Top()) << "no room between";
+                EXPECT_LT(page.LeftLabel->Top(), page.LeftList->Top());
+                EXPECT_LE(page.LeftList->Top() + page.LeftList->Height(), page.Panel4->ClientHeight());
+            }
+            ExpectDrawn(page);
+            PostMessageW(page.FinishBtn->Handle(), BM_CLICK, 0, 0);
+        });
+        EXPECT_TRUE(seen);
+    }
+    driver->undoLeftovers.clear();
+}
+
 TEST_F(Pages, TheCloseBoxFinishesTheEndingPagesAndCancelsTheOthers)
 {
     const struct {

@@ -148,7 +148,7 @@ protected:
                  shownItem_ = Page()->RG->ItemIndex();
                  rebootWhileShown_ = driver->Reboot();
                  requestsWhileShown_ = rebootRequests;
-                 waitingCopy_ = ReadWhole(scratch_.File("dest\\viewer.1"));
+                 waitingCopy_ = ReadWhole(scratch_.File("dest\\viewer.dll.1"));
                  Choose(*Page());
              }},
             {[&] { return Page()->RG->ItemIndex() == chosen_; },
@@ -173,7 +173,7 @@ protected:
         EXPECT_TRUE(rebootWhileShown_);
         EXPECT_EQ(requestsWhileShown_, 0) << "the restart was asked for before the user chose";
         EXPECT_EQ(waitingCopy_, "new copy");
-        EXPECT_EQ(restartMoves, std::vector<std::string>{scratch_.File("dest\\viewer.1") + " > " +
+        EXPECT_EQ(restartMoves, std::vector<std::string>{scratch_.File("dest\\viewer.dll.1") + " > " +
                                                          scratch_.File("dest\\viewer.dll")});
         EXPECT_EQ(ReadWhole(scratch_.File("dest\\viewer.dll")), "old copy");
         // The run waits for the restart: no good ending, the program ends,

@@ -113,6 +113,9 @@ bool StartCleanupBatch(std::string_view BatchPath)
     start.Show = SW_HIDE;
     start.CreationFlags = CREATE_NO_WINDOW;
     start.Folder = folder.c_str();
+    // The batch outlives the program that starts it (it waits for its end):
+    // it holds none of that program's standard handles.
+    start.WithoutStandardHandles = true;
     return static_cast<bool>(vcl::StartProgram(start));
 }
 

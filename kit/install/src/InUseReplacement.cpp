@@ -10,19 +10,24 @@
 #include "kit/routines_API.h"
 #include "rtl/FileUtils.h"
 #include "rtl/Unicode.h"
+#include "vcl/KernelHandle.h"
 
 namespace kit {
 
-TRestartMove RestartMove = &SystemRestartMove;
+TFileFlush FileFlush = &SystemFileFlush;
+TFileMove FileMove = &SystemFileMove;
 
-bool SystemRestartMove(const std::string& Existing, const std::string& New)
+bool SystemFileFlush(const std::string& Path)
 {
-    // Without the replace flag the move at the next start would find the old
-    // file still there and leave it.
-    if (New.empty())
-        return MoveFileExW(rtl::Utf8ToWide(Existing).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
-    return MoveFileExW(rtl::Utf8ToWide(Existing).c_str(), rtl::Utf8ToWide(New).c_str(),
-                       MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING) != 0;
+    const vcl::TKernelHandle file(CreateFileW(rtl::Utf8ToWide(Path).c_str(), GENERIC_WRITE,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file && FlushFileBuffers(file.Get()) != 0;
+}
+
+bool SystemFileMove(const std::string& From, const std::string& To, unsigned long Flags)
+{
+    return MoveFileExW(rtl::Utf8ToWide(From).c_str(), rtl::Utf8ToWide(To).c_str(), Flags) != 0;
 }
 
 namespace {
@@ -34,14 +39,14 @@ bool NameTaken(const std::string& Path)
     return GetFileAttributesW(rtl::Utf8ToWide(Path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// The first of Base with the extension ".1", ".2", ... that names nothing in
-// Folder (a folder with a trailing backslash).
-std::string FreeTemporaryName(const std::string& Folder, const std::string& Base)
+// The first of Base followed by ".1", ".2", ... (with ReplaceExtension: Base
+// with the extension ".1", ".2", ...) that names nothing in Folder (a folder
+// with a trailing backslash).
+std::string FreeTemporaryName(const std::string& Folder, const std::string& Base, bool ReplaceExtension)
 {
     for (unsigned long n = 1;; ++n) {
-        std::string extension(1, '.');
-        extension += std::to_string(n);
-        std::string candidate = rtl::ChangeFileExt(Base, extension);
+        const std::string number = "." + std::to_string(n);
+        std::string candidate = ReplaceExtension ? rtl::ChangeFileExt(Base, number) : Base + number;
         if (!NameTaken(Folder + candidate))
             return candidate;
     }
@@ -98,9 +103,17 @@ bool RunBatchAtNextStart(const std::optional<std::string>& Batch, TInstallDriver
     return true;
 }
 
+// A rename in one folder, which returns only once it is on the disk: the
+// swap's renames must not be undone by a power loss that follows them.
 bool Rename(const std::string& From, const std::string& To)
 {
-    return MoveFileExW(rtl::Utf8ToWide(From).c_str(), rtl::Utf8ToWide(To).c_str(), 0) != 0;
+    return FileMove && FileMove(From, To, MOVEFILE_WRITE_THROUGH);
+}
+
+[[noreturn]] void RaiseCannotPlace(std::string_view ComponentName, const std::string& Full)
+{
+    throw IECustomInstallFile(fmt, "%s cannot put the new copy of the file %s in its place",
+                              {std::string(ComponentName), Full});
 }
 
 }  // namespace
@@ -115,8 +128,8 @@ std::string NewCopyName(const std::string& DestFolder, const std::string& DestNa
     // name is made from the old file's short name, so that both names of
     // its line are 8.3 names.
     if (GetWindowsPlatform() == kWindows95Family)
-        return FreeTemporaryName(folder, rtl::ExtractFileName(GetShortPath(full)));
-    return FreeTemporaryName(folder, DestName);
+        return FreeTemporaryName(folder, rtl::ExtractFileName(GetShortPath(full)), true);
+    return FreeTemporaryName(folder, DestName, false);
 }
 
 TInUseOutcome PutNewCopyInPlace(const std::string& DestFolder, const std::string& DestName,
@@ -125,11 +138,15 @@ TInUseOutcome PutNewCopyInPlace(const std::string& DestFolder, const std::string
     const std::string folder = rtl::IncludeTrailingPathDelimiter(DestFolder);
     const std::string full = folder + DestName;
     const std::string temp = folder + TempName;
+    // A rename reaches the disk before the data it names does: unflushed,
+    // the new copy could stand under the file's name as zeros after a
+    // power loss, with the old copy gone.
+    if (!FileFlush || !FileFlush(temp))
+        RaiseCannotPlace(ComponentName, full);
     // The old file went meanwhile: the new copy simply takes the name.
     if (!NameTaken(full)) {
         if (!Rename(temp, full))
-            throw IECustomInstallFile(fmt, "%s cannot put the new copy of the file %s in its place",
-                                      {std::string(ComponentName), full});
+            RaiseCannotPlace(ComponentName, full);
         return {};
     }
     // Renaming fails for a file held open without leave to delete it, as
@@ -139,25 +156,26 @@ TInUseOutcome PutNewCopyInPlace(const std::string& DestFolder, const std::string
     const std::string aside = FreeSetAsideName(folder, DestName);
     if (Rename(full, folder + aside)) {
         if (Rename(temp, full))
-            return {false, {}, aside};
+            return {false, {}, aside, {}};
         // The old file comes back; should even that fail, it stays whole
         // under its set-aside name.
         Rename(folder + aside, full);
-        throw IECustomInstallFile(fmt, "%s cannot put the new copy of the file %s in its place",
-                                  {std::string(ComponentName), full});
+        RaiseCannotPlace(ComponentName, full);
     }
 
     TInstallDriver* const driver = CurrentInstall;
-    const TInUseOutcome outcome{true, TempName, {}};
+    TInUseOutcome outcome{true, TempName, {}, {}};
     if (GetWindowsPlatform() == kWindows95Family) {
         const std::string shortFull = GetShortPath(full);
         AddWininitRename(shortFull, rtl::ExtractFilePath(shortFull) + TempName, ComponentName);
+        outcome.Schedule = {TRestartSchedule::WininitLine, shortFull, {}};
         if (driver)
             driver->SetReboot(true);
         return outcome;
     }
 
     if (RestartMove && RestartMove(temp, full)) {
+        outcome.Schedule = {TRestartSchedule::SystemMove, temp, full};
         if (driver)
             driver->SetReboot(true);
         return outcome;
@@ -166,8 +184,10 @@ TInUseOutcome PutNewCopyInPlace(const std::string& DestFolder, const std::string
     // not go on as if it would.
     if (!driver)
         RaiseCannotReplace(ComponentName);
-    if (!RunBatchAtNextStart(WriteMoveBatch(full, temp), *driver))
+    const std::optional<std::string> batch = WriteMoveBatch(full, temp);
+    if (!RunBatchAtNextStart(batch, *driver))
         RaiseCannotRegisterBatch(ComponentName);
+    outcome.Schedule = {TRestartSchedule::MoveBatch, *batch, {}};
     driver->SetReboot(true);
     return outcome;
 }
@@ -198,8 +218,8 @@ bool DropSetAsideFile(const std::string& DestFolder, const std::string& SetAside
 bool RestoreSetAsideFile(const std::string& DestFolder, const std::string& SetAsideName, const std::string& DestName)
 {
     const std::string folder = rtl::IncludeTrailingPathDelimiter(DestFolder);
-    return MoveFileExW(rtl::Utf8ToWide(folder + SetAsideName).c_str(), rtl::Utf8ToWide(folder + DestName).c_str(),
-                       MOVEFILE_REPLACE_EXISTING) != 0;
+    return FileMove &&
+           FileMove(folder + SetAsideName, folder + DestName, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 }  // namespace kit

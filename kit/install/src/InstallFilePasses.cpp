@@ -328,7 +328,7 @@ void TCustomInstallFile::PlaceNewCopy()
         deferred_ = true;
         deferredName_ = outcome.TempName;
         if (journal)
-            journal->NoteWaitingCopy(temp);
+            journal->NoteWaitingCopy(temp, outcome.Schedule);
     } else if (outcome.SetAsideName.empty()) {
         if (journal)
             journal->NoteNewFile(folder + destName_);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <ranges>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "kit/InstallDriver.h"
 #include "kit/RegistryKeyImage.h"
 #include "rtl/FileUtils.h"
+#include "rtl/StrUtils.h"
 #include "rtl/Unicode.h"
 
 namespace kit {
@@ -19,21 +21,29 @@ TInstallJournal::~TInstallJournal() = default;
 void TInstallJournal::Begin(const std::string& RegistryKey)
 {
     entries_.clear();
+    leftovers_.clear();
+    leftOnDisk_.clear();
     key_ = std::make_unique<TRegistryKeyImage>(RegistryKey);
     open_ = true;
 }
 
-void TInstallJournal::NoteNewFolder(const std::string& Folder) { entries_.push_back({TKind::NewFolder, Folder, {}, {}}); }
+void TInstallJournal::NoteNewFolder(const std::string& Folder)
+{
+    entries_.push_back({TKind::NewFolder, Folder, {}, {}, {}});
+}
 
-void TInstallJournal::NoteNewFile(const std::string& Path) { entries_.push_back({TKind::NewFile, Path, {}, {}}); }
+void TInstallJournal::NoteNewFile(const std::string& Path) { entries_.push_back({TKind::NewFile, Path, {}, {}, {}}); }
 
 void TInstallJournal::NoteReplacedFile(const std::string& Folder, const std::string& Name,
                                        const std::string& SetAsideName)
 {
-    entries_.push_back({TKind::Replaced, Folder, Name, SetAsideName});
+    entries_.push_back({TKind::Replaced, Folder, Name, SetAsideName, {}});
 }
 
-void TInstallJournal::NoteWaitingCopy(const std::string& Path) { entries_.push_back({TKind::Waiting, Path, {}, {}}); }
+void TInstallJournal::NoteWaitingCopy(const std::string& Path, const TRestartSchedule& Schedule)
+{
+    entries_.push_back({TKind::Waiting, Path, {}, {}, Schedule});
+}
 
 void TInstallJournal::Keep() noexcept
 {
@@ -58,18 +68,7 @@ void TInstallJournal::Undo() noexcept
     open_ = false;
     for (const TEntry& entry : entries | std::views::reverse) {
         try {
-            switch (entry.Kind) {
-            case TKind::NewFolder:
-                RemoveDirectoryW(rtl::Utf8ToWide(entry.Folder).c_str());  // only while empty
-                break;
-            case TKind::NewFile:
-            case TKind::Waiting:
-                DeleteEvenReadOnly(entry.Folder);  // a file that stays is left
-                break;
-            case TKind::Replaced:
-                RestoreSetAsideFile(entry.Folder, entry.SetAsideName, entry.Name);
-                break;
-            }
+            UndoEntry(entry);
         } catch (...) {
             // This step's file stays as it is; the next one is undone all the same.
         }
@@ -79,6 +78,63 @@ void TInstallJournal::Undo() noexcept
             key->Restore();
     } catch (...) {
     }
+}
+
+void TInstallJournal::UndoEntry(const TEntry& Entry)
+{
+    switch (Entry.Kind) {
+    case TKind::NewFolder: {
+        if (RemoveDirectoryW(rtl::Utf8ToWide(Entry.Folder).c_str()) || !rtl::DirectoryExists(Entry.Folder))
+            break;
+        // Kept by a file that goes at the next start: the folder goes after
+        // it then (Windows removes a folder only when it is empty).
+        const std::string inside = rtl::IncludeTrailingPathDelimiter(Entry.Folder);
+        if (std::ranges::any_of(
+                leftovers_,
+                [&](const TUndoLeftover& Left) { return Left.AtNextStart && rtl::StartsText(inside, Left.Path); }) &&
+            RestartMove)
+            RestartMove(Entry.Folder, {});
+        break;
+    }
+    case TKind::Waiting:
+        // Windows must not move anything in its place at the next start: a
+        // later copy may carry the name by then.
+        WithdrawSchedule(Entry.Schedule);
+        [[fallthrough]];
+    case TKind::NewFile:
+        if (!DeleteEvenReadOnly(Entry.Folder) && rtl::FileExists(Entry.Folder))
+            Leave(Entry.Folder, Entry.Folder, {}, {});
+        break;
+    case TKind::Replaced: {
+        if (RestoreSetAsideFile(Entry.Folder, Entry.SetAsideName, Entry.Name))
+            break;
+        const std::string folder = rtl::IncludeTrailingPathDelimiter(Entry.Folder);
+        const std::string aside = folder + Entry.SetAsideName;
+        // With its old copy gone, the new one is all there is of the file.
+        if (!rtl::FileExists(aside)) {
+            leftOnDisk_.push_back(folder + Entry.Name);
+            leftovers_.push_back({folder + Entry.Name, false});
+        } else {
+            Leave(folder + Entry.Name, aside, folder + Entry.Name, aside);
+        }
+        break;
+    }
+    }
+}
+
+void TInstallJournal::Leave(const std::string& Path, const std::string& Existing, const std::string& New,
+                            const std::string& Beside)
+{
+    leftOnDisk_.push_back(Path);
+    if (!Beside.empty())
+        leftOnDisk_.push_back(Beside);
+    bool arranged = false;
+    try {
+        arranged = static_cast<bool>(ScheduleAtNextStart(Existing, New));
+    } catch (...) {
+        // Nothing waits for the next start: the page says so.
+    }
+    leftovers_.push_back({Path, arranged});
 }
 
 bool MakeFolders(std::string_view Folder)

@@ -7,6 +7,7 @@
 #include "kit/CleanupBatchWin.h"
 #include "kit/EarlierInstallation.h"
 #include "kit/KitState.h"
+#include "kit/UninstallLayout.h"
 #include "kit/cmp_TInstall.h"
 #include "kit/cmp_TInstallFile.h"
 #include "kit/exceptions_Tarvel.h"
@@ -16,6 +17,7 @@
 #include "rtl/StrUtils.h"
 #include "rtl/Unicode.h"
 #include "vcl/Application.h"
+#include "vcl/Registry.h"
 #include "vcl/StartProgram.h"
 
 namespace kit {
@@ -44,6 +46,55 @@ void StartShown(const std::string& Path)
 // The broadcasts that open the dialogs of a run, in the order they come.
 constexpr TNotificationCode RunOpeningCodes[] = {nmAfterInitialized, nmRunStep976, nmRunStep975,   nmWelcome,
                                                  nmRunStep981,       nmRunStep977, nmBeforeInstall};
+
+// The uninstall record at Key (of HKEY_LOCAL_MACHINE) written to the disk
+// now. The registry writes its changes some seconds later by itself: a
+// power loss in between would leave the files of a finished run on the
+// disk with no record, or an old one, to remove them by.
+void FlushUninstallRecord(const std::string& Key) noexcept
+try {
+    vcl::TRegistry record(KEY_READ);
+    record.SetRootKey(HKEY_LOCAL_MACHINE);
+    if (record.OpenKeyReadOnly(Key))
+        RegFlushKey(record.CurrentKey());
+} catch (...) {}
+
+// Whether one of the "Files" lists of the uninstall record at Key names Path.
+bool RecordLists(const std::string& Key, const std::string& Path)
+{
+    vcl::TRegistry record(KEY_READ);
+    record.SetRootKey(HKEY_LOCAL_MACHINE);
+    if (!record.OpenKeyReadOnly(Key))
+        return false;
+    for (const std::string& subkey : record.GetKeyNames()) {
+        vcl::TRegistry list(KEY_READ);
+        list.SetRootKey(HKEY_LOCAL_MACHINE);
+        if (!uninstall_layout::FilesSubkeyIndex(subkey) || !list.OpenKeyReadOnly(Key + "\\" + subkey))
+            continue;
+        for (const std::string& name : list.GetValueNames())
+            if (uninstall_layout::EntryNumber(name) && list.GetDataType(name) == vcl::rdString &&
+                rtl::SameText(list.ReadString(name), Path))
+                return true;
+    }
+    return false;
+}
+
+// After an undo, the record is the one from before the run; what the undo
+// had to leave on the disk is added to it, so that the product's uninstall
+// removes it too. A product that had no record keeps none: all the run left
+// is its own new files, which go at the next start.
+void ListWhatStays(const std::string& Key, const std::vector<std::string>& Paths) noexcept
+try {
+    vcl::TRegistry record(KEY_READ);
+    record.SetRootKey(HKEY_LOCAL_MACHINE);
+    if (Paths.empty() || !record.KeyExists(Key))
+        return;
+    for (const std::string& path : Paths)
+        if (!RecordLists(Key, path))
+            RecordUninstallFileEntry(Key, path);
+} catch (...) {
+    // The record stays as it was before the run.
+}
 
 }  // namespace
 
@@ -115,8 +166,10 @@ void TCustomInstall::RunInstallSteps()
     // Every item is in place and listed: what an earlier installation listed
     // and this run did not install again goes (or stays listed).
     earlier_->Settle(UninstallKeyOf(information_.ProductName));
-    // Every file is in place: the old copies of the replaced ones go now (one
-    // a program still holds goes at the next start, which sets Reboot).
+    // Every file is in place and written through: the record of them goes
+    // to the disk too. Then the old copies of the replaced ones go (one a
+    // program still holds goes at the next start, which sets Reboot).
+    FlushUninstallRecord(UninstallKeyOf(information_.ProductName));
     journal_.Keep();
 }
 
@@ -170,8 +223,17 @@ void TCustomInstall::HandleInstallException(rtl::TObject*, const std::exception&
     SetRunning(false);
     RaiseRegistrationErrors = true;
     // Before the failure is told: the machine is as the run found it (a run
-    // that failed before its record began has changed nothing of it).
+    // that failed before its record began has changed nothing of it), but
+    // for the files a program holds; those are put back at the next start
+    // of Windows, the bad-install page names them, and the product's
+    // uninstall record lists what stays of them until then.
+    const bool undone = journal_.IsOpen();
     journal_.Undo();
+    if (undone) {
+        const std::string record = UninstallKeyOf(information_.ProductName);
+        ListWhatStays(record, journal_.LeftOnDisk());
+        FlushUninstallRecord(record);
+    }
     try {
         NotifyBadInstall();
         if (dynamic_cast<const EAIUserAbort*>(&E)) {

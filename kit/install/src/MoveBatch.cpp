@@ -8,6 +8,7 @@
 #include "rtl/CodePage.h"
 #include "rtl/Exception.h"
 #include "rtl/FileUtils.h"
+#include "rtl/StrUtils.h"
 #include "rtl/Unicode.h"
 #include "vcl/KernelHandle.h"
 #include "vcl/ProtectedFolder.h"
@@ -164,6 +165,27 @@ try {
            AddRunOnceValue(*freeName, BatchCommandLine('"' + GetSystemDir() + "\\cmd.exe\"", BatchPath), false);
 } catch (const rtl::Exception&) {
     return false;
+}
+
+bool WithdrawMoveBatch(const std::string& BatchPath)
+{
+    // Whatever command runs the batch, it names the batch's path in quotes.
+    const std::string named = rtl::UpperCase('"' + BatchPath + '"');
+    bool found = false;
+    try {
+        vcl::TRegistry registry;
+        registry.SetRootKey(HKEY_LOCAL_MACHINE);
+        if (registry.OpenKey(RunOnceKey, false))
+            for (const std::string& name : registry.GetValueNames())
+                if (rtl::StartsText(MoveBatchValueName, name) && registry.GetDataType(name) == vcl::rdString &&
+                    rtl::Pos(named, rtl::UpperCase(registry.ReadString(name))) > 0)
+                    found = registry.DeleteValue(name) || found;
+    } catch (const rtl::Exception&) {
+        // The value stays; the batch goes all the same, and without it the
+        // value runs nothing.
+    }
+    const std::wstring batch = rtl::Utf8ToWide(BatchPath);
+    return (DeleteFileW(batch.c_str()) || GetFileAttributesW(batch.c_str()) == INVALID_FILE_ATTRIBUTES) && found;
 }
 
 }  // namespace kit

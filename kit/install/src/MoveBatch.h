@@ -11,7 +11,8 @@
 //
 // The batch replaces the old file only when the new copy exists, so a batch
 // run twice or run after the new copy was lost leaves the old file alone, and
-// it deletes itself as its last line, so nobody else has to.
+// it deletes itself as its last line, so nobody else has to. A batch that is
+// no longer wanted goes with its RunOnce value (WithdrawMoveBatch).
 #pragma once
 
 #include <optional>
@@ -53,6 +54,11 @@ std::string DeleteBatchText(std::string_view Path, std::string_view BatchPath);
 std::optional<std::string> WriteMoveBatch(std::string_view Full, std::string_view Temp);
 // The same for a batch of DeleteBatchText.
 std::optional<std::string> WriteDeleteBatch(std::string_view Path);
+
+// Deletes the batch at BatchPath and the RunOnce values among the move
+// batch's names that run it; false when no such value was found or the
+// batch stays.
+bool WithdrawMoveBatch(const std::string& BatchPath);
 
 // Registers the command that runs BatchPath, "<system folder>\cmd.exe" /d
 // /c and the batch in quotes (BatchCommandLine), under the first free name

@@ -162,7 +162,8 @@ TEST_F(CleanupBatchRun, RunsInTheSystemFolder)
     const std::string batch = temp_.Write("where.bat", "@echo off\r\ncd > \"" + record + "\"\r\n");
     SetCurrentDirectoryW(rtl::Utf8ToWide(temp_.Path()).c_str());
     ASSERT_TRUE(kit::StartCleanupBatch(batch));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return !ReadWhole(record).empty(); }, 60s));
+    // The record is made empty, then written: the wait is for its whole line.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return ReadWhole(record).ends_with("\n"); }, 60s)) << ReadWhole(record);
     EXPECT_TRUE(rtl::SameText(rtl::Trim(ReadWhole(record)), SystemFolder())) << ReadWhole(record);
     wchar_t system[MAX_PATH + 1] = {};
     GetSystemDirectoryW(system, MAX_PATH + 1);

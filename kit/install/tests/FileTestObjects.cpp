@@ -77,7 +77,7 @@ kit::TInUseOutcome TLoggingFile::MoveNewCopyIn(const std::string& DestFolder, co
         return kit::TInstallFile::MoveNewCopyIn(DestFolder, Name, TempName);
     const std::string full = kit::AppendBackslash(DestFolder) + Name;
     Write("in use " + full);
-    return {true, TempName, {}};
+    return {true, TempName, {}, {}};
 }
 
 TStatusDialog::TStatusDialog(rtl::TComponent* Owner, const char* Name, TFileLog* Log)

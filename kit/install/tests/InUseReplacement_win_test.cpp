@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "InstallTestObjects.h"
@@ -167,6 +168,34 @@ bool RefusedRestartMove(const std::string& Existing, const std::string& New)
     return false;
 }
 
+// The swap's file-system calls in order, by the files' names: "flush N",
+// "move A > B" with " write-through" and " replace" for the flags given.
+// They are made all the same, unless a flush is to fail.
+std::vector<std::string> gFileCalls;
+bool gFlushFails = false;
+bool RecordedFlush(const std::string& Path)
+{
+    gFileCalls.push_back("flush " + rtl::ExtractFileName(Path));
+    return !gFlushFails && kit::SystemFileFlush(Path);
+}
+bool RecordedMove(const std::string& From, const std::string& To, unsigned long Flags)
+{
+    std::string call = "move " + rtl::ExtractFileName(From) + " > " + rtl::ExtractFileName(To);
+    if (Flags & MOVEFILE_WRITE_THROUGH)
+        call += " write-through";
+    if (Flags & MOVEFILE_REPLACE_EXISTING)
+        call += " replace";
+    if (Flags & ~static_cast<unsigned long>(MOVEFILE_WRITE_THROUGH | MOVEFILE_REPLACE_EXISTING))
+        call += " other flags";
+    gFileCalls.push_back(call);
+    return kit::SystemFileMove(From, To, Flags);
+}
+bool RecordedRestartMove(const std::string& Existing, const std::string& New)
+{
+    gFileCalls.push_back("at the next start " + rtl::ExtractFileName(Existing) + " > " + rtl::ExtractFileName(New));
+    return true;
+}
+
 // A folder of the test's own with a blank and a "%" in its name, removed
 // afterwards, and the seams put back.
 class KitInUseReplacement : public ::testing::Test {
@@ -183,6 +212,8 @@ protected:
     ~KitInUseReplacement() override
     {
         kit::RestartMove = &kit::SystemRestartMove;
+        kit::FileFlush = &kit::SystemFileFlush;
+        kit::FileMove = &kit::SystemFileMove;
         kit::WindowsVersionQuery = &kit::QuerySystemVersion;
         std::error_code ignored;
         fs::remove_all(rtl::Utf8Path(folder_), ignored);
@@ -202,9 +233,9 @@ protected:
     rtl::TDataModule module_;
 };
 
-// The new copy is written beside the old file under the first free ".1",
-// ".2" name; then the old file moves aside under the first free set-aside
-// name and the new copy takes its name. The old copy comes back on request,
+// The new copy is written beside the old file under the first free name of
+// the file's own name with ".1", ".2"; then the old file moves aside under
+// the first free set-aside name and the new copy takes its name. The old copy comes back on request,
 // or goes.
 TEST_F(KitInUseReplacement, FreeFileIsSwappedForItsNewCopy)
 {
@@ -216,9 +247,9 @@ TEST_F(KitInUseReplacement, FreeFileIsSwappedForItsNewCopy)
         const char* temp;
         const char* aside;
     } cases[] = {
-        {"a free file", nullptr, "Name.1", "Name.dll.old"},
-        {"beside an earlier .1", "Name.1", "Name.2", "Name.dll.old"},
-        {"beside an earlier .old", "Name.dll.old", "Name.1", "Name.dll.old2"},
+        {"a free file", nullptr, "Name.dll.1", "Name.dll.old"},
+        {"beside an earlier .1", "Name.dll.1", "Name.dll.2", "Name.dll.old"},
+        {"beside an earlier .old", "Name.dll.old", "Name.dll.1", "Name.dll.old2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -252,6 +283,89 @@ TEST_F(KitInUseReplacement, FreeFileIsSwappedForItsNewCopy)
     }
 }
 
+// The new copy is on the disk before any rename: a power loss can leave the
+// renames done and data that never reached the disk (a file of zeros under
+// the file's name, its old copy gone). Every rename of the swap, and the
+// one that puts an old copy back, returns only once it is on the disk. A
+// new copy that cannot be flushed takes no file's place.
+TEST_F(KitInUseReplacement, NewCopyIsOnTheDiskBeforeItTakesTheOldOnesPlace)
+{
+    TStandInDriver driver(&module_, "D");
+    kit::FileFlush = &RecordedFlush;
+    kit::FileMove = &RecordedMove;
+    kit::RestartMove = &RecordedRestartMove;
+    const auto calls = [] { return std::exchange(gFileCalls, {}); };
+    using TCalls = std::vector<std::string>;
+
+    WriteText(File("Name.dll"), "old");
+    const auto swapped = Replace("Name.dll", "new");
+    EXPECT_EQ(calls(), (TCalls{"flush Name.dll.1", "move Name.dll > Name.dll.old write-through",
+                               "move Name.dll.1 > Name.dll write-through"}));
+    EXPECT_TRUE(kit::RestoreSetAsideFile(folder_, swapped.SetAsideName, "Name.dll"));
+    EXPECT_EQ(calls(), (TCalls{"move Name.dll.old > Name.dll write-through replace"}));
+    EXPECT_EQ(ReadText(File("Name.dll")), "old");
+
+    // The old file went while its new copy was written.
+    WriteText(File("Name.dll.1"), "new");
+    DeleteFileW(rtl::Utf8ToWide(File("Name.dll")).c_str());
+    kit::PutNewCopyInPlace(folder_, "Name.dll", "Name.dll.1", "InstallFile1");
+    EXPECT_EQ(calls(), (TCalls{"flush Name.dll.1", "move Name.dll.1 > Name.dll write-through"}));
+
+    // In use: the copy that waits for the next start is on the disk first.
+    {
+        THolder holder(File("Name.dll"));
+        const auto deferred = Replace("Name.dll", "newer");
+        EXPECT_TRUE(deferred.Deferred);
+        EXPECT_EQ(calls(), (TCalls{"flush Name.dll.1", "move Name.dll > Name.dll.old write-through",
+                                   "at the next start Name.dll.1 > Name.dll"}));
+    }
+
+    gFlushFails = true;
+    WriteText(File("Name.dll.2"), "unflushed");
+    try {
+        kit::PutNewCopyInPlace(folder_, "Name.dll", "Name.dll.2", "InstallFile1");
+        ADD_FAILURE() << "no exception";
+    } catch (const kit::IECustomInstallFile& e) {
+        EXPECT_EQ(e.Message(),
+                  "InstallFile1 cannot put the new copy of the file " + File("Name.dll") + " in its place");
+    }
+    gFlushFails = false;
+    EXPECT_EQ(calls(), (TCalls{"flush Name.dll.2"}));
+    EXPECT_EQ(ReadText(File("Name.dll")), "new");
+}
+
+// The new copies of two files of one folder never wait under one name, not
+// even when the first copy has gone (a failed run took it away, or a user)
+// while Windows still holds its move: the second would take the first one's
+// move at the next start, and the other file's place.
+TEST_F(KitInUseReplacement, WaitingCopiesOfTwoFilesNeverShareAName)
+{
+    const TRestartLock lock;
+    WriteText(File("Ocean.smf"), "old media");
+    WriteText(File("Ocean.scr"), "old saver");
+    THolder media(File("Ocean.smf"));
+    THolder saver(File("Ocean.scr"));
+    TStandInDriver driver(&module_, "D");
+
+    const auto first = Replace("Ocean.smf", "new media");
+    ASSERT_TRUE(first.Deferred);
+    DeleteFileW(rtl::Utf8ToWide(File(first.TempName)).c_str());
+    const auto second = Replace("Ocean.scr", "new saver");
+    ASSERT_TRUE(second.Deferred);
+
+    EXPECT_NE(first.TempName, second.TempName);
+    std::vector<std::wstring> sources;
+    const auto pending = PendingRenames();
+    for (std::size_t i = 0; i + 1 < pending.size(); i += 2)
+        if (pending[i].find(rtl::Utf8ToWide(folder_)) != std::wstring::npos)
+            sources.push_back(pending[i]);
+    EXPECT_EQ(std::set<std::wstring>(sources.begin(), sources.end()).size(), 2u) << "two moves from one name";
+    ForgetPendingRename(L"\\??\\" + rtl::Utf8ToWide(File(first.TempName)),
+                        L"!\\??\\" + rtl::Utf8ToWide(File("Ocean.smf")));
+    ForgetPendingRename(L"\\??\\" + rtl::Utf8ToWide(File(second.TempName)),
+                        L"!\\??\\" + rtl::Utf8ToWide(File("Ocean.scr")));
+}
+
 // The file in use keeps its name and its content; its new copy stays under
 // the temporary name, and Windows is asked to move it over the old one at
 // its next start.
@@ -263,7 +377,7 @@ TEST_F(KitInUseReplacement, HeldFileIsMovedAtTheNextStart)
     ASSERT_FALSE(DeleteFileW(rtl::Utf8ToWide(File("Name.dll")).c_str()));
     ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
 
-    for (const std::string expected : {"Name.1", "Name.2"}) {
+    for (const std::string expected : {"Name.dll.1", "Name.dll.2"}) {
         SCOPED_TRACE(expected);
         TStandInDriver driver(&module_, "D");
         const auto outcome = Replace("Name.dll", "new");
@@ -325,13 +439,13 @@ TEST_F(KitInUseReplacement, RestartPutsTheNewCopyInPlace)
     TStandInDriver driver(&module_, "D");
     const auto outcome = Replace("My Library.dll", "new");
     ASSERT_TRUE(outcome.Deferred);
-    ASSERT_EQ(outcome.TempName, "My Library.1");
+    ASSERT_EQ(outcome.TempName, "My Library.dll.1");
     holder.Release();
 
     RunSystemProgram(L"wineboot.exe", L"-r");
 
     EXPECT_EQ(ReadText(File("My Library.dll")), "new");
-    EXPECT_FALSE(Exists(File("My Library.1")));
+    EXPECT_FALSE(Exists(File("My Library.dll.1")));
 }
 
 // The Windows 95 family: the new copy is named after the old file's 8.3
@@ -432,7 +546,7 @@ TEST_F(KitInUseMoveBatch, BatchReplacesOnlyWithTheNewCopyAndDeletesItself)
 
         const auto outcome = Replace(name, "new");
         ASSERT_TRUE(outcome.Deferred);
-        EXPECT_EQ(outcome.TempName, "My 100% Library.1");
+        EXPECT_EQ(outcome.TempName, "My 100% Library.dll.1");
         EXPECT_EQ(gRestartMoves.back(), File(outcome.TempName) + ">" + File(name));
         EXPECT_TRUE(driver.reboot);
         ASSERT_EQ(driver.unfinished.size(), 1u);

@@ -16,12 +16,14 @@
 #include <optional>
 #include <ostream>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "HeldFile.h"
 #include "InstallTestObjects.h"
 #include "RegistryScratch.h"
+#include "RestartLock.h"
 #include "ScratchFolder.h"
 #include "kit/InUseReplacement.h"
 #include "kit/KitState.h"
@@ -32,6 +34,7 @@
 #include "kit/exceptions_Tarvel.h"
 #include "kit/routines_API.h"
 #include "kit/routines_Registry.h"
+#include "testsupport/Process.h"
 #include "rtl/DataModule.h"
 #include "rtl/FileUtils.h"
 #include "vcl/Application.h"
@@ -607,12 +610,39 @@ std::vector<std::string> KeyDump(const std::string& Key)
     return lines;
 }
 
-std::vector<std::string> gRestartMoves;
+// The seams of the moves at the next start: every move asked for, in order,
+// and those that stand (were not taken back).
+std::vector<std::string> gRestartMoves, gStandingMoves;
 bool RecordedRestartMove(const std::string& Existing, const std::string& New)
 {
     gRestartMoves.push_back(Existing + ">" + New);
+    gStandingMoves.push_back(Existing + ">" + New);
     return true;
 }
+bool RecordedWithdrawal(const std::string& Existing, const std::string& New)
+{
+    const auto standing = std::ranges::find(gStandingMoves, Existing + ">" + New);
+    if (standing == gStandingMoves.end())
+        return false;
+    gStandingMoves.erase(standing);
+    return true;
+}
+
+// Points both seams of the moves at the next start at the records while it lives.
+struct TRecordedRestartMoves {
+    TRecordedRestartMoves()
+    {
+        gRestartMoves.clear();
+        gStandingMoves.clear();
+        kit::RestartMove = &RecordedRestartMove;
+        kit::WithdrawRestartMove = &RecordedWithdrawal;
+    }
+    ~TRecordedRestartMoves()
+    {
+        kit::RestartMove = &kit::SystemRestartMove;
+        kit::WithdrawRestartMove = &kit::SystemWithdrawRestartMove;
+    }
+};
 
 struct TStoppedRun {
     const char* name;
@@ -629,9 +659,9 @@ class KitInstallDriverStoppedRun : public ::testing::TestWithParam<TStoppedRun> 
 // large enough to be unpacked in many blocks. A run cancelled in the copy
 // window or failing on a damaged archive entry at the second file leaves
 // the destination tree byte for byte as it was (new folders and files gone,
-// old copies back, a copy waiting for the next start gone) and the product's
-// uninstall key as it was. A good update leaves the new files and nothing
-// else.
+// old copies back, a copy waiting for the next start gone, and its move at
+// the next start taken back) and the product's uninstall key as it was. A
+// good update leaves the new files and nothing else.
 TEST_P(KitInstallDriverStoppedRun, LeavesTheMachineAsItFoundIt)
 {
     const TStoppedRun& c = GetParam();
@@ -668,14 +698,12 @@ TEST_P(KitInstallDriverStoppedRun, LeavesTheMachineAsItFoundIt)
     std::optional<kittest::THeldFile> held;
     if (c.firstInUse)
         held.emplace(dest + "\\first.txt");
-    gRestartMoves.clear();
-    kit::RestartMove = &RecordedRestartMove;
+    const TRecordedRestartMoves restartMoves;
     const auto treeBefore = TreeOf(run.scratch.File("dest"));
     const auto keyBefore = KeyDump(key);
 
     run.Run();
     held.reset();
-    kit::RestartMove = &kit::SystemRestartMove;
 
     EXPECT_EQ(run.Heard("D <- nmBadInstall from Install"), c.stop != TStoppedRun::none);
     if (c.stop == TStoppedRun::none) {
@@ -690,9 +718,11 @@ TEST_P(KitInstallDriverStoppedRun, LeavesTheMachineAsItFoundIt)
     EXPECT_TRUE(TreeOf(run.scratch.File("dest")) == treeBefore) << "the destination changed";
     EXPECT_EQ(KeyDump(key), keyBefore);
     if (c.firstInUse) {
-        EXPECT_EQ(gRestartMoves, std::vector<std::string>{dest + "\\first.1>" + dest + "\\first.txt"})
+        EXPECT_EQ(gRestartMoves, std::vector<std::string>{dest + "\\first.txt.1>" + dest + "\\first.txt"})
             << "the first file did not wait for the restart";
     }
+    EXPECT_EQ(gStandingMoves, std::vector<std::string>{}) << "a move of the failed run waits for the next start";
+    EXPECT_EQ(run.driver->UndoLeftovers(), std::vector<kit::TUndoLeftover>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -704,6 +734,133 @@ INSTANTIATE_TEST_SUITE_P(
                       TStoppedRun{"UpdateOfAFileInUseCancelled", true, true, TStoppedRun::cancel},
                       TStoppedRun{"UpdateSucceeds", true, false, TStoppedRun::none}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- an undo that meets a file in use ------------------------------------------------------
+
+bool RefusedRestartMove(const std::string&, const std::string&) { return false; }
+
+// The files of the move batch folder.
+std::set<std::string> MoveBatches()
+{
+    std::set<std::string> batches;
+    std::error_code ignored;
+    const std::string folder = kit::GetWindowsDir() + "\\TarvelMove";
+    for (const auto& entry : std::filesystem::directory_iterator(rtl::Utf8Path(folder), ignored))
+        batches.insert(rtl::PathToUtf8(entry.path()));
+    return batches;
+}
+
+// The RunOnce values of HKEY_LOCAL_MACHINE with their commands.
+std::map<std::string, std::string> RunOnceValues()
+{
+    std::map<std::string, std::string> values;
+    vcl::TRegistry registry(KEY_READ);
+    registry.SetRootKey(HKEY_LOCAL_MACHINE);
+    if (registry.OpenKeyReadOnly(kit::RunOnceKey))
+        for (const std::string& name : registry.GetValueNames())
+            values[name] = registry.ReadString(name);
+    return values;
+}
+
+struct TUndoInUse {
+    const char* name;
+    bool windowsMoves;  // false: Windows refuses, the move batch does the work
+};
+
+void PrintTo(const TUndoInUse& Case, std::ostream* Out) { *Out << Case.name; }
+
+class KitInstallDriverUndoInUse : public ::testing::TestWithParam<TUndoInUse> {};
+
+// An update of three files. The media file's old copy is in use, so its new
+// copy waits for the next start; the saver is replaced; while the third file
+// is unpacked a program opens the saver's new copy, and the user cancels.
+// The undo takes the media file's move at the next start back and deletes
+// its waiting copy. The saver's old copy cannot take its place again: the
+// new one stays, Windows puts the old one back at its next start, the run
+// names the saver among what it left, and the product's uninstall record
+// lists the old copy that waits beside it until then.
+TEST_P(KitInstallDriverUndoInUse, LeavesTheFileInUseToTheNextStartAndSaysSo)
+{
+    const TUndoInUse& c = GetParam();
+    const kittest::TRestartLock lock;
+    TFileRun run;
+    const std::string dest = run.scratch.File("dest");
+    std::mt19937 random(7);
+    std::string large(300000, '\0');
+    for (char& byte : large)
+        byte = static_cast<char>(random() & 0xFF);
+    run.File("Ocean.smf", "new media");
+    run.File("Ocean.scr", "new saver");
+    auto* third = run.File("third.bin", large);
+    run.Build();
+    run.scratch.Write("dest\\Ocean.smf", "old media");
+    run.scratch.Write("dest\\Ocean.scr", "old saver");
+    run.scratch.Write("dest\\third.bin", "old third");
+    const std::string key = kit::UninstallKeyOf("Lumora Driver Test");
+    kit::RegWriteString(4, key, "DisplayName", "Lumora Driver Test");
+    kit::RegWriteString(4, key + "\\Files", "File1", dest + "\\Ocean.smf");
+    kit::RegWriteString(4, key + "\\Files", "File2", dest + "\\Ocean.scr");
+    kit::RegWriteString(4, key + "\\Files", "File3", dest + "\\third.bin");
+    kit::RegWriteString(4, key + "\\Files", "Entries", "3");
+    std::optional<kittest::THeldFile> media(std::in_place, dest + "\\Ocean.smf");
+    std::optional<kittest::THeldFile> saver;
+    third->OnStatus = [&](kit::TCustomInstallFile*, int, int) {
+        if (!saver)
+            saver.emplace(dest + "\\Ocean.scr");
+        kit::ArchiveCompressor->SetAbort(true);
+    };
+    std::optional<TRecordedRestartMoves> recorded;
+    if (c.windowsMoves)
+        recorded.emplace();
+    else
+        kit::RestartMove = &RefusedRestartMove;
+    const std::set<std::string> batchesBefore = MoveBatches();
+
+    run.Run();
+    kit::RestartMove = &kit::SystemRestartMove;
+    media.reset();
+
+    EXPECT_TRUE(run.Heard("D <- nmBadInstall from Install"));
+    EXPECT_EQ(run.driver->UndoLeftovers(), (std::vector<kit::TUndoLeftover>{{dest + "\\Ocean.scr", true}}));
+    EXPECT_EQ(TreeOf(dest), (std::map<std::string, std::string>{{"Ocean.scr", "new saver"},
+                                                                {"Ocean.scr.old", "old saver"},
+                                                                {"Ocean.smf", "old media"},
+                                                                {"third.bin", "old third"}}));
+    EXPECT_EQ(kit::RegReadString(4, key, "DisplayName", ""), "Lumora Driver Test");
+    EXPECT_EQ(kit::RegReadString(4, key + "\\Files", "Entries", ""), "4");
+    EXPECT_EQ(kit::RegReadString(4, key + "\\Files", "File2", ""), dest + "\\Ocean.scr");
+    EXPECT_EQ(kit::RegReadString(4, key + "\\Files", "File4", ""), dest + "\\Ocean.scr.old");
+
+    if (c.windowsMoves) {
+        EXPECT_EQ(gRestartMoves, (std::vector<std::string>{dest + "\\Ocean.smf.1>" + dest + "\\Ocean.smf",
+                                                           dest + "\\Ocean.scr.old>" + dest + "\\Ocean.scr"}));
+        EXPECT_EQ(gStandingMoves, std::vector<std::string>{dest + "\\Ocean.scr.old>" + dest + "\\Ocean.scr"});
+        return;
+    }
+    // The media file's batch is gone with its RunOnce value; one batch puts
+    // the saver back, and runs from the RunOnce key.
+    std::vector<std::string> batches;
+    std::ranges::set_difference(MoveBatches(), batchesBefore, std::back_inserter(batches));
+    ASSERT_EQ(batches.size(), 1u);
+    const std::map<std::string, std::string> runOnce = RunOnceValues();
+    ASSERT_EQ(runOnce.size(), 1u);
+    EXPECT_TRUE(runOnce.begin()->first.starts_with("TarvelBatFile")) << runOnce.begin()->first;
+    EXPECT_NE(runOnce.begin()->second.find("\"" + batches[0] + "\""), std::string::npos) << runOnce.begin()->second;
+    // The program lets go of the saver; Windows starts again and runs it.
+    saver.reset();
+    wchar_t system[MAX_PATH + 1];
+    GetSystemDirectoryW(system, MAX_PATH + 1);
+    testsupport::ChildProcess cmd(std::wstring(system) + L"\\cmd.exe", L"/c \"" + rtl::Utf8ToWide(batches[0]) + L"\"");
+    ASSERT_TRUE(cmd.Wait(std::chrono::seconds(120)).has_value());
+    EXPECT_EQ(TreeOf(dest), (std::map<std::string, std::string>{
+                                {"Ocean.scr", "old saver"}, {"Ocean.smf", "old media"}, {"third.bin", "old third"}}));
+    EXPECT_FALSE(rtl::FileExists(batches[0]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, KitInstallDriverUndoInUse,
+                         ::testing::Values(TUndoInUse{"WindowsMovesTheFile", true},
+                                           TUndoInUse{"TheMoveBatchMovesTheFile", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The cleanup batch of a program the loader unpacked is asked for with -c,
 // and never in a run from the development environment (-d), -c or not.

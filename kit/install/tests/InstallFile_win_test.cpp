@@ -444,9 +444,9 @@ TEST_F(InstallStep, FileInUseIsExtractedUnderItsTemporaryName)
     file->SetRegisterAsHelp(true);
     driver->Process();
     EXPECT_EQ(ReadFile(Dest()), "old");
-    EXPECT_EQ(ReadFile(Dest("app.1")), "new content");
+    EXPECT_EQ(ReadFile(Dest("app.txt.1")), "new content");
     EXPECT_TRUE(file->Deferred());
-    EXPECT_EQ(file->DeferredName(), "app.1");
+    EXPECT_EQ(file->DeferredName(), "app.txt.1");
     EXPECT_EQ(file->DestName(), "app.txt");
     EXPECT_EQ(log, (TFileLog{"in use " + Dest(), "help app.txt in " + scratch.Text("dest")}));
     EXPECT_EQ(driver->unfinished, (std::vector<std::string>{"F;0"}));

@@ -123,6 +123,7 @@ public:
     bool DoUserAbort() override { return abortOnCancel; }
     const vcl::TPicture* DialogThemeBitmap() const override { return dialogThemeBitmap; }
     bool AllUsersShellFolders() const override { return allUsersShellFolders; }
+    std::vector<kit::TUndoLeftover> UndoLeftovers() const override { return undoLeftovers; }
 
     kit::TDistributeType distributeType = kit::dtTraditional;
     bool running = false;
@@ -135,6 +136,7 @@ public:
     bool abortOnCancel = true;
     const vcl::TPicture* dialogThemeBitmap = nullptr;  // not owned
     bool allUsersShellFolders = false;
+    std::vector<kit::TUndoLeftover> undoLeftovers;
 };
 
 // The names of Container's children in order, with their Order: "G1:0 F1:0 F2:1".

@@ -223,10 +223,15 @@ protected:
         return path;
     }
 
+    // The lines the program has written whole: a line still being written
+    // (no line end yet) is not one of them.
     std::vector<std::string> LogLines() const
     {
         std::vector<std::string> lines;
-        std::istringstream text(ReadWhole(LogPath()));
+        std::string whole = ReadWhole(LogPath());
+        const std::size_t lastEnd = whole.rfind('\n');
+        whole.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
+        std::istringstream text(whole);
         for (std::string line; std::getline(text, line);) {
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
@@ -685,10 +690,11 @@ TEST_F(KitTestProgram, FileInUseWaitsForTheRebootAndTheResumeFinishesTheInstalla
     // a reboot instead of ending well.
     const testsupport::ProgramRun loader = RunAnsweringBoxes(setup, "");
     ASSERT_EQ(loader.exitCode, 0u);
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return Exists(RebootRecord()); })) << "no reboot was asked for";
+    // The record is made empty, then written: the wait is for its line.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return ReadWhole(RebootRecord()) == "reboot\r\n"; }))
+        << "no reboot was asked for: \"" << ReadWhole(RebootRecord()) << "\"";
     EXPECT_TRUE(WaitForLog("heard nmReboot"));
     EXPECT_FALSE(Logged("heard nmGoodInstall"));
-    EXPECT_EQ(ReadWhole(RebootRecord()), "reboot\r\n");
     EXPECT_EQ(ReadWhole(Dest() + "\\readme.txt"), kReadme);
     EXPECT_EQ(ReadWhole(Dest() + "\\data.bin"), "old data");
 

@@ -310,8 +310,9 @@ std::vector<HWND> ProgressBars(HWND Window)
 }
 
 // Waits until the copy window's total progress lies within [From, To] and
-// presses its Cancel as a user would.
-void CancelCopyingWithin(int From, int To)
+// presses its Cancel as a user would; BeforeCancel (when given) runs just
+// before the press.
+void CancelCopyingWithin(int From, int To, const std::function<void()>& BeforeCancel = {})
 {
     bool pressed = false;
     testsupport::WaitUntil(
@@ -329,6 +330,8 @@ void CancelCopyingWithin(int From, int To)
             const HWND cancel = FindChildText(window, L"Cancel");
             if (!cancel)
                 return false;
+            if (BeforeCancel)
+                BeforeCancel();
             PostMessageW(cancel, BM_CLICK, 0, 0);
             return pressed = true;
         },
@@ -403,6 +406,77 @@ INSTANTIATE_TEST_SUITE_P(
                     TStoppedSetup{"CancelInALaterFileOfAnUpdate", true, TStoppedSetup::cancelInLaterFile}),
     [](const testing::TestParamInfo<TStoppedSetup>& info) { return std::string(info.param.what); });
 
+// The file opened as a running program holds what it shows: others may
+// read and write it, but not delete or replace it.
+vcl::TKernelHandle HoldOpen(const std::string& Path)
+{
+    return vcl::TKernelHandle(CreateFileW(rtl::Utf8ToWide(Path).c_str(), GENERIC_READ,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+}
+
+// The text of the first visible edit field of Window (a list on a page).
+std::string ListText(HWND Window)
+{
+    HWND found = nullptr;
+    EnumChildWindows(
+        Window,
+        [](HWND child, LPARAM data) -> BOOL {
+            if (!IsWindowVisible(child) || testsupport::WindowClass(child) != L"Edit")
+                return TRUE;
+            *reinterpret_cast<HWND*>(data) = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found ? rtl::WideToUtf8(testsupport::WindowText(found)) : std::string();
+}
+
+// An update cancelled while programs hold the saver's files. The running
+// screensaver holds the old media file, so the media file's new copy waits
+// for the next start; the saver is replaced; then, while the uninstaller is
+// unpacked, the screensaver starts again from the new saver and the user
+// cancels. The undo takes the media file's move at the next start back and
+// deletes its waiting copy, but cannot put the old saver back under its
+// name: "Setup incomplete" names the saver, Windows is asked to put the old
+// copy back when it starts again, and the saver's uninstall record lists
+// the old copy that waits beside the new one until then.
+TEST_F(SaverSetupRun, CancelledUpdateNamesTheFileInUseItLeavesToTheNextStart)
+{
+    const std::string title = "Ocean Screen Saver";
+    ASSERT_NO_FATAL_FAILURE(InstallThroughSetup(title));
+    const std::string saver = InSystem(title + ".scr");
+    const std::string media = InSystem(title + ".smf");
+    const std::string oldSaver = ReadWhole(saver);
+    const std::string oldMedia = ReadWhole(media);
+    const TSaverFiles setupFiles{RandomBytes(1500000, 3), RandomBytes(1500000, 4), RandomBytes(1500000, 5)};
+    vcl::TKernelHandle heldMedia = HoldOpen(media);
+    ASSERT_TRUE(heldMedia);
+    vcl::TKernelHandle heldSaver;
+
+    ASSERT_NO_FATAL_FAILURE(StartSetup(title, setupFiles));
+    ASSERT_NO_FATAL_FAILURE(CancelCopyingWithin(72, 92, [&] { heldSaver = HoldOpen(saver); }));
+    std::string listed;
+    ASSERT_NO_FATAL_FAILURE(FinishEndingPage(L"Setup incomplete", nullptr, false, nullptr,
+                                             [&] { listed = ListText(FindCaption(L"Setup incomplete")); }));
+    heldMedia.Reset();
+    heldSaver.Reset();
+
+    EXPECT_EQ(listed, saver);
+    EXPECT_TRUE(ReadWhole(saver) == Text(setupFiles.Saver)) << "the saver in use is not the new one";
+    EXPECT_TRUE(ReadWhole(saver + ".old") == oldSaver) << "the old saver is not beside it";
+    EXPECT_TRUE(ReadWhole(media) == oldMedia) << "the media file changed";
+    EXPECT_FALSE(Exists(media + ".1")) << "the media file's waiting copy stays";
+    const std::string pending = uninstallertest::PendingMovesText();
+    EXPECT_NE(pending.find(rtl::LowerCase("\\??\\" + saver + ".old|!\\??\\" + saver + "|")), std::string::npos)
+        << "the old saver is not put back at the next start: " << pending;
+    EXPECT_EQ(pending.find(rtl::LowerCase(title + ".smf")), std::string::npos)
+        << "a move of the cancelled run waits for the next start: " << pending;
+    const auto record = MachineKeyLines(rtl::Utf8ToWide(std::string(UninstallRoot) + title));
+    EXPECT_TRUE(std::ranges::any_of(record, [&](const std::string& Line) {
+        return Line.ends_with("=" + saver + ".old");
+    })) << "the old saver waiting beside the new one is not in the uninstall record";
+    EXPECT_TRUE(std::ranges::any_of(record, [&](const std::string& Line) { return Line.ends_with("=" + saver); }));
+}
+
 // The cleanup batch of an engine that runs with administrator rights runs
 // with them too: it is a new file in Windows' own temporary folder, asked to
 // be for SYSTEM and Administrators only; it changes to no folder, calls the
@@ -429,8 +503,11 @@ TEST_F(SaverSetupRun, CleanupBatchIsAProtectedFileThatNamesItsProgramsByFullPath
                 const std::string name = rtl::PathToUtf8(entry.path().filename());
                 if (!name.starts_with("bat") || !name.ends_with(".bat"))
                     continue;
+                // The batch is made empty, then written: the wait is for
+                // all of it, up to the line that erases the batch itself.
                 const std::string candidate = ReadWhole(rtl::PathToUtf8(entry.path()));
-                if (candidate.find("rmdir \"" + folder + "\"") != std::string::npos) {
+                if (candidate.find("rmdir \"" + folder + "\"") != std::string::npos &&
+                    candidate.ends_with("erase \"" + rtl::PathToUtf8(entry.path()) + "\" > nul 2>&1\r\n")) {
                     batch = rtl::PathToUtf8(entry.path());
                     text = candidate;
                     return true;

@@ -147,7 +147,7 @@ inline std::string AsListed(const std::string& Title)
     return rtl::CodePageToUtf8(GetOEMCP(), oem);
 }
 
-// No saver of these titles, no uninstaller and no files.inf in the system
+// No saver of these titles (nor a copy of one), no uninstaller and no files.inf in the system
 // folder, nothing pending for the next start; the screensaver switched off as
 // a user might have it (a fresh prefix has it on).
 inline void ForgetSavers(std::initializer_list<const char*> Titles)
@@ -155,8 +155,9 @@ inline void ForgetSavers(std::initializer_list<const char*> Titles)
     namespace fs = std::filesystem;
     std::error_code ignored;
     for (const std::string title : Titles) {
-        fs::remove(rtl::Utf8Path(InSystem(title + ".scr")), ignored);
-        fs::remove(rtl::Utf8Path(InSystem(title + ".smf")), ignored);
+        // With the copies an update sets aside or leaves waiting.
+        for (const char* ending : {".scr", ".smf", ".scr.old", ".smf.old", ".scr.1", ".smf.1"})
+            fs::remove(rtl::Utf8Path(InSystem(title + ending)), ignored);
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, rtl::Utf8ToWide(UninstallRoot + title).c_str());
     }
     fs::remove(rtl::Utf8Path(InSystem("uninstall.exe")), ignored);

@@ -5,19 +5,24 @@
 // pipe's last writer has closed it: a process the program starts may inherit
 // the pipe and outlive it (under Wine, the desktop process a program starts
 // when it is the first to need the desktop does, with the program's standard
-// error), and waiting for its end would wait for ever.
+// error), and waiting for its end would wait for ever. A program that does
+// not end within its time limit is ended, and the test fails saying so.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <chrono>
 #include <string>
+
+#include "rtl/Unicode.h"
 
 namespace uninstallertest {
 
 struct RunResult {
     DWORD ExitCode = 0xFFFFFFFF;
     std::string Output;
+    bool Ended = false;  // the program ended by itself within the limit
 };
 
 namespace detail {
@@ -51,7 +56,7 @@ inline RunResult RunWithOutput(const std::wstring& program, const std::wstring& 
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdInput = nullptr;
     startup.hStdOutput = writeEnd;
     // Standard error stays the test's own: it is what helper processes of
     // the program are handed.
@@ -65,13 +70,15 @@ inline RunResult RunWithOutput(const std::wstring& program, const std::wstring& 
     if (started) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         for (;;) {
-            const bool ended = WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0;
+            result.Ended = WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0;
             detail::DrainPipe(readEnd, result.Output);
-            if (ended)
+            if (result.Ended)
                 break;
             if (std::chrono::steady_clock::now() > deadline) {
                 TerminateProcess(process.hProcess, 0xFFFFFFFF);
                 WaitForSingleObject(process.hProcess, 5000);
+                ADD_FAILURE() << rtl::WideToUtf8(commandLine) << " did not end within " << timeout.count()
+                              << " ms and was ended; its output so far: " << result.Output;
                 break;
             }
         }

@@ -19,7 +19,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "PendingRemoval.h"
 #include "ProgramOutput.h"
@@ -106,10 +108,15 @@ protected:
         return path;
     }
 
+    // The exit code of a quiet run; a run that does not end within its
+    // limit fails the test, saying so.
     DWORD RunQuiet(const std::string& product)
     {
         testsupport::ChildProcess run(rtl::Utf8ToWide(uninstaller_), rtl::Utf8ToWide("/quiet " + product));
-        return run.Wait(60s).value_or(0xFFFFFFFF);
+        const std::optional<DWORD> code = run.Wait(60s);
+        if (!code)
+            ADD_FAILURE() << uninstaller_ << " /quiet " << product << " did not end within 60 s";
+        return code.value_or(0xFFFFFFFF);
     }
 
     std::string product_, other_, root_, uninstaller_;
@@ -256,6 +263,64 @@ TEST_F(UninstallerRun, ListShowsTheProductBeforeAndNotAfter)
         uninstallertest::RunWithOutput(testsupport::BuiltProgram(L"UnInstall.exe"), L"--list");
     EXPECT_EQ(after.ExitCode, 0u);
     EXPECT_EQ(after.Output.find(product_ + "\r\n"), std::string::npos) << after.Output;
+}
+
+// The batch that deletes the uninstaller's own file once it has ended is
+// handed none of the uninstaller's standard handles: whoever reads the
+// uninstaller's output (a script, a test) sees its end when the uninstaller
+// ends, not when the batch does. The test keeps the uninstaller's file open,
+// so that the batch waits for it meanwhile.
+TEST_F(UninstallerRun, ItsOutputEndsWithItNotWithTheBatchThatDeletesItsFile)
+{
+    InstallFile("Test Saver.scr");
+    HANDLE held = CreateFileW(rtl::Utf8ToWide(uninstaller_).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    rtl::ScopeExit release([&] {
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+    });
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
+    rtl::ScopeExit closeRead([&] { CloseHandle(readEnd); });
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    std::wstring commandLine = L"\"" + rtl::Utf8ToWide(uninstaller_) + L"\" /quiet " + rtl::Utf8ToWide(product_);
+    PROCESS_INFORMATION process{};
+    const bool started = CreateProcessW(rtl::Utf8ToWide(uninstaller_).c_str(), commandLine.data(), nullptr, nullptr,
+                                        TRUE, 0, nullptr, nullptr, &startup, &process);
+    CloseHandle(writeEnd);
+    ASSERT_TRUE(started);
+    CloseHandle(process.hThread);
+    const DWORD ended = WaitForSingleObject(process.hProcess, 60000);
+    DWORD code = 0xFFFFFFFF;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    ASSERT_EQ(ended, WAIT_OBJECT_0) << "the uninstaller did not end";
+    EXPECT_EQ(code, 0u);
+
+    // Once every writer has let go, the pipe reports its end.
+    const auto outputEnded = [&] {
+        DWORD available = 0;
+        if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr))
+            return GetLastError() == ERROR_BROKEN_PIPE;
+        char buffer[256];
+        DWORD read = 0;
+        if (available > 0)
+            ReadFile(readEnd, buffer, sizeof buffer, &read, nullptr);
+        return false;
+    };
+    EXPECT_TRUE(testsupport::WaitUntil(outputEnded)) << "a program the uninstaller started holds its output";
+    EXPECT_TRUE(Exists(uninstaller_)) << "the batch no longer waits: the test shows nothing";
+
+    CloseHandle(std::exchange(held, INVALID_HANDLE_VALUE));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !Exists(uninstaller_); }, 60s))
+        << "the batch did not delete the uninstaller's file once it was free";
 }
 
 // The uninstaller no other product names deletes its own file soon after it

@@ -15,6 +15,8 @@ public:
     explicit TBadInstallationDlg(rtl::TComponent* Owner);
 
     TDialogFormClass FormClass() const override;
+    // Stand-alone, the page names the files the last undo left before it shows.
+    void AssignDialogProperties() override;
 };
 
 namespace dlgcmp_TBadInstallationDlg {

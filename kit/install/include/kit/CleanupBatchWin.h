@@ -38,8 +38,9 @@ std::optional<std::string> WriteCleanupBatch(std::string_view ProgramPath, std::
 bool WriteCleanupBatchFile(TCleanupBatch& Batch);
 
 // Starts the system's command interpreter on the batch, hidden, in the
-// system folder, without the commands the registry may have it run first,
-// and does not wait. False when it cannot start.
+// system folder, without the commands the registry may have it run first
+// and without this program's standard handles, and does not wait. False
+// when it cannot start.
 bool StartCleanupBatch(std::string_view BatchPath);
 
 // The system's temporary folder for this user, with its trailing backslash.

@@ -3,19 +3,22 @@
 //
 //   NewCopyName          the name a new copy is written under while the old
 //                        file still stands at its place
-//   PutNewCopyInPlace    the new copy is complete: the old file moves aside
-//                        and the new copy takes its name; an old file in use
-//                        is replaced at the next start of Windows instead
+//   PutNewCopyInPlace    the new copy is complete: it is written through to
+//                        the disk, the old file moves aside and the new copy
+//                        takes its name; an old file in use is replaced at
+//                        the next start of Windows instead
 //   DropSetAsideFile     the old copy set aside is no longer needed
 //   RestoreSetAsideFile  the old copy set aside comes back under its name
 //   DeleteEvenReadOnly   deletes a file the setup wrote or set aside
-//   RestartMove          seam: how Windows is asked to move or delete a file
-//                        at its next start (tests make it fail)
+//   FileFlush, FileMove  seams: the file-system calls of the swap (tests
+//                        record their order and flags)
 //
-// The old file is never touched until its new copy is whole, so a setup that
-// stops at any point (a failure, a Cancel, the process killed) leaves the
-// file under its name either old or new, byte for byte; it is missing only
-// between the two renames that swap the copies.
+// The old file is never touched until its new copy is whole on the disk, so
+// a setup that stops at any point (a failure, a Cancel, the process killed,
+// the power lost) leaves the file under its name either old or new, byte for
+// byte; it is missing only between the two renames that swap the copies.
+// The renames are written through: when one has returned it holds after a
+// power loss.
 //
 // It reads the install driver through CurrentInstall: it sets the driver's
 // Reboot flag when something waits for the next start, and records a batch
@@ -24,6 +27,8 @@
 
 #include <string>
 #include <string_view>
+
+#include "kit/RestartSchedule.h"
 
 namespace kit {
 
@@ -36,20 +41,28 @@ struct TInUseOutcome {
     // folder, and the new copy stands under the file's own name. Empty when
     // there was no old file any more.
     std::string SetAsideName;
+    // Deferred: how the replacement waits for the next start (a failed run
+    // takes it back).
+    TRestartSchedule Schedule;
 };
 
 // DestFolder without or with a trailing backslash; DestName the file's name
 // there. Empty when nothing stands at DestName: the new copy can be written
-// under its own name. Otherwise the first of DestName with the extension
-// ".1", ".2", ... that names nothing in the folder (made from the old file's
-// 8.3 name on the Windows 95 family, whose WININIT.INI knows 8.3 names only).
+// under its own name. Otherwise the first of DestName followed by ".1", ".2",
+// ... that names nothing in the folder: a name that carries the whole name
+// of its file, so that the new copies of two files of one folder never wait
+// under one name ("Ocean.scr.1", "Ocean.smf.1"), not even when one copy has
+// gone while Windows still holds its move. On the Windows 95 family, whose
+// WININIT.INI knows 8.3 names only, it is the old file's 8.3 name with the
+// extension ".1", ".2", ... instead.
 std::string NewCopyName(const std::string& DestFolder, const std::string& DestName);
 
-// The new copy is complete under TempName in DestFolder. A free old file is
-// moved aside under the first free of DestName + ".old", ".old2", ... and
-// the new copy is renamed to DestName; when that second rename fails the old
-// file goes back and IECustomInstallFile is raised (the new copy stays under
-// TempName for the caller to remove).
+// The new copy is complete under TempName in DestFolder. It is flushed to the
+// disk first (when that fails, IECustomInstallFile is raised and nothing is
+// moved). A free old file is moved aside under the first free of DestName +
+// ".old", ".old2", ... and the new copy is renamed to DestName; when that
+// second rename fails the old file goes back and IECustomInstallFile is
+// raised (the new copy stays under TempName for the caller to remove).
 //
 // An old file that cannot be renamed is in use. On the Windows 95 family the
 // replacement is a [Rename] line of WININIT.INI in 8.3 names. Elsewhere
@@ -70,8 +83,8 @@ TInUseOutcome PutNewCopyInPlace(const std::string& DestFolder, const std::string
 // is, nothing is asked of a restart, and the result is false.
 bool DropSetAsideFile(const std::string& DestFolder, const std::string& SetAsideName);
 // Puts the old file set aside back under DestName, over whatever stands
-// there. False when it could not be moved back (it then stays under its
-// set-aside name).
+// there, written through. False when it could not be moved back (it then
+// stays under its set-aside name; a new copy in use stays under DestName).
 bool RestoreSetAsideFile(const std::string& DestFolder, const std::string& SetAsideName,
                          const std::string& DestName);
 
@@ -79,12 +92,16 @@ bool RestoreSetAsideFile(const std::string& DestFolder, const std::string& SetAs
 // refuses (a running program still maps it, for one).
 bool DeleteEvenReadOnly(const std::string& Path);
 
-// Asks Windows to move Existing over New (replacing it) at its next start,
-// or to delete Existing when New is empty; false when Windows refuses.
-// PutNewCopyInPlace and DropSetAsideFile call it through RestartMove,
-// which starts at SystemRestartMove and which tests point elsewhere.
-using TRestartMove = bool (*)(const std::string& Existing, const std::string& New);
-extern TRestartMove RestartMove;
-bool SystemRestartMove(const std::string& Existing, const std::string& New);
+// The seams of the swap's file-system calls. FileFlush writes what the
+// system holds of the file's data through to the disk (false when the file
+// cannot be opened for it or the disk refuses); FileMove is MoveFileExW with
+// the flags given (MOVEFILE_* values). Tests point them elsewhere to record
+// the calls, and back at the System ones afterwards.
+using TFileFlush = bool (*)(const std::string& Path);
+using TFileMove = bool (*)(const std::string& From, const std::string& To, unsigned long Flags);
+extern TFileFlush FileFlush;
+extern TFileMove FileMove;
+bool SystemFileFlush(const std::string& Path);
+bool SystemFileMove(const std::string& From, const std::string& To, unsigned long Flags);
 
 }  // namespace kit

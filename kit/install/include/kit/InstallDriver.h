@@ -7,6 +7,7 @@
 //   CurrentDistributeType   the driver's distribution, dtTraditionalNet without one
 //   IsInstallRunning        an install run or resume is in progress
 //   UninstallKeyOf          the uninstall key of a product
+//   TUndoLeftover           a file a failed run's undo could not put back
 //
 // A program holds at most one driver. The driver sets CurrentInstall when it
 // is created and clears it when it is destroyed; everything here reads the
@@ -18,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vcl {
 class TPicture;
@@ -27,6 +29,15 @@ namespace kit {
 
 class TInstallJournal;
 class TInstallObject;
+
+// A file that the undo of a failed run could not put back as it was: Path
+// still holds what the run put there. AtNextStart: Windows puts it back (or
+// removes it) when it next starts.
+struct TUndoLeftover {
+    std::string Path;
+    bool AtNextStart = false;
+    bool operator==(const TUndoLeftover&) const = default;
+};
 
 enum TDistributeType : std::uint8_t {
     dtTraditional = 0,
@@ -76,6 +87,9 @@ public:
     // for a driver that keeps none (its objects then settle each change at
     // once).
     virtual TInstallJournal* RunJournal() { return nullptr; }
+    // The files that the undo of the run that failed last could not put
+    // back; empty when it put back everything, or when no run failed.
+    virtual std::vector<TUndoLeftover> UndoLeftovers() const { return {}; }
 
 protected:
     ~TInstallDriver() = default;

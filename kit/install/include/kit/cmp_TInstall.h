@@ -14,10 +14,13 @@
 // every error ends the run as a failed installation (HandleInstallException).
 // A run keeps a record of what it changes (InstallJournal.h): a failed or
 // cancelled run removes the files and folders it made, puts back the old
-// copies of the files it replaced and the product's uninstall key as it was;
-// a good run drops the old copies once all its files are in place. A run
-// writes the product's uninstall lists anew, and settles what an earlier
-// installation listed that it does not install again (EarlierInstallation.h).
+// copies of the files it replaced and the product's uninstall key as it was
+// (a file a program holds is put back at the next start of Windows, and
+// listed in the key until then); a good run drops the old copies once all
+// its files are in place, and writes the uninstall key through to the disk.
+// A run writes the product's uninstall lists anew, and settles what an
+// earlier installation listed that it does not install again
+// (EarlierInstallation.h).
 //
 // A program holds one driver: a second one is refused when it is created.
 // Windows only.
@@ -168,6 +171,7 @@ public:
     // run succeeds, undone when it fails or is cancelled.
     TInstallJournal* RunJournal() override { return journal_.IsOpen() ? &journal_ : nullptr; }
     bool ListedByEarlierInstallation(const std::string& Path) const override;
+    std::vector<TUndoLeftover> UndoLeftovers() const override { return journal_.Leftovers(); }
 
     // --- operations -----------------------------------------------------------------------
     // The folder of the running program (of the library holding the kit),

@@ -24,6 +24,12 @@ struct TProgramStart {
     DWORD CreationFlags = 0;
     // The program's current folder; nullptr: this process's.
     const wchar_t* Folder = nullptr;
+    // The program gets no standard input, output or error. Without this a
+    // console program is handed this process's own (Windows, and Wine,
+    // duplicate them into it): a program started to outlive this one would
+    // keep its output open, and whoever reads that output would wait for
+    // the other program's end too.
+    bool WithoutStandardHandles = false;
 };
 
 // Starts the program. The process handle; empty when it did not start, and
@@ -34,6 +40,10 @@ inline TKernelHandle StartProgram(const TProgramStart& Start) noexcept
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = static_cast<WORD>(Start.Show);
+    if (Start.WithoutStandardHandles) {
+        startup.dwFlags |= STARTF_USESTDHANDLES;
+        startup.hStdInput = startup.hStdOutput = startup.hStdError = nullptr;
+    }
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(Start.Program, Start.CommandLine, nullptr, nullptr, FALSE, Start.CreationFlags, nullptr,
                         Start.Folder, &startup, &process))
