@@ -118,8 +118,10 @@ void TKitTestForm::CreateComponents()
         for (const kit::TInstallFile* file : {Readme, Data})
             Log("file " + file->Name() + " " + std::to_string(file->FileSize()) + " \"" + file->FileVersion() + "\"");
     };
-    // Where the program ran from and where its cleanup batch went (empty: none).
+    // Where the program ran from, as which process (a test may end it as
+    // the power button would), and where its cleanup batch went (empty: none).
     Log("program " + vcl::Application->ExeName());
+    Log("process " + std::to_string(GetCurrentProcessId()));
     Install->OnBeforeShutdown = [this](rtl::TObject*, bool& QuitOut) {
         Log("batch " + Install->BatchPath());
         if (settings_.KeepOpen)

@@ -6,6 +6,7 @@
 
 #include "MoveBatch.h"
 #include "kit/InstallDriver.h"
+#include "kit/RunRecord.h"
 #include "kit/exceptions_Tarvel.h"
 #include "kit/routines_API.h"
 #include "rtl/FileUtils.h"
@@ -154,6 +155,8 @@ TInUseOutcome PutNewCopyInPlace(const std::string& DestFolder, const std::string
     // can be renamed but not deleted: DropSetAsideFile leaves it to the next
     // start.) Between these two renames the file is missing under its name.
     const std::string aside = FreeSetAsideName(folder, DestName);
+    if (TRunRecord* record = CurrentInstall ? CurrentInstall->RunRecord() : nullptr)
+        record->NoteSetAside(folder + aside, full);
     if (Rename(full, folder + aside)) {
         if (Rename(temp, full))
             return {false, {}, aside, {}};

@@ -8,6 +8,7 @@
 #include "kit/InstallDriver.h"
 #include "kit/InstallJournal.h"
 #include "kit/KitState.h"
+#include "kit/RunRecord.h"
 #include "kit/NotificationParameters.h"
 #include "kit/cmp_TInstallFile.h"
 #include "kit/cmp_TVersion.h"
@@ -264,6 +265,14 @@ void TCustomInstallFile::ExtractFromArchive(TTrvlCompress& Compressor)
     };
     try {
         MakeFolders(GetDestPath());
+        // Killed from here on, the run would leave the compressor's
+        // temporary file, and the new copy under its waiting name: the next
+        // run removes them.
+        if (TRunRecord* record = CurrentInstall ? CurrentInstall->RunRecord() : nullptr) {
+            record->NoteTempFolder(GetDestPath());
+            if (!newCopyName_.empty())
+                record->NoteScratchFile(rtl::IncludeTrailingPathDelimiter(GetDestPath()) + newCopyName_);
+        }
         const std::string archive = GetArchivePath();
         if (rtl::Trim(archive).empty())
             RaiseBlankArchive(fileName_);

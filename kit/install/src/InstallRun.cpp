@@ -115,6 +115,21 @@ void TCustomInstall::RequireAdministratorRights() const
         throw IEInstall(AdministratorRightsMessage);
 }
 
+void TCustomInstall::HoldSetupLock()
+{
+    // One setup at a time on the machine: another that owns the lock (one
+    // started by hand, the uninstaller) keeps this one from changing
+    // anything. The loader that started this program held the lock until
+    // now without owning it.
+    if (!setupLock_.Take())
+        throw IEInstall(SetupRunningMessage);
+    // No other run is under way: a record still there is that of a run that
+    // was killed, and what it left goes before this run writes anything.
+    const std::string program = GetModulePath();
+    SweepKilledRun(program);
+    runRecord_.Begin(program);
+}
+
 void TCustomInstall::RunInstallSteps()
 {
     RunStartTime = LocalNow();
@@ -133,6 +148,8 @@ void TCustomInstall::RunInstallSteps()
             "the IDE, then you need to add two command line parameters. In Run | Parameters | \"Run Parameters\", "
             "type in: -d \"-sBUILDPATH\" where BUILDPATH is the path into which you built the distributables. "
             "Example: -d \"-sC:\\My Build\".");
+    if (useLoadingProgram_)
+        HoldSetupLock();
     // Before anything is written: the product name must be able to name its
     // uninstall key.
     RequireProductName();
@@ -142,6 +159,7 @@ void TCustomInstall::RunInstallSteps()
     // objects list what it installs, each item once.
     earlier_->TakeOver(UninstallKeyOf(information_.ProductName));
     InstanceKeyPath = RegisterInstance(true);
+    runRecord_.NoteInstance(InstanceKeyPath);
     ClearUnfinished();
     if (HasSwitch(swSelfExtract))
         ReadSelfExtractOffset();
@@ -191,6 +209,7 @@ void TCustomInstall::Process()
     }
     if (wasReboot) {
         // The instance key and the unpacked program stay for the resume.
+        runRecord_.End();
         SetRunning(false);
         vcl::Application->Terminate();
         return;
@@ -198,7 +217,12 @@ void TCustomInstall::Process()
     EndGoodRun();
 }
 
-void TCustomInstall::ResumeAfterReboot() { TInstallState::ResumeAfterReboot(); }
+void TCustomInstall::ResumeAfterReboot()
+{
+    if (useLoadingProgram_ && !setupLock_.Take())
+        throw IEInstall(SetupRunningMessage);
+    TInstallState::ResumeAfterReboot();
+}
 
 void TCustomInstall::FinishResume() { EndGoodRun(); }
 
@@ -208,6 +232,7 @@ void TCustomInstall::EndGoodRun()
     NotifyGoodInstall();
     Cleanup();
     RemoveInstanceKey();
+    runRecord_.End();
     if (RunAutomatic)
         Shutdown();
     RunAfterInstallFiles();
@@ -234,6 +259,9 @@ void TCustomInstall::HandleInstallException(rtl::TObject*, const std::exception&
         ListWhatStays(record, journal_.LeftOnDisk());
         FlushUninstallRecord(record);
     }
+    // The run has ended: what the undo left is listed, what it could not
+    // put back is Windows' to finish at its next start.
+    runRecord_.End();
     try {
         NotifyBadInstall();
         if (dynamic_cast<const EAIUserAbort*>(&E)) {

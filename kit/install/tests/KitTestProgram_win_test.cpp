@@ -30,6 +30,8 @@
 #include "kit/InstallState.h"
 #include "kit/cmp_TInstall.h"
 #include "kit/NetDownloadCheck.h"
+#include "kit/RunRecord.h"
+#include "kit/SetupRunningText.h"
 #include "kit/routines_Registry.h"
 #include "rtl/FileUtils.h"
 #include "rtl/StrUtils.h"
@@ -123,6 +125,14 @@ testsupport::ProgramRun RunAnsweringBoxes(const std::string& Program, const std:
 
 // A folder the loader makes with administrator rights: "tvl" and sixteen hex
 // digits, directly in Windows' own temporary folder.
+// A run's record is there: a setup run under way, or one that was killed.
+bool RunRecorded()
+{
+    vcl::TRegistry registry(KEY_READ);
+    registry.SetRootKey(HKEY_LOCAL_MACHINE);
+    return registry.KeyExists(kit::RunRecordKey);
+}
+
 bool IsProtectedLoaderFolder(const std::string& Folder)
 {
     return rtl::SameText(rtl::ExtractFilePath(Folder), kit::AdminTempPath()) &&
@@ -268,13 +278,46 @@ protected:
 
     // The loader's temporary folders ("tvl...") in this test's temporary
     // folder (a loader without administrator rights unpacks there).
-    std::vector<std::string> LoaderFolders() const
+    std::vector<std::string> LoaderFolders() const { return LoaderFolders(Tmp()); }
+    static std::vector<std::string> LoaderFolders(const std::string& Folder)
     {
         std::vector<std::string> folders;
-        for (const auto& entry : fs::directory_iterator(rtl::Utf8Path(Tmp())))
+        for (const auto& entry : fs::directory_iterator(rtl::Utf8Path(Folder)))
             if (entry.is_directory() && rtl::StartsText("tvl", rtl::PathToUtf8(entry.path().filename())))
                 folders.push_back(rtl::PathToUtf8(entry.path()));
         return folders;
+    }
+
+    // The compressor's temporary files in Folder.
+    static std::vector<std::string> TempFilesIn(const std::string& Folder)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(rtl::Utf8Path(Folder)))
+            if (const std::string name = rtl::PathToUtf8(entry.path().filename()); name.ends_with(".tmp"))
+                names.push_back(name);
+        return names;
+    }
+
+    // Starts the self-extracting setup, which holds inside the extraction of
+    // data.bin, then ends the setup program as the power button would.
+    // Returns the program's folder (the loader's).
+    std::string KillSetupWhileItUnpacks(const std::string& Setup)
+    {
+        WriteSettings({"HoldAt=Data"});
+        fs::remove(rtl::Utf8Path(LogPath()));
+        const testsupport::ProgramRun loader = RunAnsweringBoxes(Setup, "");
+        EXPECT_EQ(loader.exitCode, 0u);
+        EXPECT_TRUE(WaitForLog("holding Data")) << "the extraction of data.bin never began";
+        const DWORD id = std::stoul("0" + WaitForLogged("process "));
+        const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+        EXPECT_TRUE(process != nullptr) << "no setup program " << id;
+        if (process) {
+            TerminateProcess(process, 1);
+            WaitForSingleObject(process, 30000);
+            CloseHandle(process);
+        }
+        WriteSettings({});
+        return rtl::ExtractFileDir(WaitForLogged("program "));
     }
 
     kittest::TScratchFolder scratch_{"kitprog-"};
@@ -357,7 +400,7 @@ TEST_F(KitTestProgram, SetupKilledWhileUnpackingLeavesEveryFileWhole)
         for (const auto& entry : fs::directory_iterator(rtl::Utf8Path(Dest()))) {
             const std::string name = rtl::PathToUtf8(entry.path().filename());
             // The compressor's own half-written file: it never carries the name.
-            if (!(name.starts_with("~trc") && name.ends_with(".tmp")))
+            if (!(name.starts_with("~tvl") && name.ends_with(".tmp")))
                 names.push_back(name);
         }
         std::ranges::sort(names);
@@ -370,6 +413,81 @@ TEST_F(KitTestProgram, SetupKilledWhileUnpackingLeavesEveryFileWhole)
             EXPECT_EQ(names, std::vector<std::string>{"readme.txt"});
         }
     }
+}
+
+// A setup killed while it unpacks an update leaves the compressor's
+// temporary file, the old copy it set aside, its loader's folder, its
+// instance key and the record of its run. The next setup removes them all
+// before it installs; so does the uninstaller, whatever it is asked to
+// remove.
+TEST_F(KitTestProgram, WhatAKilledSetupLeftGoesWithTheNextSetupOrTheUninstaller)
+{
+    const std::string setup = WriteSelfExtractingSetup();
+    for (const bool byUninstaller : {false, true}) {
+        SCOPED_TRACE(byUninstaller ? "uninstaller" : "next setup");
+        fs::remove_all(rtl::Utf8Path(Dest()));
+        scratch_.Write("dest\\readme.txt", "Read me, old");
+        scratch_.Write("dest\\data.bin", "old data");
+
+        const std::string unpacked = KillSetupWhileItUnpacks(setup);
+        ASSERT_TRUE(IsProtectedLoaderFolder(unpacked)) << unpacked;
+        EXPECT_TRUE(Exists(unpacked));
+        EXPECT_EQ(TempFilesIn(Dest()).size(), 1u);
+        EXPECT_TRUE(Exists(Dest() + "\\readme.txt.old"));
+        EXPECT_EQ(InstanceKeys().size(), 1u);
+        EXPECT_TRUE(RunRecorded());
+
+        if (byUninstaller) {
+            const testsupport::ProgramRun uninstall = RunAnsweringBoxes(
+                rtl::WideToUtf8(testsupport::BuiltProgram(L"UnInstall.exe")), "/quiet \"" + product_ + " not here\"");
+            EXPECT_EQ(uninstall.exitCode, 2u);
+            EXPECT_EQ(ReadWhole(Dest() + "\\data.bin"), "old data");
+        } else {
+            const testsupport::ProgramRun loader = RunAnsweringBoxes(setup, "");
+            EXPECT_EQ(loader.exitCode, 0u);
+            ASSERT_TRUE(WaitForLog("heard nmAfterGoodInstall"));
+            EXPECT_EQ(ReadWhole(Dest() + "\\data.bin"), kData);
+            const std::string again = rtl::ExtractFileDir(WaitForLogged("program "));
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return !Exists(again); })) << again;
+        }
+        EXPECT_FALSE(Exists(unpacked));
+        EXPECT_EQ(TempFilesIn(Dest()), std::vector<std::string>{});
+        EXPECT_FALSE(Exists(Dest() + "\\readme.txt.old"));
+        EXPECT_EQ(ReadWhole(Dest() + "\\readme.txt"), kReadme);
+        EXPECT_TRUE(InstanceKeys().empty());
+        EXPECT_FALSE(RunRecorded());
+    }
+}
+
+// Two setups started together: while the first one's setup program runs
+// (its loader has ended), the second says that another setup is running
+// and leaves nothing, not even a folder; the first goes on.
+TEST_F(KitTestProgram, SecondSetupWhileOneRunsSaysSoAndLeavesNothing)
+{
+    const std::string setup = WriteSelfExtractingSetup();
+    WriteSettings({"HoldAt=Data"});
+    const testsupport::ProgramRun first = RunAnsweringBoxes(setup, "");
+    ASSERT_EQ(first.exitCode, 0u);
+    ASSERT_TRUE(WaitForLog("holding Data"));
+    const std::vector<std::string> foldersBefore = LoaderFolders(kit::AdminTempPath());
+
+    const testsupport::ProgramRun second = RunAnsweringBoxes(setup, "");
+
+    EXPECT_EQ(second.exitCode, 1u);
+    ASSERT_EQ(second.messages.size(), 1u);
+    EXPECT_EQ(second.messages[0], kit::SetupRunningText);
+    EXPECT_EQ(LoaderFolders(kit::AdminTempPath()), foldersBefore);
+    EXPECT_EQ(LinesStartingWith("program ").size(), 1u);
+
+    // The first, ended from outside, is left for the next run to clear up.
+    const DWORD id = std::stoul("0" + WaitForLogged("process "));
+    if (const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id)) {
+        TerminateProcess(process, 1);
+        WaitForSingleObject(process, 30000);
+        CloseHandle(process);
+    }
+    RunAnsweringBoxes(rtl::WideToUtf8(testsupport::BuiltProgram(L"UnInstall.exe")), "/quiet \"" + product_ + "\"");
+    EXPECT_FALSE(RunRecorded());
 }
 
 TEST_F(KitTestProgram, WindowsOwnActivationHandlerRunsBeforeTheRunAndAgainLater)

@@ -54,6 +54,8 @@ std::string ShellFolder(int csidl)
     return rtl::WideToUtf8(path);
 }
 
+}  // namespace
+
 // The folder's files.inf when its text reads as the list of files a
 // screensaver setup's loader writes (Windows-1252 text); else empty.
 std::string SetupListIn(const std::string& SystemDir)
@@ -77,8 +79,6 @@ std::string OwnProgramPath()
     path.resize(length);
     return rtl::WideToUtf8(path);
 }
-
-}  // namespace
 
 std::string ProductKeyPath(const std::string& productName) { return std::string(kUninstallRoot) + "\\" + productName; }
 

@@ -22,6 +22,12 @@ inline constexpr const char* kSaverValue = "SCRNSAVE.EXE";
 
 std::string ProductKeyPath(const std::string& productName);
 
+// The folder's files.inf when its text reads as the list of files a
+// screensaver setup's loader writes (Windows-1252 text); else empty.
+std::string SetupListIn(const std::string& SystemDir);
+// This program's file.
+std::string OwnProgramPath();
+
 // The names of the keys under Uninstall.
 std::vector<std::string> InstalledProducts();
 

@@ -9,9 +9,14 @@
 #include "uninstaller/Arguments.h"
 #include "uninstaller/RemovalPlan.h"
 
+#include <kit/RunRecord.h>
+#include <kit/SetupRunningText.h>
+#include <kit/routines_API.h>
+#include <rtl/FileUtils.h>
 #include <rtl/Unicode.h>
 #include <vcl/DllSearch.h>
 #include <vcl/MessageDialog.h>
+#include <vcl/SetupLock.h>
 
 #include <windows.h>
 
@@ -40,8 +45,31 @@ int ListProducts()
     return kRemoved;
 }
 
+// What setups that were killed left: their temporary files and folders,
+// their records, and the list a loader wrote for a setup program that never
+// ran to its end (no setup is under way: the lock is this program's).
+void RemoveKilledSetupsLeftovers()
+{
+    kit::SweepKilledRun(OwnProgramPath());
+    if (const std::string list = SetupListIn(kit::GetSystemDir()); !list.empty())
+        rtl::DeleteFile(list);
+}
+
 int Remove(const Arguments& args)
 {
+    // One setup at a time on the machine: while a setup runs (its loader is
+    // unpacking it, its setup program is open) nothing is removed. Taking
+    // the lock also keeps a setup program started meanwhile from installing.
+    const vcl::TKernelHandle fresh = vcl::OpenSetupLockFresh();
+    vcl::TSetupLock lock;
+    if ((!fresh && GetLastError() == ERROR_ALREADY_EXISTS) || (fresh && !lock.Take())) {
+        if (!args.Quiet)
+            vcl::MessageDlg(kit::SetupRunningText, vcl::mtError, vcl::mbOK);
+        return kRefused;
+    }
+    if (lock.Owned())
+        RemoveKilledSetupsLeftovers();
+
     const std::optional<RecordedKey> key = ReadProductKey(args.ProductName);
     if (!key) {
         if (!args.Quiet)

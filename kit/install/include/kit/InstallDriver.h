@@ -29,6 +29,7 @@ namespace kit {
 
 class TInstallJournal;
 class TInstallObject;
+class TRunRecord;
 
 // A file that the undo of a failed run could not put back as it was: Path
 // still holds what the run put there. AtNextStart: Windows puts it back (or
@@ -87,6 +88,9 @@ public:
     // for a driver that keeps none (its objects then settle each change at
     // once).
     virtual TInstallJournal* RunJournal() { return nullptr; }
+    // The record, kept on the disk, of what the run under way would leave
+    // if it were killed; nullptr when none is kept.
+    virtual TRunRecord* RunRecord() { return nullptr; }
     // The files that the undo of the run that failed last could not put
     // back; empty when it put back everything, or when no run failed.
     virtual std::vector<TUndoLeftover> UndoLeftovers() const { return {}; }

@@ -34,10 +34,13 @@
 #include "kit/AdministratorRightsText.h"
 #include "kit/InstallJournal.h"
 #include "kit/InstallState.h"
+#include "kit/RunRecord.h"
+#include "kit/SetupRunningText.h"
 #include "kit/archive/SelfExtractTrailer.h"
 #include "kit/cmp_TFileContainer.h"
 #include "rtl/Event.h"
 #include "rtl/StringList.h"
+#include "vcl/SetupLock.h"
 
 namespace vcl {
 class TForm;
@@ -161,6 +164,9 @@ public:
     // it changes anything (it would fail at its first write to the machine's
     // registry).
     static constexpr const char* AdministratorRightsMessage = AdministratorRightsText;
+    // What an install run from the loader says when another setup owns the
+    // machine's setup lock, before it changes anything.
+    static constexpr const char* SetupRunningMessage = SetupRunningText;
 
     // --- the driver's face ---------------------------------------------------------------
     TInstallObject& DriverObject() override { return *this; }
@@ -170,6 +176,7 @@ public:
     // The record of the run under way (nullptr outside a run): kept when the
     // run succeeds, undone when it fails or is cancelled.
     TInstallJournal* RunJournal() override { return journal_.IsOpen() ? &journal_ : nullptr; }
+    TRunRecord* RunRecord() override { return runRecord_.IsOpen() ? &runRecord_ : nullptr; }
     bool ListedByEarlierInstallation(const std::string& Path) const override;
     std::vector<TUndoLeftover> UndoLeftovers() const override { return journal_.Leftovers(); }
 
@@ -280,6 +287,7 @@ protected:
 private:
     void RequireProductName() const;
     void RequireAdministratorRights() const;
+    void HoldSetupLock();
     void RemoveReservedDownloadNames();
     void SetInstallTypeOfRun();
     void DispatchOnCommandLine();
@@ -311,6 +319,10 @@ private:
     bool runBatchOnDestroy_ = false;
     TInstallJournal journal_;
     std::unique_ptr<TEarlierInstallation> earlier_;
+    // A setup from the loader owns the machine's setup lock from its run's
+    // start to the program's end, and keeps a record of its run meanwhile.
+    vcl::TSetupLock setupLock_;
+    TRunRecord runRecord_;
 };
 
 class TInstall : public TCustomInstall {

@@ -1,0 +1,68 @@
+// What a setup run leaves behind when it never ends (the power button, Task
+// Manager, a crash), recorded while it runs so that the next run, or the
+// uninstaller, finds it and removes it.
+//
+//   TRunRecord      the record of the run under way, in the registry, every
+//                   change written through to the disk
+//   SweepKilledRun  removes what the run that a record still names left,
+//                   then the record; and the loaders' folders no run owns
+//
+// Registry layout, under HKEY_LOCAL_MACHINE:
+//   \SOFTWARE\Tarvel\Run        there while a run is under way
+//       "Program"   string   the setup program that runs
+//       "Instance"  string   its instance key
+//       "1", "2"... string   one scratch entry each:
+//                            "T<folder>"  the extraction's temporary files lie there
+//                            "F<path>"    a copy the run writes under a waiting name
+//                            "A<set-aside path>|<path>"  an old copy set aside
+//
+// Only the run that owns the machine's setup lock keeps a record or sweeps
+// one: a record found then belongs to a run that was killed. Windows only.
+#pragma once
+
+#include <string>
+
+namespace kit {
+
+inline constexpr const char* RunRecordKey = "\\SOFTWARE\\Tarvel\\Run";
+
+class TRunRecord {
+public:
+    TRunRecord() = default;
+    TRunRecord(const TRunRecord&) = delete;
+    TRunRecord& operator=(const TRunRecord&) = delete;
+
+    // Writes a new record for the program file Program (any earlier one is
+    // replaced). Failures leave the record closed: the run goes on without.
+    void Begin(const std::string& Program) noexcept;
+    bool IsOpen() const noexcept { return open_; }
+    void NoteInstance(const std::string& InstanceKey) noexcept;
+    // The compressor writes its temporary files into Folder.
+    void NoteTempFolder(const std::string& Folder) noexcept;
+    // A file the run writes that is no part of an installation until the
+    // run has moved it into place.
+    void NoteScratchFile(const std::string& Path) noexcept;
+    // The old copy of Path waits under SetAside.
+    void NoteSetAside(const std::string& SetAside, const std::string& Path) noexcept;
+    // The run has ended, well or not: the record goes.
+    void End() noexcept;
+
+private:
+    void NoteEntry(char Kind, const std::string& Text) noexcept;
+    bool open_ = false;
+    int entries_ = 0;
+};
+
+// Removes what a killed run left: its temporary files, its waiting copies,
+// its set-aside copies (put back under their name where that is missing),
+// its instance key, its loader's folder, then the record. Also removes
+// every other loader's folder ("tvl" and sixteen hex digits) in Windows'
+// temporary folder that only administrators can change and that no
+// instance key still names (a run waiting for the restart, a failed run that
+// a later run of the same file resumes): with the lock owned, no loader is
+// unpacking into one. Never the folder that holds OwnProgram. A link inside
+// such a folder is removed as a link, never followed. Call it only while
+// owning the setup lock. Never raises.
+void SweepKilledRun(const std::string& OwnProgram) noexcept;
+
+}  // namespace kit
