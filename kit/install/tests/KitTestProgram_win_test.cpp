@@ -27,6 +27,7 @@
 #include "kit/CleanupBatchWin.h"
 #include "kit/FileListRecord.h"
 #include "kit/InstallDriver.h"
+#include "kit/archive/TempFileName.h"
 #include "kit/InstallState.h"
 #include "kit/cmp_TInstall.h"
 #include "kit/NetDownloadCheck.h"
@@ -400,7 +401,7 @@ TEST_F(KitTestProgram, SetupKilledWhileUnpackingLeavesEveryFileWhole)
         for (const auto& entry : fs::directory_iterator(rtl::Utf8Path(Dest()))) {
             const std::string name = rtl::PathToUtf8(entry.path().filename());
             // The compressor's own half-written file: it never carries the name.
-            if (!(name.starts_with("~tvl") && name.ends_with(".tmp")))
+            if (!kit::IsTempFileName(name))
                 names.push_back(name);
         }
         std::ranges::sort(names);

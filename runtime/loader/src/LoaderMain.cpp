@@ -8,16 +8,22 @@
 //
 // The stub is kept small and plain: no C++ run-time library, no exceptions,
 // no start-up code of the C library (the process starts at LoaderEntry).
-// Every step returns false with its message in `error_`; Run shows that
-// message in one place and ends with exit code 1.
+// Every step returns false with its message in `error_`; Run removes what
+// the run wrote, shows that message in one place and ends with exit code 1.
+//
+// The loader holds the machine's setup lock from its start to its end and
+// hands it to the setup program it starts: a second setup started
+// meanwhile says so before it writes anything.
 #include "LoaderArchive.h"
 #include "LoaderText.h"
 #include "LoaderWindow.h"
 #include "StartFailure.h"
 #include "kit/AdministratorRightsText.h"
+#include "kit/SetupRunningText.h"
 #include "vcl/DllSearch.h"
 #include "vcl/KernelHandle.h"
 #include "vcl/ProtectedFolder.h"
+#include "vcl/SetupLock.h"
 #include "vcl/StartProgram.h"
 
 #ifndef MAKER_BUILD
@@ -124,6 +130,8 @@ private:
         return false;
     }
     bool CheckRights();
+    bool HoldSetupLock();
+    void RemoveWhatWasWritten();
     bool ReadSelfExtractTrailer();
     bool TrailerUsable() const;
     bool WriteFilesInf();
@@ -144,6 +152,9 @@ private:
     bool quiet_ = false;
     bool toDisk_ = false;
     bool administrator_ = false;  // the process holds administrator rights
+    // The machine's setup lock, held for the whole run (empty for a *TODISK
+    // of the standard build, or when the system made no lock at all).
+    vcl::TKernelHandle setupLock_;
     LoaderWindow window_;
     WideText error_;
     WideText ownPath_;    // the program's own file
@@ -167,6 +178,14 @@ private:
     int rowCount_ = 0;
     long long written_ = 0;
     long long total_ = 0;
+    // What this run wrote, which a failed run removes again: files.inf (its
+    // path, empty when none was made), the fresh folder and the copy's
+    // folder inside it, the copy, and the first filesMade_ entries.
+    WideText filesInfPath_;
+    bool folderMade_ = false;
+    bool sourceFolderMade_ = false;
+    bool copyMade_ = false;
+    int filesMade_ = 0;
 };
 
 int Loader::Run()
@@ -177,7 +196,7 @@ int Loader::Run()
         quiet_ = AsciiEqualNoCase(parameter.Data() + 1, parameter.Size() - 1, "quiet");
         toDisk_ = AsciiEqualNoCase(parameter.Data() + 1, parameter.Size() - 1, "todisk");
     }
-    bool ok = CheckRights();
+    bool ok = CheckRights() && HoldSetupLock();
     if (ok && !quiet_) {
         // Only the window needs the common controls (its progress bar).
         // comctl32 is loaded from the system folder by its full path: never
@@ -205,6 +224,9 @@ int Loader::Run()
     }
     if (ok)
         return 0;
+    // Nothing of a run that started no setup program stays behind, also when
+    // the user leaves the message open or ends the loader instead.
+    RemoveWhatWasWritten();
     MessageBoxW(window_.Handle(), error_.Data(), ErrorCaption, MB_OK | MB_ICONERROR);
     return 1;
 }
@@ -223,6 +245,46 @@ bool Loader::CheckRights()
     if (administrator_ || (!MakerBuild && toDisk_))
         return true;
     return Fail(kit::AdministratorRightsText);
+}
+
+// One setup at a time on the machine: a second one would install over the
+// first one's files and registry entries while it runs. The lock is made by
+// this run or the run stops here, before anything is written. Where the
+// system makes no lock at all, the setup goes on without one. A *TODISK of
+// the standard build installs nothing and takes no lock.
+bool Loader::HoldSetupLock()
+{
+    if (!MakerBuild && toDisk_)
+        return true;
+    setupLock_ = vcl::OpenSetupLockFresh();
+    if (!setupLock_ && GetLastError() == ERROR_ALREADY_EXISTS)
+        return Fail(kit::SetupRunningText);
+    return true;
+}
+
+// Deletes exactly the files this run wrote, then the folders it made: a
+// half-written files.inf would mislead the setup engine, a half-filled
+// folder would only take room.
+void Loader::RemoveWhatWasWritten()
+{
+    if (!filesInfPath_.Empty())
+        DeleteFileW(filesInfPath_.Data());
+    WideText path;
+    if (copyMade_) {
+        path.Append(sourceFolder_).Append(L'\\').Append(sourceName_);
+        DeleteFileW(path.Data());
+    }
+    WideText name;
+    for (int i = 0; i < filesMade_; ++i) {
+        BareFileName(rows_[i], name);
+        path.Clear();
+        path.Append(tempFolder_).Append(L'\\').Append(name);
+        DeleteFileW(path.Data());
+    }
+    if (sourceFolderMade_)
+        RemoveDirectoryW(sourceFolder_.Data());
+    if (folderMade_)
+        RemoveDirectoryW(tempFolder_.Data());
 }
 
 bool Loader::ReadSelfExtractTrailer()
@@ -308,7 +370,11 @@ bool Loader::WriteFilesInf()
     __builtin_memcpy(p, uninstaller, sizeof uninstaller - 1);
 
     vcl::TKernelHandle file(CreateForWriting(path.Data()));
-    bool ok = file && WriteAll(file.Get(), text, static_cast<DWORD>(size));
+    if (file)
+        filesInfPath_.Append(path);
+    // On the disk before the setup program reads it: a list cut short by a
+    // failure of the system would mislead it.
+    bool ok = file && WriteAll(file.Get(), text, static_cast<DWORD>(size)) && FlushFileBuffers(file.Get());
     HeapPut(text);
     if (ok)
         return true;
@@ -409,10 +475,12 @@ bool Loader::MakeFreshFolder()
         const char* access = protect ? vcl::AdminOnlyAccess : nullptr;
         const vcl::TMade made = vcl::MakeCheckedFolder(tempFolder_.Data(), access);
         if (made == vcl::TMade::Made) {
+            folderMade_ = true;
             // Inside it, with the same rights, the folder for the copy of
             // the setup file.
             sourceFolder_.Append(tempFolder_).Append(L'\\').Append(kit::selfextract::SourceFolderName);
-            if (vcl::MakeCheckedFolder(sourceFolder_.Data(), access) == vcl::TMade::Made)
+            sourceFolderMade_ = vcl::MakeCheckedFolder(sourceFolder_.Data(), access) == vcl::TMade::Made;
+            if (sourceFolderMade_)
                 return true;
             break;
         }
@@ -507,6 +575,7 @@ bool Loader::CopySetupSource()
     vcl::TKernelHandle out(CreateForWriting(path.Data()));
     if (!out)
         return ReportUnpackFailure(InflateResult::CreateFailed, path);
+    copyMade_ = true;
     auto* block = static_cast<unsigned char*>(HeapGet(CopyBlockSize));
     InflateResult result = InflateResult::Ok;
     DWORD got = 0;
@@ -537,6 +606,8 @@ bool Loader::ExtractAllFiles()
         path.Clear();
         path.Append(tempFolder_).Append(L'\\').Append(name);
         vcl::TKernelHandle out(CreateForWriting(path.Data()));
+        if (out)
+            filesMade_ = i + 1;
         const InflateResult result =
             out ? InflateEntry(archive_, row, out.Get(), UpdateLoaderProgress, this) : InflateResult::CreateFailed;
         if (!ReportUnpackFailure(result, path))
@@ -605,6 +676,9 @@ bool Loader::StartSetupProgram()
     wchar_t system[MAX_PATH + 1];
     const UINT systemLength = GetSystemDirectoryW(system, MAX_PATH + 1);
     start.Folder = systemLength > 0 && systemLength <= MAX_PATH ? system : tempFolder_.Data();
+    // The setup program holds the lock from its first instruction on, and
+    // so keeps it once this loader has ended.
+    start.HandOver = setupLock_.Get();
     if (vcl::StartProgram(start))
         return true;
     // Reported with the codes and texts of the classic program start, and

@@ -2,6 +2,7 @@
 
 #include "testsupport/Process.h"
 #include "testsupport/Wait.h"
+#include "vcl/SetupLock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -128,6 +129,11 @@ void LoaderFixture::SetUp()
 
 void LoaderFixture::TearDown()
 {
+    // The programs this test's loaders started end before their folders go.
+    ReleaseStub();
+    SetEnvironmentVariableW(L"LUMORA_LOADER_STUB_HOLD", nullptr);
+    ReleaseSetupLock();
+    EXPECT_TRUE(WaitUntilNoSetupRuns()) << "a setup program of this test still holds the setup lock";
     for (const auto& folder : TempFolders())
         DeleteTree(folder);
     DeleteTree(root_);
@@ -158,9 +164,39 @@ std::wstring LoaderFixture::WriteSelfExtracting(const std::wstring& loader, cons
     return WriteSetupFile(loader, archive, BuildTrailer(first, last, 0, 0, title), name);
 }
 
+bool LoaderFixture::HoldSetupLock()
+{
+    testLock_ = vcl::OpenSetupLockFresh();
+    return static_cast<bool>(testLock_);
+}
+
+bool LoaderFixture::SetupLockHeld()
+{
+    // Made and let go again at once when nobody held it.
+    const vcl::TKernelHandle lock = vcl::OpenSetupLockFresh();
+    return !lock && GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+bool LoaderFixture::WaitUntilNoSetupRuns() { return testsupport::WaitUntil([] { return !SetupLockHeld(); }, 60s); }
+
+void LoaderFixture::HoldStub()
+{
+    stubRelease_ = root_ + L"\\release stub";
+    DeleteFileW(stubRelease_.c_str());
+    SetEnvironmentVariableW(L"LUMORA_LOADER_STUB_HOLD", stubRelease_.c_str());
+}
+
+void LoaderFixture::ReleaseStub()
+{
+    if (!stubRelease_.empty())
+        WriteWholeFile(stubRelease_, {});
+}
+
 LoaderRun LoaderFixture::Run(const std::wstring& program, const std::wstring& args)
 {
     LoaderRun run;
+    if (!testLock_ && !WaitUntilNoSetupRuns())
+        ADD_FAILURE() << "a setup program of an earlier run still holds the setup lock";
     testsupport::ChildProcess loader(program, args, dist_, rights_);
     const auto end = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < end) {

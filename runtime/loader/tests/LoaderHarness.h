@@ -11,6 +11,9 @@
 //                   folder (AdminTempFolder); the fixture notes the folders
 //                   a run makes there and removes them. Without the rights
 //                   only a *TODISK of the standard build runs, into "tmp".
+//                   A setup holds the machine's setup lock until the setup
+//                   program it started has ended: each run waits for the
+//                   lock to be free first, unless the test holds it itself.
 // The error box is read the way a user reads it: the test finds the dialog
 // window of the loader's process, reads its text and presses OK. The loader
 // needs no test seam for that.
@@ -19,6 +22,7 @@
 #include "SetupFileBuilder.h"
 
 #include "testsupport/Process.h"
+#include "vcl/KernelHandle.h"
 
 #include <windows.h>
 
@@ -63,7 +67,22 @@ protected:
     std::wstring WriteSelfExtracting(const std::wstring& loader, const Bytes& archive, const std::string& title = "",
                                      const std::wstring& name = L"Setup Test.exe");
 
+    // Runs the loader once no setup holds the machine's setup lock (the
+    // program of an earlier run may still be ending), or at once while the
+    // test holds the lock itself.
     LoaderRun Run(const std::wstring& program, const std::wstring& args);
+    // The test takes the setup lock as another setup would hold it; false
+    // when it is held already. ReleaseSetupLock lets it go.
+    bool HoldSetupLock();
+    void ReleaseSetupLock() { testLock_.Reset(); }
+    // Whether some program holds the setup lock now.
+    static bool SetupLockHeld();
+    // Waits until no program holds the setup lock; false when one still does.
+    static bool WaitUntilNoSetupRuns();
+    // The setup program the loader starts stays until ReleaseStub (or the
+    // end of the test), instead of ending at once.
+    void HoldStub();
+    void ReleaseStub();
     // What the stub recorded, waiting for it to appear.
     std::optional<StubRecord> WaitForStub();
     // The folders the loader made in "tmp" and, since the test began, in
@@ -88,6 +107,8 @@ protected:
 private:
     // The loader's folders in Windows' temporary folder when the test began.
     std::vector<std::wstring> adminFoldersBefore_;
+    vcl::TKernelHandle testLock_;
+    std::wstring stubRelease_;  // the file the stub waits for; empty: it ends at once
 };
 
 std::string Narrow(const std::wstring& text);

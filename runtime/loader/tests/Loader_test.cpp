@@ -5,6 +5,7 @@
 #include "LoaderHarness.h"
 #include "StartFailure.h"
 #include "kit/AdministratorRightsText.h"
+#include "kit/SetupRunningText.h"
 
 #include <gtest/gtest.h>
 
@@ -324,7 +325,7 @@ TEST_F(SelfExtractingLoader, BrokenSetupFilesGiveTheirMessageAndExitCodeOne)
         const char* what;
         Bytes archive;
         Bytes trailer;      // empty: a correct one
-        std::wstring text;  // "*" stands for the fresh folder
+        std::wstring text;  // "*" stands for the fresh folder, which is gone again
     };
     const Case cases[] = {
         {"trailer ends beyond the file", good, BuildTrailer(loaderSize, goodLast + 1000, 0, 0, ""), Broken},
@@ -370,20 +371,25 @@ TEST_F(SelfExtractingLoader, BrokenSetupFilesGiveTheirMessageAndExitCodeOne)
         std::wstring name = L"broken" + std::to_wstring(++n) + L".exe";
         std::wstring setup = c.trailer.empty() ? WriteSelfExtracting(StandardLoader(), c.archive, "", name)
                                                : WriteSetupFile(StandardLoader(), c.archive, c.trailer, name);
-        auto before = TempFolders();
         LoaderRun run = Run(setup, L"*QUIET");
         EXPECT_EQ(run.exitCode, 1u);
         EXPECT_EQ(run.boxCaption, Caption);
-        std::wstring expected = c.text;
+        const std::wstring& expected = c.text;
         if (auto star = expected.find(L'*'); star != std::wstring::npos) {
-            auto after = TempFolders();
-            std::wstring fresh;
-            for (auto& f : after)
-                if (std::find(before.begin(), before.end(), f) == before.end())
-                    fresh = f;
-            expected.replace(star, 1, fresh);
+            // The folder named is a fresh folder in Windows' temporary folder.
+            const std::wstring before = expected.substr(0, star);
+            const std::wstring after = expected.substr(star + 1);
+            const std::wstring& text = run.boxText;
+            ASSERT_TRUE(text.size() > before.size() + after.size() && text.rfind(before, 0) == 0 &&
+                        text.compare(text.size() - after.size(), after.size(), after) == 0)
+                << Narrow(text);
+            const std::wstring folder = text.substr(before.size(), text.size() - before.size() - after.size());
+            EXPECT_TRUE(SameFolder(FolderOf(folder), AdminTempFolder())) << Narrow(folder);
+            EXPECT_TRUE(IsFreshFolderName(folder.substr(folder.find_last_of(L'\\') + 1))) << Narrow(folder);
+        } else {
+            EXPECT_EQ(run.boxText, expected);
         }
-        EXPECT_EQ(run.boxText, expected);
+        EXPECT_TRUE(TempFolders().empty()) << "a failed run leaves no folder";
     }
     EXPECT_EQ(GetFileAttributesW(record_.c_str()), INVALID_FILE_ATTRIBUTES) << "no broken setup ran its program";
 }
@@ -440,8 +446,8 @@ TEST_F(SelfExtractingLoader, RefusesUnusableMemberNamesBeforeWritingAnything)
     EXPECT_TRUE(FilesOutsideDist().empty()) << "nothing may be written for a refused archive";
 
     // The folder's name with the dots or blanks at its end that Windows
-    // drops: the file cannot be made, since the folder is there; the copy
-    // stays as it was and no program is started.
+    // drops: the file cannot be made, since the folder is there; no program
+    // is started.
     for (const char* name : {"source.", "Source "}) {
         SCOPED_TRACE(name);
         LoaderRun run = runWithEntry(name);
@@ -550,6 +556,116 @@ TEST_F(MakerBuildLoader, RefusesAFileWithoutTrailerOrWithAnUnsafeTitleAndWritesN
         EXPECT_EQ(GetFileAttributesW(FilesInfPath().c_str()), INVALID_FILE_ATTRIBUTES);
     }
     EXPECT_TRUE(TempFolders().empty());
+}
+
+// One setup at a time: while another setup holds the machine's setup lock,
+// a loader says so and writes nothing, neither files.inf nor a folder, and
+// starts nothing. Only the standard build's *TODISK, which installs
+// nothing, goes on.
+TEST_F(MakerBuildLoader, WhileAnotherSetupRunsSaysSoAndWritesNothing)
+{
+    const auto archive = BuildArchive({SetupProgram()});
+    struct Case {
+        const char* what;
+        std::wstring setup;
+        const wchar_t* args;
+    };
+    const Case cases[] = {
+        {"standard build", WriteSelfExtracting(StandardLoader(), archive, "", L"setup.exe"), L""},
+        {"standard build, quiet", WriteSelfExtracting(StandardLoader(), archive, "", L"setup.exe"), L"*QUIET"},
+        {"maker build", WriteSelfExtracting(MakerLoader(), archive, "Sunset Screen Saver", L"Sunset.exe"), L""},
+        {"maker build to disk", WriteSelfExtracting(MakerLoader(), archive, "Sunset Screen Saver", L"Sunset.exe"),
+         L"*TODISK"},
+    };
+    ASSERT_TRUE(HoldSetupLock());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoaderRun run = Run(c.setup, c.args);
+        EXPECT_EQ(run.exitCode, 1u);
+        EXPECT_EQ(run.boxCaption, Caption);
+        EXPECT_EQ(Narrow(run.boxText), kit::SetupRunningText);
+        EXPECT_EQ(GetFileAttributesW(FilesInfPath().c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_TRUE(TempFolders().empty());
+    }
+    EXPECT_TRUE(FilesOutsideDist().empty());
+
+    LoaderRun run = Run(WriteSelfExtracting(StandardLoader(), archive, "", L"setup.exe"), L"*TODISK");
+    EXPECT_EQ(run.exitCode, 0u) << Narrow(run.boxText);
+    EXPECT_TRUE(WaitForStub()) << "the standard build's *TODISK started no setup program";
+}
+
+// The loader hands the setup lock to the setup program it starts: once the
+// loader has ended, the lock stays held for as long as the setup program
+// runs, and is free again when it has ended.
+TEST_F(MakerBuildLoader, TheSetupProgramItStartsHoldsTheSetupLockOnceTheLoaderHasEnded)
+{
+    const auto archive = BuildArchive({SetupProgram()});
+    struct Case {
+        const char* what;
+        std::wstring setup;
+    };
+    const Case cases[] = {
+        {"standard build", WriteSelfExtracting(StandardLoader(), archive, "", L"setup.exe")},
+        {"maker build", WriteSelfExtracting(MakerLoader(), archive, "Sunset Screen Saver", L"Sunset.exe")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileW(record_.c_str());
+        HoldStub();
+        LoaderRun run = Run(c.setup, L"*QUIET");
+        ASSERT_EQ(run.exitCode, 0u) << Narrow(run.boxText);
+        ASSERT_TRUE(WaitForStub()) << "the setup program was not started";
+        EXPECT_TRUE(SetupLockHeld()) << "the loader has ended and its setup program does not hold the lock";
+        ReleaseStub();
+        EXPECT_TRUE(WaitUntilNoSetupRuns()) << "the lock outlived the setup program";
+    }
+}
+
+// A maker-build setup that fails once files.inf is written removes it again,
+// and the fresh folder with everything the loader put in it: a failed
+// loader leaves nothing behind.
+TEST_F(MakerBuildLoader, AFailureAfterFilesInfWasWrittenLeavesNothingBehind)
+{
+    const auto data = [] { return Entry("C:\\Build\\data.bin", Noise(200000, 3)); };
+    const auto spoiled = [&](auto change) {
+        PackedEntry e = data();
+        change(e);
+        return BuildArchive({SetupProgram(), e});
+    };
+    struct Case {
+        const char* what;
+        Bytes archive;
+        std::wstring message;  // how the message begins
+    };
+    const std::wstring unpacked = L"LOADER: The file ";
+    const Case cases[] = {
+        {"a reserved entry name", BuildArchive({SetupProgram(), Entry("C:\\dir\\nul.txt", Text("x"))}), BadName},
+        {"an entry named as the copy's folder", BuildArchive({SetupProgram(), Entry("SOURCE", Text("x"))}), BadName},
+        {"an entry that cannot be made", BuildArchive({SetupProgram(), Entry("source.", Text("x"))}),
+         L"LOADER: Could not create the following file, "},
+        {"an entry ends beyond the archive", spoiled([](PackedEntry& e) { e.lastByteOverride = 0x7FFFFF00; }),
+         Broken},
+        {"corrupt deflate data", spoiled([](PackedEntry& e) { e.flipStreamByte = true; }), L"error"},
+        {"a stream cut short", spoiled([](PackedEntry& e) { e.cutStreamBy = 40; }), unpacked},
+        {"a setup program that cannot start",
+         BuildArchive({Entry("C:\\Build\\SETUP.EXE", Text("not a program")), data()}),
+         L"LOADER: Could not run the installation executable file "},
+        {"no entries", BuildArchive({}), L"There are no files in the archive in SETUP.1."},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring setup =
+            WriteSelfExtracting(MakerLoader(), c.archive, "Sunset Screen Saver", L"failing" + std::to_wstring(++n) + L".exe");
+        LoaderRun run = Run(setup, L"*QUIET");
+        EXPECT_EQ(run.exitCode, 1u);
+        EXPECT_EQ(run.boxCaption, Caption);
+        EXPECT_EQ(run.boxText.substr(0, c.message.size()), c.message);
+        EXPECT_EQ(GetFileAttributesW(FilesInfPath().c_str()), INVALID_FILE_ATTRIBUTES) << Narrow(run.boxText);
+        EXPECT_TRUE(TempFolders().empty()) << Narrow(run.boxText);
+    }
+    EXPECT_TRUE(FilesOutsideDist().empty());
+    EXPECT_EQ(GetFileAttributesW(record_.c_str()), INVALID_FILE_ATTRIBUTES) << "a setup program ran";
 }
 
 // Why a setup program did not start, as the message says it: the classic

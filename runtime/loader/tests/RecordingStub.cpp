@@ -1,6 +1,8 @@
 // Test helper, never shipped: stands in for a setup program. It writes its
 // command line, its own path and its working folder, one per line in UTF-8,
-// to the file named by LUMORA_LOADER_STUB_RECORD, and ends at once.
+// to the file named by LUMORA_LOADER_STUB_RECORD, and ends at once; when
+// LUMORA_LOADER_STUB_HOLD names a file, it stays until that file exists (a
+// setup program still at work, up to a minute).
 #include <windows.h>
 
 #include <string>
@@ -37,5 +39,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     CloseHandle(file);
     MoveFileExW(partial.c_str(), recordPath, MOVEFILE_REPLACE_EXISTING);
+    wchar_t holdPath[1024] = {};
+    if (GetEnvironmentVariableW(L"LUMORA_LOADER_STUB_HOLD", holdPath, 1024))
+        for (int waited = 0; waited < 3000 && GetFileAttributesW(holdPath) == INVALID_FILE_ATTRIBUTES; ++waited)
+            Sleep(20);
     return 0;
 }

@@ -22,6 +22,7 @@ std::uint32_t AccessMode(TFileAccess access)
     case TFileAccess::ReadWrite:
         return rtl::fmOpenReadWrite | rtl::fmShareDenyNone;
     case TFileAccess::Create:
+    case TFileAccess::CreateNew:
         break;
     }
     return rtl::fmCreate;
@@ -52,6 +53,9 @@ bool LocalTime(std::time_t t, std::tm& out)
 
 std::unique_ptr<rtl::TStream> TCompressHost::OpenFile(const std::string& path, TFileAccess access)
 {
+    // Nothing that is there already is opened, let alone emptied.
+    if (access == TFileAccess::CreateNew && (rtl::FileExists(path) || rtl::DirectoryExists(path)))
+        throw rtl::EFCreateError("Cannot create file \"%s\"", {path});
     return std::make_unique<rtl::TFileStream>(path, AccessMode(access));
 }
 

@@ -1,6 +1,7 @@
 // The compressor's state, its table, its statistics and the failure rule of
 // its operations. The operations themselves live in TrvlCompressAdd.cpp,
 // TrvlCompressExtract.cpp and TrvlCompressSplit.cpp.
+#include "kit/archive/TempFileName.h"
 #include "kit/archive/TrvlCompress.h"
 
 #include "TrvlCompressInternal.h"
@@ -240,20 +241,22 @@ std::size_t WriteSome(rtl::TStream& stream, const std::uint8_t* data, std::size_
 
 TTempFile::TTempFile(TCompressHost& host, const std::string& dest) : host_(host)
 {
+    // A name nobody can guess, made by this very open: a file put there by
+    // another program is never written into, nor removed afterwards. A name
+    // that is taken after all is drawn again, a few times.
     const std::string folder = rtl::ExtractFilePath(dest);
-    for (unsigned n = 0; n < 100000 && path_.empty(); ++n) {
-        std::string candidate = folder + "~trc" + std::to_string(n) + ".tmp";
-        if (!host.FileExists(candidate) && !rtl::DirectoryExists(candidate))
+    for (int attempt = 0; attempt < 8 && !stream_; ++attempt) {
+        std::string candidate = FreshTempFileName(folder);
+        try {
+            stream_ = host.OpenFile(candidate, TFileAccess::CreateNew);
             path_ = std::move(candidate);
+        } catch (const rtl::EStreamError&) {
+            if (!host.FileExists(candidate) && !rtl::DirectoryExists(candidate))
+                break;
+        }
     }
-    if (path_.empty())
+    if (!stream_)
         throw ETrvlCompress("Cannot create the file %s", {dest});
-    try {
-        stream_ = host.OpenFile(path_, TFileAccess::Create);
-    } catch (const rtl::EStreamError&) {
-        path_.clear();
-        throw ETrvlCompress("Cannot create the file %s", {dest});
-    }
 }
 
 TTempFile::~TTempFile()

@@ -88,9 +88,14 @@ private:
             handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
             break;
+        case TFileAccess::CreateNew:
+            // Made by this call or not at all; nobody else writes it meanwhile.
+            handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+            break;
         }
         if (handle == INVALID_HANDLE_VALUE) {
-            if (access == TFileAccess::Create)
+            if (access == TFileAccess::Create || access == TFileAccess::CreateNew)
                 throw rtl::EFCreateError("Cannot create file \"%s\"", {path});
             throw rtl::EFOpenError("Cannot open file \"%s\"", {path});
         }

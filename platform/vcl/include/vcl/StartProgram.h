@@ -1,5 +1,6 @@
 // The one place this system starts another program:
-//   TProgramStart    what to start, how it shows, in which folder
+//   TProgramStart    what to start, how it shows, in which folder, which
+//                    handle it holds from its start
 //   StartProgram     starts it; the process handle, or empty
 //   WaitForProgram   waits for a started program to end, with a deadline
 //   RunAndWait       both
@@ -30,6 +31,11 @@ struct TProgramStart {
     // keep its output open, and whoever reads that output would wait for
     // the other program's end too.
     bool WithoutStandardHandles = false;
+    // A handle of this process's that the program holds a copy of before its
+    // first instruction runs (the machine's setup lock, which so lives on
+    // while the program does, even once this process has ended). The
+    // program never needs the copy's value: holding it is the point.
+    HANDLE HandOver = nullptr;
 };
 
 // Starts the program. The process handle; empty when it did not start, and
@@ -45,11 +51,28 @@ inline TKernelHandle StartProgram(const TProgramStart& Start) noexcept
         startup.hStdInput = startup.hStdOutput = startup.hStdError = nullptr;
     }
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(Start.Program, Start.CommandLine, nullptr, nullptr, FALSE, Start.CreationFlags, nullptr,
-                        Start.Folder, &startup, &process))
+    // A handle to hand over goes in while the program is suspended: it never
+    // runs a single instruction without it.
+    const DWORD flags = Start.HandOver ? Start.CreationFlags | CREATE_SUSPENDED : Start.CreationFlags;
+    if (!CreateProcessW(Start.Program, Start.CommandLine, nullptr, nullptr, FALSE, flags, nullptr, Start.Folder,
+                        &startup, &process))
         return {};
     TKernelHandle thread(process.hThread);
-    return TKernelHandle(process.hProcess);
+    TKernelHandle child(process.hProcess);
+    if (!Start.HandOver)
+        return child;
+    HANDLE copy = nullptr;
+    const bool handed = DuplicateHandle(GetCurrentProcess(), Start.HandOver, child.Get(), &copy, 0, FALSE,
+                                        DUPLICATE_SAME_ACCESS) != FALSE;
+    // Suspended on request too: then the caller resumes it.
+    if (handed && ((Start.CreationFlags & CREATE_SUSPENDED) || ResumeThread(thread.Get()) != static_cast<DWORD>(-1)))
+        return child;
+    // Without the handle the program does not run at all; the reason of the
+    // failed step is the one reported.
+    const DWORD reason = GetLastError();
+    TerminateProcess(child.Get(), 1);
+    SetLastError(reason);
+    return {};
 }
 
 enum class TProgramEnd {

@@ -1,7 +1,7 @@
 // What the archive compressor asks of the system, behind one small interface
 // so that the compressor itself stays free of Windows and its tests can stand
 // in a disk that fills up or a user interface that never repaints.
-//   TFileAccess          how a file is opened (always shared with others)
+//   TFileAccess          how a file is opened (shared with others)
 //   TCompressHost        files, dates, versions, decisions, message processing
 //   DefaultCompressHost  the host of this build: Win32 calls and the
 //                        application's message loop on Windows, the C++ file
@@ -24,6 +24,8 @@ enum class TFileAccess {
     Read,       // an existing file, for reading only
     ReadWrite,  // an existing file, for reading and writing
     Create,     // a new or emptied file, for reading and writing
+    CreateNew,  // a file made by this call, for reading and writing; an
+                // existing one is refused (others may read it, not write it)
 };
 
 // The portable behaviour lives in this base class; the Windows host overrides
