@@ -209,8 +209,8 @@ TEST_F(SaverSetupRun, LeadingBlanksOfTheNameAreLeftOutEverywhere)
 }
 
 // The uninstaller in the system folder serves every saver and goes with the
-// last of them; so does a files.inf that some setup left behind (one that
-// was killed, say), which a file of that name of another program's would not.
+// last of them. A files.inf that some setup left behind (one that was
+// killed, say) goes with any removal, since no setup runs meanwhile.
 TEST_F(SaverSetupRun, SecondSaverKeepsTheSharedUninstaller)
 {
     ASSERT_NO_FATAL_FAILURE(InstallThroughSetup("Ocean Screen Saver"));
@@ -229,12 +229,11 @@ TEST_F(SaverSetupRun, SecondSaverKeepsTheSharedUninstaller)
     EXPECT_FALSE(uninstallertest::RemovalPending("system32\\uninstall.exe"))
         << "the uninstaller goes although the second saver still needs it";
     EXPECT_TRUE(MachineKeyExists(std::string(UninstallRoot) + "Forest Screen Saver"));
-    EXPECT_EQ(ReadWhole(InSystem("files.inf")), leftList) << "a setup's list goes before the last saver";
+    EXPECT_FALSE(Exists(InSystem("files.inf"))) << "a killed setup's list stays";
 
     const uninstallertest::RunResult last = UninstallSaver("Forest Screen Saver");
     EXPECT_EQ(last.ExitCode, 0u) << last.Output;
     ExpectSaverRemoved("Forest Screen Saver");
-    EXPECT_FALSE(Exists(InSystem("files.inf"))) << "the setup's list stays after the last saver";
 }
 
 // --- a setup that stops before its end ------------------------------------------------------
