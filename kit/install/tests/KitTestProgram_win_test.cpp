@@ -462,7 +462,8 @@ TEST_F(KitTestProgram, WhatAKilledSetupLeftGoesWithTheNextSetupOrTheUninstaller)
 
 // Two setups started together: while the first one's setup program runs
 // (its loader has ended), the second says that another setup is running
-// and leaves nothing, not even a folder; the first goes on.
+// and leaves nothing, not even a folder, and the uninstaller refuses too;
+// the first goes on.
 TEST_F(KitTestProgram, SecondSetupWhileOneRunsSaysSoAndLeavesNothing)
 {
     const std::string setup = WriteSelfExtractingSetup();
@@ -479,6 +480,12 @@ TEST_F(KitTestProgram, SecondSetupWhileOneRunsSaysSoAndLeavesNothing)
     EXPECT_EQ(second.messages[0], kit::SetupRunningText);
     EXPECT_EQ(LoaderFolders(kit::AdminTempPath()), foldersBefore);
     EXPECT_EQ(LinesStartingWith("program ").size(), 1u);
+    // Nor does the uninstaller remove anything meanwhile.
+    const std::string uninstaller = rtl::WideToUtf8(testsupport::BuiltProgram(L"UnInstall.exe"));
+    const testsupport::ProgramRun removal = RunAnsweringBoxes(uninstaller, "\"" + product_ + "\"");
+    EXPECT_EQ(removal.exitCode, 2u);
+    ASSERT_EQ(removal.messages.size(), 1u);
+    EXPECT_EQ(removal.messages[0], kit::SetupRunningText);
 
     // The first, ended from outside, is left for the next run to clear up.
     const DWORD id = std::stoul("0" + WaitForLogged("process "));
@@ -487,7 +494,7 @@ TEST_F(KitTestProgram, SecondSetupWhileOneRunsSaysSoAndLeavesNothing)
         WaitForSingleObject(process, 30000);
         CloseHandle(process);
     }
-    RunAnsweringBoxes(rtl::WideToUtf8(testsupport::BuiltProgram(L"UnInstall.exe")), "/quiet \"" + product_ + "\"");
+    RunAnsweringBoxes(uninstaller, "/quiet \"" + product_ + "\"");
     EXPECT_FALSE(RunRecorded());
 }
 
