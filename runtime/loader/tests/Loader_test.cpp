@@ -502,36 +502,51 @@ TEST_F(MakerBuildLoader, WritesFilesInfFromTheTitleAndStartsTheSetupProgram)
     EXPECT_TRUE(ReadWholeFile(source + L"\\Setup.exe") == ReadWholeFile(setup));
 }
 
-// Started without administrator rights (User Account Control off for a
-// standard user), a setup says so before it writes anything: no files.inf,
-// no folder, no program started. Both builds, with and without a window;
-// the maker's *TODISK too, since its loader writes files.inf first.
-TEST_F(MakerBuildLoader, WithoutAdministratorRightsSaysSoAndWritesNothing)
-{
-    rights_ = testsupport::TRights::StandardUser;
-    const auto archive = BuildArchive({SetupProgram()});
+// Loaders that a refusal must stop before they write anything: both
+// builds, with and without a window, and the maker's *TODISK, since its
+// loader writes files.inf first.
+class RefusingLoader : public MakerBuildLoader {
+protected:
     struct Case {
         const char* what;
         std::wstring setup;
         const wchar_t* args;
     };
-    const Case cases[] = {
-        {"standard build", WriteSelfExtracting(StandardLoader(), archive, "", L"setup.exe"), L""},
-        {"standard build, quiet", WriteSelfExtracting(StandardLoader(), archive, "", L"setup.exe"), L"*QUIET"},
-        {"maker build", WriteSelfExtracting(MakerLoader(), archive, "Sunset Screen Saver", L"Sunset.exe"), L""},
-        {"maker build to disk", WriteSelfExtracting(MakerLoader(), archive, "Sunset Screen Saver", L"Sunset.exe"),
-         L"*TODISK"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        LoaderRun run = Run(c.setup, c.args);
-        EXPECT_EQ(run.exitCode, 1u);
-        EXPECT_EQ(run.boxCaption, Caption);
-        EXPECT_EQ(Narrow(run.boxText), kit::AdministratorRightsText);
-        EXPECT_EQ(GetFileAttributesW(FilesInfPath().c_str()), INVALID_FILE_ATTRIBUTES);
+    std::vector<Case> RefusedSetups()
+    {
+        const auto archive = BuildArchive({SetupProgram()});
+        return {
+            {"standard build", WriteSelfExtracting(StandardLoader(), archive, "", L"setup.exe"), L""},
+            {"standard build, quiet", WriteSelfExtracting(StandardLoader(), archive, "", L"setup.exe"), L"*QUIET"},
+            {"maker build", WriteSelfExtracting(MakerLoader(), archive, "Sunset Screen Saver", L"Sunset.exe"), L""},
+            {"maker build to disk", WriteSelfExtracting(MakerLoader(), archive, "Sunset Screen Saver", L"Sunset.exe"),
+             L"*TODISK"},
+        };
     }
-    EXPECT_TRUE(TempFolders().empty());
-    EXPECT_TRUE(FilesOutsideDist().empty());
+    // Each refused with Text in the loader's box: no files.inf, no folder,
+    // nothing written outside the setup's own folder.
+    void ExpectEachRefusedWith(const char* Text)
+    {
+        for (const Case& c : RefusedSetups()) {
+            SCOPED_TRACE(c.what);
+            LoaderRun run = Run(c.setup, c.args);
+            EXPECT_EQ(run.exitCode, 1u);
+            EXPECT_EQ(run.boxCaption, Caption);
+            EXPECT_EQ(Narrow(run.boxText), Text);
+            EXPECT_EQ(GetFileAttributesW(FilesInfPath().c_str()), INVALID_FILE_ATTRIBUTES);
+            EXPECT_TRUE(TempFolders().empty());
+        }
+        EXPECT_TRUE(FilesOutsideDist().empty());
+    }
+};
+
+// Started without administrator rights (User Account Control off for a
+// standard user), a setup says so before it writes anything and starts no
+// program.
+TEST_F(RefusingLoader, WithoutAdministratorRightsSaysSoAndWritesNothing)
+{
+    rights_ = testsupport::TRights::StandardUser;
+    ExpectEachRefusedWith(kit::AdministratorRightsText);
 }
 
 TEST_F(MakerBuildLoader, RefusesAFileWithoutTrailerOrWithAnUnsafeTitleAndWritesNoFilesInf)
@@ -562,33 +577,12 @@ TEST_F(MakerBuildLoader, RefusesAFileWithoutTrailerOrWithAnUnsafeTitleAndWritesN
 // a loader says so and writes nothing, neither files.inf nor a folder, and
 // starts nothing. Only the standard build's *TODISK, which installs
 // nothing, goes on.
-TEST_F(MakerBuildLoader, WhileAnotherSetupRunsSaysSoAndWritesNothing)
+TEST_F(RefusingLoader, WhileAnotherSetupRunsSaysSoAndWritesNothing)
 {
-    const auto archive = BuildArchive({SetupProgram()});
-    struct Case {
-        const char* what;
-        std::wstring setup;
-        const wchar_t* args;
-    };
-    const Case cases[] = {
-        {"standard build", WriteSelfExtracting(StandardLoader(), archive, "", L"setup.exe"), L""},
-        {"standard build, quiet", WriteSelfExtracting(StandardLoader(), archive, "", L"setup.exe"), L"*QUIET"},
-        {"maker build", WriteSelfExtracting(MakerLoader(), archive, "Sunset Screen Saver", L"Sunset.exe"), L""},
-        {"maker build to disk", WriteSelfExtracting(MakerLoader(), archive, "Sunset Screen Saver", L"Sunset.exe"),
-         L"*TODISK"},
-    };
     ASSERT_TRUE(HoldSetupLock());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        LoaderRun run = Run(c.setup, c.args);
-        EXPECT_EQ(run.exitCode, 1u);
-        EXPECT_EQ(run.boxCaption, Caption);
-        EXPECT_EQ(Narrow(run.boxText), kit::SetupRunningText);
-        EXPECT_EQ(GetFileAttributesW(FilesInfPath().c_str()), INVALID_FILE_ATTRIBUTES);
-        EXPECT_TRUE(TempFolders().empty());
-    }
-    EXPECT_TRUE(FilesOutsideDist().empty());
+    ExpectEachRefusedWith(kit::SetupRunningText);
 
+    const auto archive = BuildArchive({SetupProgram()});
     LoaderRun run = Run(WriteSelfExtracting(StandardLoader(), archive, "", L"setup.exe"), L"*TODISK");
     EXPECT_EQ(run.exitCode, 0u) << Narrow(run.boxText);
     EXPECT_TRUE(WaitForStub()) << "the standard build's *TODISK started no setup program";
