@@ -148,7 +148,6 @@ MachineFacts GatherFacts(const std::string& productName, const RecordedKey& key,
             facts.DesktopSaver = ReadText(user, kSaverValue);
     }
 
-    facts.SetupList = SetupListIn(facts.SystemDir);
 
     for (int csidl : {CSIDL_DESKTOPDIRECTORY, CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_STARTMENU, CSIDL_COMMON_STARTMENU,
                       CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS, CSIDL_STARTUP, CSIDL_COMMON_STARTUP, CSIDL_PERSONAL,

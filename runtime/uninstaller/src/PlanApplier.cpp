@@ -172,10 +172,6 @@ std::vector<std::string> ApplyPlan(const std::vector<Action>& plan, const std::s
                     !reason.empty())
                     notRemoved.push_back("The file " + action.Path + " could not be removed" + reason + ".");
                 break;
-            case ActionKind::RemoveSetupList:
-                // Not an item of the product: one that stays is not reported.
-                DeleteListedFile(path);
-                break;
             case ActionKind::DeleteUninstallKey: {
                 const std::string key = ProductKeyPath(productName);
                 kit::RegDeleteKeyTree(4, key);

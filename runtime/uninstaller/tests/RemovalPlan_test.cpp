@@ -67,35 +67,6 @@ TEST(RemovalPlan, SaverFilesThenOwnFileThenSettingsThenKey)
                                                      }));
 }
 
-// A files.inf that a screensaver setup left in the system folder goes with
-// the uninstaller there, that is with the last saver; never while another
-// product still needs that uninstaller, and never with an uninstaller of
-// another folder.
-TEST(RemovalPlan, SetupListGoesWithTheSystemFoldersUninstaller)
-{
-    MachineFacts facts = SaverFacts();
-    facts.SetupList = "C:\\windows\\system32\\files.inf";
-    EXPECT_EQ(Lines(PlanRemoval(SaverKey(), facts)), (std::vector<std::string>{
-                                                         "delete C:\\windows\\system32\\Sunset Screen Saver.scr",
-                                                         "delete C:\\windows\\system32\\Sunset Screen Saver.smf",
-                                                         "delete after exit C:\\windows\\system32\\uninstall.exe",
-                                                         "delete setup list C:\\windows\\system32\\files.inf",
-                                                         "delete uninstall key",
-                                                     }));
-
-    MachineFacts shared = facts;
-    shared.OtherUninstallStrings = {"\"C:\\windows\\system32\\uninstall.exe\" Ocean Screen Saver"};
-    for (const auto& line : Lines(PlanRemoval(SaverKey(), shared)))
-        EXPECT_EQ(line.find("setup list"), std::string::npos) << "another saver remains: " << line;
-
-    MachineFacts elsewhere = facts;
-    elsewhere.OwnPath = "C:\\Program Files\\Lumora\\uninstall.exe";
-    const RecordedKey product{"\"C:\\Program Files\\Lumora\\uninstall.exe\" Lumora", {}};
-    EXPECT_EQ(Lines(PlanRemoval(product, elsewhere)),
-              (std::vector<std::string>{"delete after exit C:\\Program Files\\Lumora\\uninstall.exe",
-                                        "delete uninstall key"}));
-}
-
 TEST(RemovalPlan, SettingsNamingAnotherSaverStay)
 {
     MachineFacts facts = SaverFacts();

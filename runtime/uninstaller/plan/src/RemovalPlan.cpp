@@ -152,10 +152,6 @@ private:
         if (!facts_.OwnPath.empty() && SamePath(named, facts_.OwnPath)) {
             actions_.push_back({ActionKind::DeleteOwnFileAfterExit, facts_.OwnPath, 0});
             removed_.push_back(facts_.OwnPath);
-            // The screensavers' uninstaller goes with the last of them: so
-            // does a list of files that one of their setups left behind.
-            if (!facts_.SetupList.empty() && SamePath(FolderOf(facts_.OwnPath), facts_.SystemDir))
-                actions_.push_back({ActionKind::RemoveSetupList, facts_.SetupList, 0});
         }
     }
 
@@ -283,8 +279,6 @@ std::string Describe(const Action& action)
         return "clear Desktop SCRNSAVE.EXE";
     case ActionKind::DeleteOwnFileAfterExit:
         return "delete after exit " + action.Path;
-    case ActionKind::RemoveSetupList:
-        return "delete setup list " + action.Path;
     case ActionKind::DeleteUninstallKey:
         return "delete uninstall key";
     }

@@ -70,9 +70,6 @@ struct MachineFacts {
     std::string DesktopSaver;
     // Folders never removed (Desktop, Start Menu, Programs, Startup ...).
     std::vector<std::string> ProtectedFolders;
-    // The system folder's files.inf when one lies there that a screensaver
-    // setup wrote (its lines read as a setup's list of files); else empty.
-    std::string SetupList;
 };
 
 enum class ActionKind {
@@ -86,7 +83,6 @@ enum class ActionKind {
     ClearSystemIniSaver,
     ClearDesktopSaver,
     DeleteOwnFileAfterExit,  // the running uninstaller, removed once it has ended
-    RemoveSetupList,         // Path names files.inf; a failure is no item left of the product
     DeleteUninstallKey,
 };
 
