@@ -9,6 +9,7 @@
 #include "kit/InUseReplacement.h"
 #include "kit/InstallDriver.h"
 #include "kit/cmp_TInstallFile.h"
+#include "kit/UninstallEntries.h"
 #include "kit/exceptions_Tarvel.h"
 #include "kit/routines_API.h"
 #include "kit/routines_ExpandPaths.h"
@@ -26,39 +27,7 @@ namespace layout = uninstall_layout;
 
 constexpr int kLocalMachine = 4;
 
-std::string ReadText(vcl::TRegistry& Registry, const std::string& Name)
-{
-    const vcl::TRegDataType type = Registry.GetDataType(Name);
-    return type == vcl::rdString || type == vcl::rdExpandString ? Registry.ReadString(Name) : std::string();
-}
 
-// The product key's lists and the program its UninstallString names.
-struct TKeyLists {
-    std::string Uninstaller;
-    std::vector<layout::ListSubkey> Subkeys;
-};
-
-TKeyLists ReadLists(const std::string& Key)
-{
-    TKeyLists lists;
-    vcl::TRegistry registry(KEY_READ);
-    registry.SetRootKey(HKEY_LOCAL_MACHINE);
-    if (!registry.OpenKeyReadOnly(Key))
-        return lists;
-    lists.Uninstaller = layout::UninstallerPathOf(ReadText(registry, "UninstallString"));
-    for (const std::string& name : registry.GetKeyNames()) {
-        if (!layout::IsListSubkey(name))
-            continue;
-        layout::ListSubkey subkey{name, {}};
-        vcl::TRegistry list(KEY_READ);
-        list.SetRootKey(HKEY_LOCAL_MACHINE);
-        if (list.OpenKeyReadOnly(Key + "\\" + name))
-            for (const std::string& value : list.GetValueNames())
-                subkey.Values.emplace_back(value, ReadText(list, value));
-        lists.Subkeys.push_back(std::move(subkey));
-    }
-    return lists;
-}
 
 // The programs the UninstallStrings of the other products name.
 std::vector<std::string> OtherUninstallers(const std::string& Key)
@@ -139,7 +108,7 @@ void Apply(const std::string& Key, const TListUpdateStep& Step)
 
 void TEarlierInstallation::TakeOver(const std::string& Key)
 {
-    const TKeyLists lists = ReadLists(Key);
+    const TUninstallLists lists = ReadUninstallLists(Key);
     entries_ = EarlierEntries(lists.Subkeys);
     uninstaller_ = lists.Uninstaller;
     for (const layout::ListSubkey& subkey : lists.Subkeys) {
@@ -167,7 +136,7 @@ void TEarlierInstallation::Settle(const std::string& Key) noexcept
         return;
     std::vector<TListUpdateStep> steps;
     try {
-        const TKeyLists now = ReadLists(Key);
+        const TUninstallLists now = ReadUninstallLists(Key);
         TListUpdateFacts facts;
         for (const layout::ListedEntry& entry : layout::ListedEntries(now.Subkeys))
             facts.ListedNow.push_back(entry.Path);

@@ -157,6 +157,10 @@ void TCustomInstall::RunInstallSteps()
     journal_.Begin(UninstallKeyOf(information_.ProductName));
     // After the key's image: an undo puts the earlier lists back. This run's
     // objects list what it installs, each item once.
+    // Killed from here on, the run would leave the lists with what it had
+    // listed so far: the record keeps the earlier ones for the next run.
+    runRecord_.NoteEarlierLists(UninstallKeyOf(information_.ProductName),
+                                EarlierEntries(ReadUninstallLists(UninstallKeyOf(information_.ProductName)).Subkeys));
     earlier_->TakeOver(UninstallKeyOf(information_.ProductName));
     InstanceKeyPath = RegisterInstance(true);
     runRecord_.NoteInstance(InstanceKeyPath);

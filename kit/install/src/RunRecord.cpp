@@ -4,12 +4,15 @@
 
 #include <aclapi.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
 #include "kit/CleanupBatch.h"
 #include "kit/InUseReplacement.h"
 #include "kit/InstallState.h"
+#include "kit/UninstallEntries.h"
+#include "kit/UninstallListUpdate.h"
 #include "kit/archive/TempFileName.h"
 #include "rtl/FileUtils.h"
 #include "rtl/StrUtils.h"
@@ -152,6 +155,34 @@ void RemoveEntry(const std::string& Entry)
     }
     default:
         break;
+    }
+}
+
+// The earlier items ("L" entries) of the lists under Key that the lists do
+// not hold now, and that are still on the disk, listed again.
+void ListAgain(const std::string& Key, const std::vector<std::string>& Entries)
+{
+    std::vector<std::string> listedNow;
+    for (const uninstall_layout::ListedEntry& entry :
+         uninstall_layout::ListedEntries(ReadUninstallLists(Key).Subkeys))
+        listedNow.push_back(entry.Path);
+    for (const std::string& entry : Entries) {
+        if (entry.size() < 4 || entry.front() != 'L')
+            continue;
+        const std::string path = entry.substr(3);
+        if (!Exists(path) || std::ranges::any_of(listedNow, [&](const std::string& p) { return rtl::SameText(p, path); }))
+            continue;
+        try {
+            if (entry[1] == 'D')
+                RecordUninstallFolderEntry(Key, path);
+            else if (entry[1] == 'S')
+                RecordUninstallServerEntry(Key, path, entry[2] == '1');
+            else
+                RecordUninstallFileEntry(Key, path);
+            listedNow.push_back(path);
+        } catch (...) {
+            // This item stays unlisted; the others are listed all the same.
+        }
     }
 }
 
@@ -301,6 +332,19 @@ void TRunRecord::NoteSetAside(const std::string& SetAside, const std::string& Pa
     NoteEntry('A', SetAside + "|" + Path);
 }
 
+void TRunRecord::NoteEarlierLists(const std::string& Key, const std::vector<TEarlierEntry>& Entries) noexcept
+{
+    if (Entries.empty())
+        return;
+    NoteEntry('K', Key);
+    for (const TEarlierEntry& entry : Entries) {
+        const char kind = entry.Kind == uninstall_layout::ListKind::Folder   ? 'D'
+                          : entry.Kind == uninstall_layout::ListKind::Server ? 'S'
+                                                                             : 'F';
+        NoteEntry('L', std::string{kind, entry.ProgramServer ? '1' : '0'} + entry.Path);
+    }
+}
+
 void TRunRecord::End() noexcept
 {
     if (!open_)
@@ -332,6 +376,9 @@ void SweepKilledRun(const std::string& OwnProgram) noexcept
             } catch (...) {
             }
         }
+        for (const std::string& entry : entries)
+            if (entry.size() > 1 && entry.front() == 'K')
+                ListAgain(entry.substr(1), entries);
         if (instance && !instance->empty()) {
             const std::wstring path = KeyPathOf(*instance);
             RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str());

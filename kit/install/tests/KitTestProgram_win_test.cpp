@@ -33,6 +33,7 @@
 #include "kit/NetDownloadCheck.h"
 #include "kit/RunRecord.h"
 #include "kit/SetupRunningText.h"
+#include "kit/UninstallEntries.h"
 #include "kit/routines_Registry.h"
 #include "rtl/FileUtils.h"
 #include "rtl/StrUtils.h"
@@ -126,6 +127,16 @@ testsupport::ProgramRun RunAnsweringBoxes(const std::string& Program, const std:
 
 // A folder the loader makes with administrator rights: "tvl" and sixteen hex
 // digits, directly in Windows' own temporary folder.
+// Every path the product's uninstall lists hold, in their order.
+std::vector<std::string> Listed(const std::string& Key)
+{
+    std::vector<std::string> paths;
+    for (const kit::uninstall_layout::ListedEntry& entry :
+         kit::uninstall_layout::ListedEntries(kit::ReadUninstallLists(Key).Subkeys))
+        paths.push_back(entry.Path);
+    return paths;
+}
+
 // A run's record is there: a setup run under way, or one that was killed.
 bool RunRecorded()
 {
@@ -418,9 +429,10 @@ TEST_F(KitTestProgram, SetupKilledWhileUnpackingLeavesEveryFileWhole)
 
 // A setup killed while it unpacks an update leaves the compressor's
 // temporary file, the old copy it set aside, its loader's folder, its
-// instance key and the record of its run. The next setup removes them all
-// before it installs; so does the uninstaller, whatever it is asked to
-// remove.
+// instance key, the record of its run, and the product's lists holding only
+// what it had installed. The next setup removes them all before it
+// installs; so does the uninstaller, whatever it is asked to remove, which
+// also lists the earlier installation's files again.
 TEST_F(KitTestProgram, WhatAKilledSetupLeftGoesWithTheNextSetupOrTheUninstaller)
 {
     const std::string setup = WriteSelfExtractingSetup();
@@ -429,6 +441,12 @@ TEST_F(KitTestProgram, WhatAKilledSetupLeftGoesWithTheNextSetupOrTheUninstaller)
         fs::remove_all(rtl::Utf8Path(Dest()));
         scratch_.Write("dest\\readme.txt", "Read me, old");
         scratch_.Write("dest\\data.bin", "old data");
+        // As the earlier installation listed them.
+        const std::string product = kit::UninstallKeyOf(product_);
+        kit::RegDeleteKeyTree(kMachine, product);
+        kit::RegWriteString(kMachine, product, "DisplayName", product_);
+        kit::RecordUninstallFileEntry(product, Dest() + "\\readme.txt");
+        kit::RecordUninstallFileEntry(product, Dest() + "\\data.bin");
 
         const std::string unpacked = KillSetupWhileItUnpacks(setup);
         ASSERT_TRUE(IsProtectedLoaderFolder(unpacked)) << unpacked;
@@ -437,6 +455,7 @@ TEST_F(KitTestProgram, WhatAKilledSetupLeftGoesWithTheNextSetupOrTheUninstaller)
         EXPECT_TRUE(Exists(Dest() + "\\readme.txt.old"));
         EXPECT_EQ(InstanceKeys().size(), 1u);
         EXPECT_TRUE(RunRecorded());
+        EXPECT_EQ(Listed(product), std::vector<std::string>{Dest() + "\\readme.txt"});
 
         if (byUninstaller) {
             const testsupport::ProgramRun uninstall = RunAnsweringBoxes(
@@ -457,6 +476,9 @@ TEST_F(KitTestProgram, WhatAKilledSetupLeftGoesWithTheNextSetupOrTheUninstaller)
         EXPECT_EQ(ReadWhole(Dest() + "\\readme.txt"), kReadme);
         EXPECT_TRUE(InstanceKeys().empty());
         EXPECT_FALSE(RunRecorded());
+        std::vector<std::string> listed = Listed(product);
+        std::ranges::sort(listed);
+        EXPECT_EQ(listed, (std::vector<std::string>{Dest() + "\\data.bin", Dest() + "\\readme.txt"}));
     }
 }
 

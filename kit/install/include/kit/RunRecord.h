@@ -15,14 +15,22 @@
 //                            "T<folder>"  the extraction's temporary files lie there
 //                            "F<path>"    a copy the run writes under a waiting name
 //                            "A<set-aside path>|<path>"  an old copy set aside
+//                            "K<key>"     the product's uninstall key, whose
+//                                         lists the run writes anew
+//                            "L<kind><server><path>"  an item the earlier lists held
+//                                         (kind F file, D folder, S server;
+//                                         server 1 for a program server)
 //
 // Only the run that owns the machine's setup lock keeps a record or sweeps
 // one: a record found then belongs to a run that was killed. Windows only.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kit {
+
+struct TEarlierEntry;
 
 inline constexpr const char* RunRecordKey = "\\SOFTWARE\\Tarvel\\Run";
 
@@ -44,6 +52,10 @@ public:
     void NoteScratchFile(const std::string& Path) noexcept;
     // The old copy of Path waits under SetAside.
     void NoteSetAside(const std::string& SetAside, const std::string& Path) noexcept;
+    // The lists under the uninstall key Key hold Entries before the run
+    // writes them anew: a killed run lists again those of them it had not
+    // listed yet.
+    void NoteEarlierLists(const std::string& Key, const std::vector<TEarlierEntry>& Entries) noexcept;
     // The run has ended, well or not: the record goes.
     void End() noexcept;
 
@@ -55,7 +67,10 @@ private:
 
 // Removes what a killed run left: its temporary files, its waiting copies,
 // its set-aside copies (put back under their name where that is missing),
-// its instance key, its loader's folder, then the record. Also removes
+// its instance key, its loader's folder, then the record. The earlier
+// items of the product's lists that the run had not listed again yet and
+// that are still there are listed again, so the uninstaller still finds
+// them. Also removes
 // every other loader's folder ("tvl" and sixteen hex digits) in Windows'
 // temporary folder that only administrators can change and that no
 // instance key still names (a run waiting for the restart, a failed run that

@@ -26,6 +26,7 @@
 
 #include "kit/FileListRecord.h"
 #include "kit/InUseReplacement.h"
+#include "kit/UninstallEntries.h"
 #include "kit/UninstallLayout.h"
 #include "kit/UniqueIDs.h"
 #include "kit/cmp_TFileContainer.h"
@@ -42,24 +43,6 @@ enum TInstallFileType : std::uint8_t {
     iftVendorSharedDLL = 3,
     iftSystemWideDLL = 4,
 };
-
-// The most "Files" subkeys an uninstall entry tries before it reports that
-// it cannot write.
-inline constexpr int MaxUninstallFileKeys = uninstall_layout::MaxFilesSubkeys;
-
-// Appends Path to the uninstall "Files" entries under Key (HKEY_LOCAL_MACHINE):
-// "File<n>" in the first of "Files", "Files1"… whose "Entries" count reads
-// and whose value writes, then "Entries" = n there. Install files and
-// shortcuts share the numbering. EIRCannotWriteValue when none of
-// MaxUninstallFileKeys subkeys can be written.
-void RecordUninstallFileEntry(const std::string& Key, const std::string& Path);
-// Appends a registered server to the uninstall "ActiveX" entries under Key:
-// Path, ";1" for a program server or ";0" for a library. Any failure raises.
-void RecordUninstallServerEntry(const std::string& Key, const std::string& Path, bool ProgramServer);
-// Appends Folder to the uninstall "Folders" entries under Key: a folder the
-// product uses, which its uninstaller removes once it is empty. Any failure
-// raises.
-void RecordUninstallFolderEntry(const std::string& Key, const std::string& Folder);
 
 class TCustomInstallFile : private TUniqueIDHolder, public TFileRelated {
 public:
