@@ -11,6 +11,7 @@
 // shared folders once nobody's files are in them.
 #include <kit/routines_ExpandPaths.h>
 #include <kit/routines_Registry.h>
+#include <rtl/FileUtils.h>
 #include <rtl/StrUtils.h>
 #include <rtl/Unicode.h>
 #include <rtl/Utf8Path.h>
@@ -18,6 +19,7 @@
 #include <testsupport/Wait.h>
 #include <testsupport/Window.h>
 #include <testsupport/XDisplay.h>
+#include <vcl/Registry.h>
 
 #include "PendingRemoval.h"
 
@@ -46,6 +48,8 @@ using namespace std::chrono_literals;
 
 constexpr int kMachine = 4;  // HKEY_LOCAL_MACHINE in the kit's root index
 constexpr const char* kUninstallKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lumora";
+// The kit's instance keys, one for each setup program file that ran.
+constexpr const char* kInstanceRoot = "\\SOFTWARE\\Tarvel\\Install";
 constexpr std::array<const char*, 7> kPictures = {"Aurora.jpg", "Dunes.jpg",  "Lagoon.jpg", "Ember.jpg",
                                                   "Meadow.jpg", "Nebula.jpg", "Glacier.jpg"};
 // Installing copies some megabytes and makes the shortcuts: more than a window's wait.
@@ -270,6 +274,23 @@ std::vector<std::string> Sorted(std::vector<std::string> texts)
     return texts;
 }
 
+// A failed run keeps the instance key of its setup program, which a later
+// run of the same file would find; none of these runs comes again.
+void ForgetFailedRuns()
+{
+    vcl::TRegistry instances(KEY_READ);
+    instances.SetRootKey(HKEY_LOCAL_MACHINE);
+    if (instances.OpenKeyReadOnly(kInstanceRoot)) {
+        const std::vector<std::string> names = instances.GetKeyNames();
+        instances.CloseKey();
+        for (const std::string& name : names) {
+            const std::string key = std::string(kInstanceRoot) + "\\" + name;
+            if (rtl::SameText(rtl::ExtractFileName(kit::RegReadString(kMachine, key, "Path", "")), "SetupLumora.exe"))
+                kit::RegDeleteKeyTree(kMachine, key);
+        }
+    }
+}
+
 // Everything an installation of the product may have left, gone: a fresh machine.
 void ForgetLumora()
 {
@@ -281,6 +302,7 @@ void ForgetLumora()
     fs::remove(SystemDecoder(), ec);
     fs::remove(UserDecoderCopy(), ec);
     kit::RegDeleteKeyTree(kMachine, kUninstallKey);
+    ForgetFailedRuns();
 }
 
 class InstallLumora : public testing::Test {
@@ -297,6 +319,7 @@ protected:
             if (w.Caption == L"Welcome" || w.Caption == L"Setup complete" || w.Caption == L"Setup incomplete" ||
                 w.Class == L"TMainForm")
                 PostMessageW(w.Handle, WM_CLOSE, 0, 0);
+        ForgetFailedRuns();
         CoUninitialize();
     }
 
