@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "RestartLock.h"
 #include "SaverSetup.h"
 #include "SetupRunChecks.h"
 
@@ -67,6 +68,10 @@ bool InstanceKeyNames(const std::string& Program)
 
 class SaverSetupRun : public testing::Test {
 protected:
+    // The engine's undo schedules and withdraws moves at the next start of
+    // Windows, which the whole prefix shares with the kit's restart tests.
+    const kittest::TRestartLock restartLock_;
+
     void SetUp() override
     {
         wchar_t temp[MAX_PATH];
