@@ -14,6 +14,7 @@
 #include "kit/UninstallEntries.h"
 #include "kit/UninstallListUpdate.h"
 #include "kit/archive/TempFileName.h"
+#include "kit/routines_Registry.h"
 #include "rtl/FileUtils.h"
 #include "rtl/StrUtils.h"
 #include "rtl/Unicode.h"
@@ -26,84 +27,46 @@ namespace kit {
 
 namespace {
 
-std::wstring KeyPathOf(std::string_view Path)
+constexpr int MachineRoot = 4;  // HKEY_LOCAL_MACHINE in the kit's root index
+
+// The text value Name of the key Key, when it is one.
+std::optional<std::string> ReadText(const std::string& Key, const std::string& Name)
 {
-    // The kit names keys with a leading backslash; the system does not.
-    while (!Path.empty() && Path.front() == '\\')
-        Path.remove_prefix(1);
-    return rtl::Utf8ToWide(Path);
+    vcl::TRegistry registry(KEY_READ);
+    registry.SetRootKey(HKEY_LOCAL_MACHINE);
+    if (!registry.OpenKeyReadOnly(Key) || registry.GetDataType(Name) != vcl::rdString)
+        return std::nullopt;
+    return registry.ReadString(Name);
 }
 
-// An open key of HKEY_LOCAL_MACHINE, closed with its owner.
-class TKey {
-public:
-    TKey(const char* Path, bool Create) noexcept
-    {
-        const std::wstring path = KeyPathOf(Path);
-        const LSTATUS status = Create ? RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
-                                                        KEY_READ | KEY_WRITE, nullptr, &key_, nullptr)
-                                      : RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key_);
-        if (status != ERROR_SUCCESS)
-            key_ = nullptr;
-    }
-    ~TKey()
-    {
-        if (key_)
-            RegCloseKey(key_);
-    }
-    TKey(const TKey&) = delete;
-    TKey& operator=(const TKey&) = delete;
-    explicit operator bool() const noexcept { return key_ != nullptr; }
-
-    // Written and flushed: the record must be on the disk before the work
-    // it announces is.
-    bool Write(const std::wstring& Name, const std::string& Text) const noexcept
-    {
-        try {
-            const std::wstring data = rtl::Utf8ToWide(Text);
-            const auto bytes = static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t));
-            return RegSetValueExW(key_, Name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                                  bytes) == ERROR_SUCCESS &&
-                   RegFlushKey(key_) == ERROR_SUCCESS;
-        } catch (...) {
-            return false;
-        }
-    }
-    std::optional<std::string> Read(const wchar_t* Name) const
-    {
-        DWORD type = 0;
-        DWORD size = 0;
-        if (RegQueryValueExW(key_, Name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ)
-            return std::nullopt;
-        std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
-        size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
-        if (RegQueryValueExW(key_, Name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) !=
-            ERROR_SUCCESS)
-            return std::nullopt;
-        data.resize(wcsnlen(data.c_str(), data.size()));
-        return rtl::WideToUtf8(data);
-    }
-    // The values named "1", "2", ... in order, up to the first that is missing.
-    std::vector<std::string> Entries() const
-    {
-        std::vector<std::string> entries;
-        for (int n = 1;; ++n) {
-            const std::optional<std::string> entry = Read(std::to_wstring(n).c_str());
-            if (!entry)
-                return entries;
-            entries.push_back(*entry);
-        }
-    }
-
-private:
-    HKEY key_ = nullptr;
-};
-
-void DeleteRecordKey() noexcept
+// The record's values named "1", "2", ... in order, up to the first missing.
+std::vector<std::string> RecordEntries()
 {
-    const std::wstring path = KeyPathOf(RunRecordKey);
-    RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str());
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, path.c_str());
+    std::vector<std::string> entries;
+    for (int n = 1;; ++n) {
+        std::optional<std::string> entry = ReadText(RunRecordKey, std::to_string(n));
+        if (!entry)
+            return entries;
+        entries.push_back(std::move(*entry));
+    }
+}
+
+// Written through to the disk: the record is there before the work it
+// announces is.
+bool WriteRecordValue(const std::string& Name, const std::string& Text) noexcept
+{
+    try {
+        vcl::TRegistry registry;
+        registry.SetRootKey(HKEY_LOCAL_MACHINE);
+        if (!registry.OpenKey(RunRecordKey, true))
+            return false;
+        registry.LazyWrite = false;
+        registry.WriteString(Name, Text);
+        registry.CloseKey();
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 bool Exists(const std::string& Path) { return GetFileAttributesW(rtl::Utf8ToWide(Path).c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -246,10 +209,8 @@ std::vector<std::string> ProgramsOfInstanceKeys()
     const std::vector<std::string> names = root.GetKeyNames();
     root.CloseKey();
     for (const std::string& name : names) {
-        const std::string path = std::string(InstanceRootKey) + "\\" + name;
-        const TKey key(path.c_str(), false);
-        if (const std::optional<std::string> program = key ? key.Read(L"Path") : std::nullopt)
-            programs.push_back(*program);
+        if (std::optional<std::string> program = ReadText(std::string(InstanceRootKey) + "\\" + name, "Path"))
+            programs.push_back(std::move(*program));
     }
     return programs;
 }
@@ -299,27 +260,20 @@ void RemoveLoaderFolders(const std::string& OwnProgram, const std::string& Kille
 
 void TRunRecord::Begin(const std::string& Program) noexcept
 {
-    DeleteRecordKey();
+    RegDeleteKeyTree(MachineRoot, RunRecordKey);
     entries_ = 0;
-    const TKey key(RunRecordKey, true);
-    open_ = key && key.Write(L"Program", Program);
+    open_ = WriteRecordValue("Program", Program);
 }
 
 void TRunRecord::NoteInstance(const std::string& InstanceKey) noexcept
 {
-    if (!open_ || InstanceKey.empty())
-        return;
-    const TKey key(RunRecordKey, true);
-    if (key)
-        key.Write(L"Instance", InstanceKey);
+    if (open_ && !InstanceKey.empty())
+        WriteRecordValue("Instance", InstanceKey);
 }
 
 void TRunRecord::NoteEntry(char Kind, const std::string& Text) noexcept
 {
-    if (!open_)
-        return;
-    const TKey key(RunRecordKey, true);
-    if (key && key.Write(std::to_wstring(entries_ + 1), std::string(1, Kind) + Text))
+    if (open_ && WriteRecordValue(std::to_string(entries_ + 1), std::string(1, Kind) + Text))
         ++entries_;
 }
 
@@ -349,7 +303,7 @@ void TRunRecord::End() noexcept
 {
     if (!open_)
         return;
-    DeleteRecordKey();
+    RegDeleteKeyTree(MachineRoot, RunRecordKey);
     open_ = false;
     entries_ = 0;
 }
@@ -357,17 +311,9 @@ void TRunRecord::End() noexcept
 void SweepKilledRun(const std::string& OwnProgram) noexcept
 {
     try {
-        std::optional<std::string> instance;
-        std::optional<std::string> program;
-        std::vector<std::string> entries;
-        {
-            const TKey record(RunRecordKey, false);
-            if (record) {
-                instance = record.Read(L"Instance");
-                program = record.Read(L"Program");
-                entries = record.Entries();
-            }
-        }
+        const std::optional<std::string> instance = ReadText(RunRecordKey, "Instance");
+        const std::optional<std::string> program = ReadText(RunRecordKey, "Program");
+        const std::vector<std::string> entries = RecordEntries();
         // The latest first: a set-aside copy goes back before the folder
         // around it is looked at again.
         for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
@@ -379,12 +325,9 @@ void SweepKilledRun(const std::string& OwnProgram) noexcept
         for (const std::string& entry : entries)
             if (entry.size() > 1 && entry.front() == 'K')
                 ListAgain(entry.substr(1), entries);
-        if (instance && !instance->empty()) {
-            const std::wstring path = KeyPathOf(*instance);
-            RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str());
-            RegDeleteKeyW(HKEY_LOCAL_MACHINE, path.c_str());
-        }
-        DeleteRecordKey();
+        if (instance && !instance->empty())
+            RegDeleteKeyTree(MachineRoot, *instance);
+        RegDeleteKeyTree(MachineRoot, RunRecordKey);
         RemoveLoaderFolders(OwnProgram, program.value_or(std::string()));
     } catch (...) {
         // What cannot be removed now stays for the next run.
