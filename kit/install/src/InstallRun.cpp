@@ -126,7 +126,8 @@ void TCustomInstall::HoldSetupLock()
     // No other run is under way: a record still there is that of a run that
     // was killed, and what it left goes before this run writes anything.
     const std::string program = GetModulePath();
-    SweepKilledRun(program);
+    if (SweepKilledRun(program))
+        SetReboot(true);
     runRecord_.Begin(program);
 }
 

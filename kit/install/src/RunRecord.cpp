@@ -2,15 +2,16 @@
 
 #include <windows.h>
 
-#include <aclapi.h>
 
 #include <algorithm>
 #include <optional>
 #include <vector>
 
 #include "kit/CleanupBatch.h"
-#include "kit/InUseReplacement.h"
+#include "kit/ClosedFolderRemoval.h"
+#include "kit/FileCalls.h"
 #include "kit/InstallState.h"
+#include "kit/RunRecordKey.h"
 #include "kit/UninstallEntries.h"
 #include "kit/UninstallListUpdate.h"
 #include "kit/archive/TempFileName.h"
@@ -18,8 +19,6 @@
 #include "rtl/FileUtils.h"
 #include "rtl/StrUtils.h"
 #include "rtl/Unicode.h"
-#include "vcl/KernelHandle.h"
-#include "vcl/LocalMemory.h"
 #include "vcl/ProtectedFolder.h"
 #include "vcl/Registry.h"
 
@@ -52,13 +51,14 @@ std::vector<std::string> RecordEntries()
 }
 
 // Written through to the disk: the record is there before the work it
-// announces is.
+// announces is. The key is the one Begin made with its rights: a value is
+// never written to a key made here with the rights handed down.
 bool WriteRecordValue(const std::string& Name, const std::string& Text) noexcept
 {
     try {
         vcl::TRegistry registry;
         registry.SetRootKey(HKEY_LOCAL_MACHINE);
-        if (!registry.OpenKey(RunRecordKey, true))
+        if (!registry.OpenKey(RunRecordKey, false))
             return false;
         registry.LazyWrite = false;
         registry.WriteString(Name, Text);
@@ -87,10 +87,11 @@ void RemoveTempFiles(const std::string& Folder)
     FindClose(search);
 }
 
-void RemoveEntry(const std::string& Entry)
+// True when what the entry names goes at the next start of Windows.
+bool RemoveEntry(const std::string& Entry)
 {
     if (Entry.size() < 2)
-        return;
+        return false;
     const std::string text = Entry.substr(1);
     switch (Entry.front()) {
     case 'T':
@@ -102,23 +103,25 @@ void RemoveEntry(const std::string& Entry)
     case 'A': {
         const std::size_t bar = text.find('|');
         if (bar == std::string::npos)
-            return;
+            return false;
         const std::string aside = text.substr(0, bar);
         const std::string path = text.substr(bar + 1);
         if (!Exists(aside))
-            return;
+            return false;
         // Killed between the two renames of a replacement: the old copy
         // takes its name back. Otherwise the new copy stands and the old
         // one goes (at the next start, when a program still holds it).
         if (!Exists(path))
             FileMove(aside, path, MOVEFILE_WRITE_THROUGH);
-        else
-            DropSetAsideFile(rtl::ExtractFileDir(aside), rtl::ExtractFileName(aside));
+        // (A copy a running program still maps goes at the next start.)
+        else if (!DeleteEvenReadOnly(aside) && Exists(aside))
+            return MoveFileExW(rtl::Utf8ToWide(aside).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
         break;
     }
     default:
         break;
     }
+    return false;
 }
 
 // The earlier items ("L" entries) of the lists under Key that the lists do
@@ -149,54 +152,6 @@ void ListAgain(const std::string& Key, const std::vector<std::string>& Entries)
     }
 }
 
-// Deletes Folder and everything in it. A link inside (a junction, a
-// symbolic link) is removed as a link: what it points to is never entered.
-void DeleteTree(const std::wstring& Folder)
-{
-    WIN32_FIND_DATAW found{};
-    const HANDLE search = FindFirstFileW((Folder + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            const std::wstring path = Folder + L"\\" + name;
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-                SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileW(path.c_str());
-            } else if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-                RemoveDirectoryW(path.c_str());
-            } else {
-                DeleteTree(path);
-            }
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryW(Folder.c_str());
-}
-
-// A plain folder (no link to another place) whose rights let nobody but
-// SYSTEM and Administrators change it: as a loader with administrator
-// rights makes its folder. No other account can have put it there, nor
-// swap it for a link before it is removed.
-bool KeepsOthersOut(const std::wstring& Folder)
-{
-    const vcl::TKernelHandle folder(CreateFileW(Folder.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
-                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                                nullptr));
-    BY_HANDLE_FILE_INFORMATION facts{};
-    if (!folder || !GetFileInformationByHandle(folder.Get(), &facts) ||
-        (facts.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        return false;
-    PSECURITY_DESCRIPTOR kept = nullptr;
-    if (GetSecurityInfo(folder.Get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
-                        nullptr, nullptr, nullptr, &kept) != ERROR_SUCCESS)
-        return false;
-    const vcl::TLocalMemory owned(kept);
-    return vcl::DescriptorKeepsOthersOut(kept);
-}
-
 // The programs the instance keys name ("Path"): a run that waits for the
 // restart, or a failed one that a later run of the same file resumes.
 std::vector<std::string> ProgramsOfInstanceKeys()
@@ -223,7 +178,10 @@ bool Inside(const std::string& Path, const std::string& Folder)
 
 // Removes the loader's folder of the killed run's program (Killed: empty
 // when no run was killed), and every other loader's folder that no instance
-// key names and that keeps others out.
+// key names: each only when it is shown to be closed to other accounts, on
+// the handle that then empties it. The record's name of a folder is no
+// proof: the folder may have gone (a disk cleanup) and another account may
+// have made one of that name since.
 void RemoveLoaderFolders(const std::string& OwnProgram, const std::string& Killed)
 {
     wchar_t temp[MAX_PATH + 1];
@@ -236,7 +194,7 @@ void RemoveLoaderFolders(const std::string& OwnProgram, const std::string& Kille
     const HANDLE search = FindFirstFileW((tempFolder + L"tvl*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return;
-    std::vector<std::wstring> orphans;
+    std::vector<std::pair<std::wstring, DWORD>> orphans;
     do {
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
             (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !IsLoaderFolderName(rtl::WideToUtf8(found.cFileName)))
@@ -248,12 +206,12 @@ void RemoveLoaderFolders(const std::string& OwnProgram, const std::string& Kille
         bool stillNamed = false;
         for (const std::string& program : named)
             stillNamed = stillNamed || Inside(program, folderText);
-        if (Inside(Killed, folderText) || (!stillNamed && KeepsOthersOut(folder)))
-            orphans.push_back(folder);
+        if (Inside(Killed, folderText) || !stillNamed)
+            orphans.emplace_back(folder, found.dwFileAttributes);
     } while (FindNextFileW(search, &found));
     FindClose(search);
-    for (const std::wstring& folder : orphans)
-        DeleteTree(folder);
+    for (const auto& [folder, attributes] : orphans)
+        RemoveFolderClosedToOthers(folder, attributes);
 }
 
 }  // namespace
@@ -262,7 +220,9 @@ void TRunRecord::Begin(const std::string& Program) noexcept
 {
     RegDeleteKeyTree(MachineRoot, RunRecordKey);
     entries_ = 0;
-    open_ = WriteRecordValue("Program", Program);
+    open_ = MakeRunRecordKey() && WriteRecordValue("Program", Program);
+    if (!open_)
+        RegDeleteKeyTree(MachineRoot, RunRecordKey);
 }
 
 void TRunRecord::NoteInstance(const std::string& InstanceKey) noexcept
@@ -308,8 +268,9 @@ void TRunRecord::End() noexcept
     entries_ = 0;
 }
 
-void SweepKilledRun(const std::string& OwnProgram) noexcept
+bool SweepKilledRun(const std::string& OwnProgram) noexcept
 {
+    bool atNextStart = false;
     try {
         const std::optional<std::string> instance = ReadText(RunRecordKey, "Instance");
         const std::optional<std::string> program = ReadText(RunRecordKey, "Program");
@@ -318,7 +279,7 @@ void SweepKilledRun(const std::string& OwnProgram) noexcept
         // around it is looked at again.
         for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
             try {
-                RemoveEntry(*entry);
+                atNextStart = RemoveEntry(*entry) || atNextStart;
             } catch (...) {
             }
         }
@@ -332,6 +293,7 @@ void SweepKilledRun(const std::string& OwnProgram) noexcept
     } catch (...) {
         // What cannot be removed now stays for the next run.
     }
+    return atNextStart;
 }
 
 }  // namespace kit

@@ -430,9 +430,11 @@ TEST_F(KitTestProgram, SetupKilledWhileUnpackingLeavesEveryFileWhole)
 // A setup killed while it unpacks an update leaves the compressor's
 // temporary file, the old copy it set aside, its loader's folder, its
 // instance key, the record of its run, and the product's lists holding only
-// what it had installed. The next setup removes them all before it
-// installs; so does the uninstaller, whatever it is asked to remove, which
-// also lists the earlier installation's files again.
+// what it had installed. The next setup removes them before it installs; so
+// does the uninstaller, whatever it is asked to remove, which also lists the
+// earlier installation's files again. The loader's folder goes only when its
+// rights show it closed to other accounts, which Wine never shows: here it
+// stays, with what it holds (the sweep's own tests show it going).
 TEST_F(KitTestProgram, WhatAKilledSetupLeftGoesWithTheNextSetupOrTheUninstaller)
 {
     const std::string setup = WriteSelfExtractingSetup();
@@ -470,7 +472,8 @@ TEST_F(KitTestProgram, WhatAKilledSetupLeftGoesWithTheNextSetupOrTheUninstaller)
             const std::string again = rtl::ExtractFileDir(WaitForLogged("program "));
             EXPECT_TRUE(testsupport::WaitUntil([&] { return !Exists(again); })) << again;
         }
-        EXPECT_FALSE(Exists(unpacked));
+        EXPECT_TRUE(Exists(unpacked));
+        fs::remove_all(rtl::Utf8Path(unpacked));
         EXPECT_EQ(TempFilesIn(Dest()), std::vector<std::string>{});
         EXPECT_FALSE(Exists(Dest() + "\\readme.txt.old"));
         EXPECT_EQ(ReadWhole(Dest() + "\\readme.txt"), kReadme);

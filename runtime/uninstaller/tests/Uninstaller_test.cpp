@@ -8,6 +8,7 @@
 #include <rtl/Unicode.h>
 #include <rtl/Utf8Path.h>
 #include <vcl/IniFiles.h>
+#include <vcl/ProtectedFolder.h>
 #include <vcl/Registry.h>
 #include <testsupport/Process.h>
 #include <testsupport/Wait.h>
@@ -17,6 +18,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -35,6 +37,8 @@ using namespace std::chrono_literals;
 constexpr const char* kUninstallRoot = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 constexpr const char* kSharedDlls = "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 constexpr int kMachine = 4;  // HKEY_LOCAL_MACHINE in the kit's root index
+// The record of a setup run under way, or of one that was killed.
+constexpr const char* kRunRecord = "\\SOFTWARE\\Tarvel\\Run";
 
 bool Exists(const std::string& path) { return fs::exists(rtl::Utf8Path(path)); }
 
@@ -227,6 +231,36 @@ TEST_F(UninstallerRun, UnknownProductIsRefusedAndNothingIsTouched)
     EXPECT_NE(testsupport::MessageBoxText(box).find(L"\"No Such Product\" is not installed"), std::wstring::npos);
     testsupport::PressDialogButton(box, IDOK);
     EXPECT_EQ(run.Wait(30s).value_or(0xFFFFFFFF), 2u);
+}
+
+// A killed setup's record names its loader's folder in Windows' temporary
+// folder, where any user makes folders: once that folder is gone (a disk
+// cleanup), another account may make one of the name and fill it. The
+// uninstaller sweeps the killed run whatever it is asked to remove, and
+// leaves a folder whose rights keep nobody out as it is, with what it holds
+// (Wine shows every folder so: the sweep's own tests show a folder closed to
+// others going). The record goes.
+TEST_F(UninstallerRun, KilledRunsFolderThatKeepsNobodyOutStaysWithItsContent)
+{
+    wchar_t temp[MAX_PATH + 1];
+    ASSERT_NE(vcl::AdminTempFolder(temp, MAX_PATH + 1), 0u);
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "5eed%012lx", GetCurrentProcessId());
+    const std::string folder = rtl::WideToUtf8(temp) + "tvl" + digits;
+    ASSERT_EQ(rtl::ExtractFileName(folder).size(), 19u);
+    Touch(folder + "\\planted.txt");
+    Touch(folder + "\\inner\\planted.txt");
+    const rtl::ScopeExit removed([&] {
+        std::error_code ignored;
+        fs::remove_all(rtl::Utf8Path(folder), ignored);
+    });
+    kit::RegWriteString(kMachine, kRunRecord, "Program", folder + "\\setup.exe");
+
+    EXPECT_EQ(RunQuiet("\"No Such Product\""), 2u);
+
+    EXPECT_TRUE(Exists(folder + "\\planted.txt"));
+    EXPECT_TRUE(Exists(folder + "\\inner\\planted.txt"));
+    EXPECT_FALSE(KeyExists(kRunRecord));
 }
 
 TEST_F(UninstallerRun, KeyOfAnotherUninstallerIsRefused)

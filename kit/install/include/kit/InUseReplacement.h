@@ -9,9 +9,8 @@
 //                        the next start of Windows instead
 //   DropSetAsideFile     the old copy set aside is no longer needed
 //   RestoreSetAsideFile  the old copy set aside comes back under its name
-//   DeleteEvenReadOnly   deletes a file the setup wrote or set aside
-//   FileFlush, FileMove  seams: the file-system calls of the swap (tests
-//                        record their order and flags)
+//   (DeleteEvenReadOnly and the seams of the swap's file-system calls,
+//   FileFlush and FileMove, are in kit/FileCalls.h)
 //
 // The old file is never touched until its new copy is whole on the disk, so
 // a setup that stops at any point (a failure, a Cancel, the process killed,
@@ -28,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+#include "kit/FileCalls.h"
 #include "kit/RestartSchedule.h"
 
 namespace kit {
@@ -87,21 +87,5 @@ bool DropSetAsideFile(const std::string& DestFolder, const std::string& SetAside
 // stays under its set-aside name; a new copy in use stays under DestName).
 bool RestoreSetAsideFile(const std::string& DestFolder, const std::string& SetAsideName,
                          const std::string& DestName);
-
-// Deletes the file at Path, also when it is read-only; false when Windows
-// refuses (a running program still maps it, for one).
-bool DeleteEvenReadOnly(const std::string& Path);
-
-// The seams of the swap's file-system calls. FileFlush writes what the
-// system holds of the file's data through to the disk (false when the file
-// cannot be opened for it or the disk refuses); FileMove is MoveFileExW with
-// the flags given (MOVEFILE_* values). Tests point them elsewhere to record
-// the calls, and back at the System ones afterwards.
-using TFileFlush = bool (*)(const std::string& Path);
-using TFileMove = bool (*)(const std::string& From, const std::string& To, unsigned long Flags);
-extern TFileFlush FileFlush;
-extern TFileMove FileMove;
-bool SystemFileFlush(const std::string& Path);
-bool SystemFileMove(const std::string& From, const std::string& To, unsigned long Flags);
 
 }  // namespace kit

@@ -66,18 +66,20 @@ private:
 };
 
 // Removes what a killed run left: its temporary files, its waiting copies,
-// its set-aside copies (put back under their name where that is missing),
-// its instance key, its loader's folder, then the record. The earlier
-// items of the product's lists that the run had not listed again yet and
-// that are still there are listed again, so the uninstaller still finds
-// them. Also removes
-// every other loader's folder ("tvl" and sixteen hex digits) in Windows'
-// temporary folder that only administrators can change and that no
-// instance key still names (a run waiting for the restart, a failed run that
-// a later run of the same file resumes): with the lock owned, no loader is
-// unpacking into one. Never the folder that holds OwnProgram. A link inside
-// such a folder is removed as a link, never followed. Call it only while
-// owning the setup lock. Never raises.
-void SweepKilledRun(const std::string& OwnProgram) noexcept;
+// its set-aside copies (put back under their name where that is missing; a
+// copy a running program still maps goes at the next start of Windows), its
+// instance key, then the record. The earlier items of the product's lists
+// that the run had not listed again yet and that are still there are listed
+// again, so the uninstaller still finds them. Then the loaders' folders
+// ("tvl" and sixteen hex digits) in Windows' temporary folder: the killed
+// run's, and every other that no instance key still names (a run waiting
+// for the restart, a failed run that a later run of the same file resumes),
+// each only when it is shown closed to every account but SYSTEM and the
+// Administrators (kit/ClosedFolderRemoval.h): the record's name of a folder
+// is no proof that the run made what now stands there. With the lock owned,
+// no loader is unpacking into one. Never the folder that holds OwnProgram.
+// True when something waits for the next start of Windows. Call it only
+// while owning the setup lock. Never raises.
+bool SweepKilledRun(const std::string& OwnProgram) noexcept;
 
 }  // namespace kit
