@@ -4,6 +4,7 @@
 #include <kit/routines_API.h>
 #include <kit/routines_Registry.h>
 #include <rtl/ScopeExit.h>
+#include <rtl/FileUtils.h>
 #include <rtl/StrUtils.h>
 #include <rtl/Unicode.h>
 #include <rtl/Utf8Path.h>
