@@ -61,7 +61,8 @@ inline constexpr wchar_t SetupLockGlobalName[] = L"Global\\LumoraSetupRun";
 
 // The functions of private namespaces, which a program must not import:
 // where the system lacks them (Wine), an import ends the program before its
-// first line. Each is nullptr when the system does not export it.
+// first line. Each is nullptr when the system does not export it;
+// createMutex is CreateMutexW (a test hands in its own, with its own name).
 struct TSetupLockApi {
     HANDLE(WINAPI* createBoundary)(LPCWSTR, ULONG);
     BOOL(WINAPI* addSid)(HANDLE*, PSID);
