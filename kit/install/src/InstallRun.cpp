@@ -115,14 +115,29 @@ void TCustomInstall::RequireAdministratorRights() const
         throw IEInstall(AdministratorRightsMessage);
 }
 
+void TCustomInstall::TakeSetupLock()
+{
+    // A lock that cannot be had at all (a program of another account took
+    // it) stops the run as another setup's does: without the lock the sweep
+    // of a killed run could take what a running setup is using.
+    switch (setupLock_.Take()) {
+    case vcl::TSetupLockTake::Owned:
+        return;
+    case vcl::TSetupLockTake::Busy:
+        throw IEInstall(SetupRunningMessage);
+    case vcl::TSetupLockTake::Blocked:
+        break;
+    }
+    throw IEInstall(SetupLockBlockedMessage);
+}
+
 void TCustomInstall::HoldSetupLock()
 {
     // One setup at a time on the machine: another that owns the lock (one
     // started by hand, the uninstaller) keeps this one from changing
     // anything. The loader that started this program held the lock until
     // now without owning it.
-    if (!setupLock_.Take())
-        throw IEInstall(SetupRunningMessage);
+    TakeSetupLock();
     // No other run is under way: a record still there is that of a run that
     // was killed, and what it left goes before this run writes anything.
     const std::string program = GetModulePath();
@@ -224,8 +239,8 @@ void TCustomInstall::Process()
 
 void TCustomInstall::ResumeAfterReboot()
 {
-    if (useLoadingProgram_ && !setupLock_.Take())
-        throw IEInstall(SetupRunningMessage);
+    if (useLoadingProgram_)
+        TakeSetupLock();
     TInstallState::ResumeAfterReboot();
 }
 

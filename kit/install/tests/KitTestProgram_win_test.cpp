@@ -39,11 +39,13 @@
 #include "rtl/StrUtils.h"
 #include "rtl/Unicode.h"
 #include "rtl/Utf8Path.h"
+#include "testsupport/PlantedSetupLock.h"
 #include "testsupport/Process.h"
 #include "testsupport/Wait.h"
 #include "testsupport/Window.h"
 #include "testsupport/XDisplay.h"
 #include "vcl/Registry.h"
+#include "vcl/SetupLock.h"
 
 namespace {
 
@@ -521,6 +523,59 @@ TEST_F(KitTestProgram, SecondSetupWhileOneRunsSaysSoAndLeavesNothing)
     }
     RunAnsweringBoxes(uninstaller, "/quiet \"" + product_ + "\"");
     EXPECT_FALSE(RunRecorded());
+}
+
+// While the machine's setup lock cannot be had, neither a setup nor the
+// uninstaller changes anything, and each says why: a stand-in for another
+// setup that owns the lock, and one for a program of another account that
+// took the lock's global name first with rights that open it to nobody
+// (which matters where the lock has that name: a system without private
+// namespaces, as Wine). The loader makes no folder, the setup program
+// started by hand installs nothing and the uninstaller removes nothing;
+// none of them goes on without the lock.
+TEST_F(KitTestProgram, WhileTheSetupLockCannotBeHadNeitherSetupNorUninstallerChangesAnything)
+{
+    const std::string program = PlaceProgramWithArchive();
+    ASSERT_EQ(RunAnsweringBoxes(program, "\"-s" + Dist() + "\"").exitCode, 0u);
+    const std::string setup = WriteSelfExtractingSetup();
+    const std::string uninstaller = rtl::WideToUtf8(testsupport::BuiltProgram(L"UnInstall.exe"));
+    const bool globalName = !vcl::SystemSetupLockApi().HasNamespaces();
+    for (const bool planted : {false, true}) {
+        SCOPED_TRACE(planted ? "another account took the name" : "another setup owns the lock");
+        if (planted && !globalName)
+            continue;
+        vcl::TSetupLock otherSetup;
+        std::optional<testsupport::TPlantedSetupLock> otherAccount;
+        if (planted)
+            ASSERT_TRUE(otherAccount.emplace("D:").Made());
+        else
+            ASSERT_EQ(otherSetup.Take(), vcl::TSetupLockTake::Owned);
+        const std::string text = planted ? kit::SetupLockBlockedText : kit::SetupRunningText;
+        fs::remove(rtl::Utf8Path(Dest() + "\\readme.txt"));
+        fs::remove(rtl::Utf8Path(LogPath()));
+        const std::vector<std::string> foldersBefore = LoaderFolders(kit::AdminTempPath());
+
+        const testsupport::ProgramRun loader = RunAnsweringBoxes(setup, "");
+        EXPECT_EQ(loader.exitCode, 1u);
+        ASSERT_EQ(loader.messages.size(), 1u);
+        EXPECT_EQ(loader.messages[0], text);
+        EXPECT_EQ(LoaderFolders(kit::AdminTempPath()), foldersBefore);
+
+        const testsupport::ProgramRun byHand = RunAnsweringBoxes(program, "\"-s" + Dist() + "\"");
+        EXPECT_EQ(byHand.exitCode, 1u);
+        ASSERT_EQ(byHand.messages.size(), 1u);
+        EXPECT_EQ(byHand.messages[0], text);
+        EXPECT_FALSE(Logged("initialized"));
+        EXPECT_FALSE(Exists(Dest() + "\\readme.txt"));
+        EXPECT_TRUE(InstanceKeys().empty());
+
+        const testsupport::ProgramRun removal = RunAnsweringBoxes(uninstaller, "\"" + product_ + "\"");
+        EXPECT_EQ(removal.exitCode, 2u);
+        ASSERT_EQ(removal.messages.size(), 1u);
+        EXPECT_EQ(removal.messages[0], text);
+        EXPECT_EQ(ReadWhole(Dest() + "\\data.bin"), kData);
+        EXPECT_EQ(kit::RegReadString(kMachine, kit::UninstallKeyOf(product_) + "\\Files", "Entries", ""), "2");
+    }
 }
 
 TEST_F(KitTestProgram, WindowsOwnActivationHandlerRunsBeforeTheRunAndAgainLater)

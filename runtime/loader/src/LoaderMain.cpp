@@ -152,9 +152,9 @@ private:
     bool quiet_ = false;
     bool toDisk_ = false;
     bool administrator_ = false;  // the process holds administrator rights
-    // The machine's setup lock, held for the whole run (empty for a *TODISK
-    // of the standard build, or when the system made no lock at all).
-    vcl::TKernelHandle setupLock_;
+    // The machine's setup lock, held for the whole run (not opened for a
+    // *TODISK of the standard build).
+    vcl::TSetupLock setupLock_;
     LoaderWindow window_;
     WideText error_;
     WideText ownPath_;    // the program's own file
@@ -249,17 +249,23 @@ bool Loader::CheckRights()
 
 // One setup at a time on the machine: a second one would install over the
 // first one's files and registry entries while it runs. The lock is made by
-// this run or the run stops here, before anything is written. Where the
-// system makes no lock at all, the setup goes on without one. A *TODISK of
-// the standard build installs nothing and takes no lock.
+// this run or the run stops here, before anything is written: when another
+// setup holds it, and as well when it cannot be had at all (a program of
+// another account took its name), for a setup without the lock would sweep
+// away what a running setup left. A *TODISK of the standard build installs
+// nothing and takes no lock.
 bool Loader::HoldSetupLock()
 {
     if (!MakerBuild && toDisk_)
         return true;
-    setupLock_ = vcl::OpenSetupLockFresh();
-    if (!setupLock_ && GetLastError() == ERROR_ALREADY_EXISTS)
+    switch (setupLock_.Open()) {
+    case vcl::TSetupLockOpen::Made:
+        return true;
+    case vcl::TSetupLockOpen::Existed:
         return Fail(kit::SetupRunningText);
-    return true;
+    default:
+        return Fail(kit::SetupLockBlockedText);
+    }
 }
 
 // Deletes exactly the files this run wrote, then the folders it made: a
@@ -678,7 +684,7 @@ bool Loader::StartSetupProgram()
     start.Folder = systemLength > 0 && systemLength <= MAX_PATH ? system : tempFolder_.Data();
     // The setup program holds the lock from its first instruction on, and
     // so keeps it once this loader has ended.
-    start.HandOver = setupLock_.Get();
+    start.HandOver = setupLock_.Mutex();
     if (vcl::StartProgram(start))
         return true;
     // Reported with the codes and texts of the classic program start, and

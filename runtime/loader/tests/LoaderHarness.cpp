@@ -164,17 +164,15 @@ std::wstring LoaderFixture::WriteSelfExtracting(const std::wstring& loader, cons
     return WriteSetupFile(loader, archive, BuildTrailer(first, last, 0, 0, title), name);
 }
 
-bool LoaderFixture::HoldSetupLock()
-{
-    testLock_ = vcl::OpenSetupLockFresh();
-    return static_cast<bool>(testLock_);
-}
+bool LoaderFixture::HoldSetupLock() { return testLock_.Open() == vcl::TSetupLockOpen::Made; }
+
+bool LoaderFixture::PlantSetupLockName(const char* Sddl) { return planted_.emplace(Sddl).Made(); }
 
 bool LoaderFixture::SetupLockHeld()
 {
     // Made and let go again at once when nobody held it.
-    const vcl::TKernelHandle lock = vcl::OpenSetupLockFresh();
-    return !lock && GetLastError() == ERROR_ALREADY_EXISTS;
+    vcl::TSetupLock lock;
+    return lock.Open() != vcl::TSetupLockOpen::Made;
 }
 
 bool LoaderFixture::WaitUntilNoSetupRuns() { return testsupport::WaitUntil([] { return !SetupLockHeld(); }, 60s); }
@@ -195,7 +193,7 @@ void LoaderFixture::ReleaseStub()
 LoaderRun LoaderFixture::Run(const std::wstring& program, const std::wstring& args)
 {
     LoaderRun run;
-    if (!testLock_ && !WaitUntilNoSetupRuns())
+    if (!testLock_.Mutex() && !planted_ && !WaitUntilNoSetupRuns())
         ADD_FAILURE() << "a setup program of an earlier run still holds the setup lock";
     testsupport::ChildProcess loader(program, args, dist_, rights_);
     const auto end = std::chrono::steady_clock::now() + 60s;

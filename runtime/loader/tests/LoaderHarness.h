@@ -13,7 +13,9 @@
 //                   only a *TODISK of the standard build runs, into "tmp".
 //                   A setup holds the machine's setup lock until the setup
 //                   program it started has ended: each run waits for the
-//                   lock to be free first, unless the test holds it itself.
+//                   lock to be free first, unless the test holds it itself
+//                   (or a stand-in for another account's program took its
+//                   name).
 // The error box is read the way a user reads it: the test finds the dialog
 // window of the loader's process, reads its text and presses OK. The loader
 // needs no test seam for that.
@@ -21,8 +23,10 @@
 
 #include "SetupFileBuilder.h"
 
+#include "testsupport/PlantedSetupLock.h"
 #include "testsupport/Process.h"
 #include "vcl/KernelHandle.h"
+#include "vcl/SetupLock.h"
 
 #include <windows.h>
 
@@ -74,7 +78,16 @@ protected:
     // The test takes the setup lock as another setup would hold it; false
     // when it is held already. ReleaseSetupLock lets it go.
     bool HoldSetupLock();
-    void ReleaseSetupLock() { testLock_.Reset(); }
+    // A stand-in for a program of another account takes the lock's name in
+    // the global namespace first, with the rights of Sddl; false when the
+    // name was taken already.
+    bool PlantSetupLockName(const char* Sddl);
+    // Lets the lock go, and the planted name.
+    void ReleaseSetupLock()
+    {
+        testLock_.Release();
+        planted_.reset();
+    }
     // Whether some program holds the setup lock now.
     static bool SetupLockHeld();
     // Waits until no program holds the setup lock; false when one still does.
@@ -107,7 +120,8 @@ protected:
 private:
     // The loader's folders in Windows' temporary folder when the test began.
     std::vector<std::wstring> adminFoldersBefore_;
-    vcl::TKernelHandle testLock_;
+    vcl::TSetupLock testLock_;
+    std::optional<testsupport::TPlantedSetupLock> planted_;
     std::wstring stubRelease_;  // the file the stub waits for; empty: it ends at once
 };
 

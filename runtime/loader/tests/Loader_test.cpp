@@ -588,6 +588,25 @@ TEST_F(RefusingLoader, WhileAnotherSetupRunsSaysSoAndWritesNothing)
     EXPECT_TRUE(WaitForStub()) << "the standard build's *TODISK started no setup program";
 }
 
+// Any account may make a mutex in the global namespace. A program of
+// another account that took the lock's old name there first, with rights
+// that open it to nobody, or to everybody, steers no setup: where the lock
+// lives in its private namespace the name is nobody's concern; where the
+// system has none (Wine) and the lock has that name, the loader says that
+// another program holds the lock and writes nothing, neither files.inf nor
+// a folder, and starts nothing. It never goes on without the lock.
+TEST_F(RefusingLoader, WhenAnotherAccountTookTheLocksNameSaysSoAndWritesNothing)
+{
+    if (vcl::SystemSetupLockApi().HasNamespaces())
+        GTEST_SKIP() << "the lock lives in a private namespace: the global name is not its";
+    for (const char* rights : {"D:", "D:(A;;GA;;;WD)"}) {
+        SCOPED_TRACE(rights);
+        ASSERT_TRUE(PlantSetupLockName(rights));
+        ExpectEachRefusedWith(kit::SetupLockBlockedText);
+        ReleaseSetupLock();
+    }
+}
+
 // The loader hands the setup lock to the setup program it starts: once the
 // loader has ended, the lock stays held for as long as the setup program
 // runs, and is free again when it has ended.

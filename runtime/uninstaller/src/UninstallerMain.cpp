@@ -1,8 +1,9 @@
 // The uninstaller: started through a product's UninstallString, it removes
 // what the installation recorded under the product's uninstall key. The
 // command line is described in uninstaller/Arguments.h. Exit codes:
-//   0  removed (or --list)          2  refused: no product named, no such key, or
-//                                      a key whose UninstallString names another program
+//   0  removed (or --list)          2  refused: no product named, no such key,
+//                                      a key whose UninstallString names another program,
+//                                      another setup runs, or the setup lock cannot be had
 //   1  removed, some items left     3  the user answered No
 #include "MachineRecords.h"
 #include "PlanApplier.h"
@@ -60,15 +61,18 @@ int Remove(const Arguments& args)
     // One setup at a time on the machine: while a setup runs (its loader is
     // unpacking it, its setup program is open) nothing is removed. Taking
     // the lock also keeps a setup program started meanwhile from installing.
-    const vcl::TKernelHandle fresh = vcl::OpenSetupLockFresh();
+    // A lock that cannot be had at all (a program of another account took
+    // it) stops the removal as well: without the lock the sweep could take
+    // what a running setup is using.
     vcl::TSetupLock lock;
-    if ((!fresh && GetLastError() == ERROR_ALREADY_EXISTS) || (fresh && !lock.Take())) {
+    const vcl::TSetupLockOpen opened = lock.Open();
+    if (opened != vcl::TSetupLockOpen::Made || lock.Take() != vcl::TSetupLockTake::Owned) {
         if (!args.Quiet)
-            vcl::MessageDlg(kit::SetupRunningText, vcl::mtError, vcl::mbOK);
+            vcl::MessageDlg(opened == vcl::TSetupLockOpen::Blocked ? kit::SetupLockBlockedText : kit::SetupRunningText,
+                            vcl::mtError, vcl::mbOK);
         return kRefused;
     }
-    if (lock.Owned())
-        RemoveKilledSetupsLeftovers();
+    RemoveKilledSetupsLeftovers();
 
     const std::optional<RecordedKey> key = ReadProductKey(args.ProductName);
     if (!key) {

@@ -165,8 +165,10 @@ public:
     // registry).
     static constexpr const char* AdministratorRightsMessage = AdministratorRightsText;
     // What an install run from the loader says when another setup owns the
-    // machine's setup lock, before it changes anything.
+    // machine's setup lock, and when a program that is no setup holds it,
+    // before it changes anything.
     static constexpr const char* SetupRunningMessage = SetupRunningText;
+    static constexpr const char* SetupLockBlockedMessage = SetupLockBlockedText;
 
     // --- the driver's face ---------------------------------------------------------------
     TInstallObject& DriverObject() override { return *this; }
@@ -287,6 +289,7 @@ protected:
 private:
     void RequireProductName() const;
     void RequireAdministratorRights() const;
+    void TakeSetupLock();
     void HoldSetupLock();
     void RemoveReservedDownloadNames();
     void SetInstallTypeOfRun();

@@ -61,6 +61,16 @@ inline bool IsAdministratorsOrSystem(const void* Sid) noexcept
                    (HeadIs(Sid, 1) && SubAuthority(Sid, 0) == SECURITY_LOCAL_SYSTEM_RID));
 }
 
+// S-1-5-32-544 (Administrators), built in place into Sid: no constant data,
+// and no relocation of one, for the loader stub to carry.
+inline void AdministratorsSid(DWORD (&Sid)[4]) noexcept
+{
+    Sid[0] = static_cast<DWORD>(NtSidHead(2));
+    Sid[1] = static_cast<DWORD>(NtSidHead(2) >> 32);
+    Sid[2] = SECURITY_BUILTIN_DOMAIN_RID;
+    Sid[3] = DOMAIN_ALIAS_RID_ADMINS;
+}
+
 // What others may hold: reading, running and listing; every other right
 // changes the object, its contents or its access list.
 constexpr DWORD ReadingRights = READ_CONTROL | SYNCHRONIZE | FILE_READ_DATA | FILE_READ_EA | FILE_EXECUTE |
@@ -76,13 +86,8 @@ constexpr DWORD ReadingRights = READ_CONTROL | SYNCHRONIZE | FILE_READ_DATA | FI
 // process do itself.
 inline bool HoldsAdministratorRights() noexcept
 {
-    // S-1-5-32-544, built in place: no constant data, and no relocation of
-    // one, for the loader stub to carry.
     DWORD administrators[4];
-    administrators[0] = static_cast<DWORD>(detail::NtSidHead(2));
-    administrators[1] = static_cast<DWORD>(detail::NtSidHead(2) >> 32);
-    administrators[2] = SECURITY_BUILTIN_DOMAIN_RID;
-    administrators[3] = DOMAIN_ALIAS_RID_ADMINS;
+    detail::AdministratorsSid(administrators);
     BOOL member = FALSE;
     return CheckTokenMembership(nullptr, administrators, &member) && member;
 }
