@@ -664,7 +664,7 @@ TEST(KitInstallFile, ServerMarkComesFromTheInstalledCopyNeverFromTheSourceFolder
 
         driver->Process();
         const std::string installed = scratch.Text("dest\\srv.dll");
-        EXPECT_EQ(ReadFile(installed), archiveHoldsServer ? server : plain);
+        EXPECT_TRUE(ReadFile(installed) == (archiveHoldsServer ? server : plain)) << "not the archive's copy";
         EXPECT_EQ(file->asked, std::vector<std::string>{installed});
         EXPECT_EQ(file->ActiveX(), archiveHoldsServer);
         EXPECT_EQ(log, archiveHoldsServer ? TFileLog{"activex " + installed} : TFileLog{});
