@@ -171,7 +171,12 @@ void TCustomInstallFile::ApplySettings(TInstallContainer* NewContainer, std::str
     const std::string extension = rtl::UpperCase(rtl::ExtractFileExt(NewFileName));
     if (fileNameChanged || folderChanged) {
         registerAsHelp_ = extension == ".HLP" || extension == ".CNT";
-        NewActiveX = extension == ".OCX" || IsOLESelfRegister(SourcePathOf(NewIncludeFromDir, NewFileName));
+        // The name alone decides here, and nothing is read from the source
+        // folder: where a setup runs, that folder (the maker's work folder
+        // among them) is one any user may make and fill. The version block
+        // that marks a server registering itself is read from the copy the
+        // run put in its place (FinishInstall).
+        NewActiveX = extension == ".OCX";
     }
     if (NewActiveX && !activeX_)
         NewFileType = iftSystemWideDLL;

@@ -376,6 +376,11 @@ void TCustomInstallFile::FinishInstall()
     const bool countedBefore = CurrentInstall && CurrentInstall->ListedByEarlierInstallation(GetFullDestPath());
     if (updateDLLCounter_ && !countedBefore && !UpdateSharedDLLCount())
         throw IECustomInstallFile(fmt, "Cannot update the DLL count for the following file :%s:", {fileName_});
+    // The copy this run wrote (or kept) at its place, or the one waiting
+    // there for the restart: what the archive held, in the folder of the
+    // installation, never what lies in the source folder now.
+    TakeServerMarkFrom(deferred_ ? rtl::IncludeTrailingPathDelimiter(GetDestPath()) + deferredName_
+                                 : GetFullDestPath());
     if (deferred_ && CurrentInstall) {
         CurrentInstall->AddUnfinished(Name(), 0);
         return;
@@ -394,8 +399,16 @@ void TCustomInstallFile::FinishInstall()
 
 void TCustomInstallFile::ResumeAfterReboot()
 {
+    // The copy the restart put in place.
+    TakeServerMarkFrom(GetFullDestPath());
     if (activeX_)
         RegisterActiveX();
+}
+
+void TCustomInstallFile::TakeServerMarkFrom(const std::string& Copy)
+{
+    if (!activeX_ && IsOLESelfRegister(Copy))
+        activeX_ = true;
 }
 
 // --- registration: the final place of the file -------------------------------------------------
@@ -418,10 +431,10 @@ void TCustomInstallFile::RegisterDLLServer() { kit::RegisterDLLServer(GetDestPat
 
 void TCustomInstallFile::RegisterEXEServer() { kit::RegisterEXEServer(GetDestPath(), destName_, Name()); }
 
-bool TCustomInstallFile::IsOLESelfRegister(const std::string& SourcePath)
+bool TCustomInstallFile::IsOLESelfRegister(const std::string& Path)
 {
     try {
-        return kit::IsOLESelfRegister(SourcePath);
+        return kit::IsOLESelfRegister(Path);
     } catch (...) {
         return false;  // a file that cannot be read is not self-registering
     }

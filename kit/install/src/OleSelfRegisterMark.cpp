@@ -14,11 +14,11 @@
 
 namespace kit {
 
-bool IsOLESelfRegister(const std::string& SourcePath)
+bool IsOLESelfRegister(const std::string& Path)
 {
     std::wstring file;
     try {
-        file = rtl::Utf8ToWide(SourcePath);
+        file = rtl::Utf8ToWide(Path);
     } catch (const rtl::EConvertError&) {
         return false;
     }

@@ -23,6 +23,7 @@
 #include "rtl/DataModule.h"
 #include "rtl/FileUtils.h"
 #include "rtl/Unicode.h"
+#include "testsupport/Process.h"
 #include "vcl/MessageDialog.h"
 
 namespace {
@@ -608,6 +609,71 @@ TEST(KitInstallFile, ServerRegistrationGoesThroughTheFilesOwnWays)
     file->ResumeAfterReboot();
     EXPECT_EQ(file->calls, (std::vector<std::string>{"dll Viewer.ocx", "exe Server.Exe", "dll Library.dll",
                                                       "exe TOOL.EXE", "dll NoExtension", "exe Resumed.exe"}));
+}
+
+// An install file that reads the self-registration mark as the kit does and
+// notes each file it was asked of.
+class TMarkReadingFile : public TLoggingFile {
+public:
+    using TLoggingFile::TLoggingFile;
+    bool IsOLESelfRegister(const std::string& Path) override
+    {
+        asked.push_back(Path);
+        return kit::TCustomInstallFile::IsOLESelfRegister(Path);
+    }
+    std::vector<std::string> asked;
+};
+
+// Where a setup runs, the folder a file was packed from (the maker's work
+// folder) is one any user may make and fill. Whether a file is a server
+// that registers itself comes from the copy the run installed, never from
+// what lies in that folder: a plain library planted there with the mark is
+// not registered, and a server the archive holds is, whatever the folder
+// holds by then. Naming the source folder reads nothing.
+TEST(KitInstallFile, ServerMarkComesFromTheInstalledCopyNeverFromTheSourceFolder)
+{
+    const std::string bin = testsupport::BuiltFolder() + "\\";
+    const std::string server = ReadFile(bin + "fixture_com_server.dll");  // marked
+    const std::string plain = ReadFile(bin + "fixture_plain_library.dll");
+    ASSERT_FALSE(server.empty());
+    ASSERT_FALSE(plain.empty());
+    for (const bool archiveHoldsServer : {false, true}) {
+        SCOPED_TRACE(archiveHoldsServer ? "the archive holds a server" : "a server planted in the source folder");
+        TRegistryScratch registry;
+        TScratchFolder scratch;
+        const std::string source = scratch.Write("work\\srv.dll", archiveHoldsServer ? server : plain);
+        {
+            rtl::TDataModule build;
+            auto* driver = new TFileDriver(&build, "D");
+            driver->SetArchiveFile(scratch.Text("build\\files.1"));
+            kit::TCustomInstallFile::CreateInContainer<TLoggingFile>(&build, source, driver)->SetName("F");
+            driver->Compress(kit::coForceNetFilesLocal | kit::coBuild);
+        }
+        scratch.Write("work\\srv.dll", archiveHoldsServer ? plain : server);
+
+        rtl::TDataModule target;
+        TFileLog log;
+        auto* driver = new TFileDriver(&target, "D");
+        driver->SetArchiveFile(scratch.Text("build\\files.1"));
+        driver->SetDestDir(scratch.Text("dest"));
+        auto* file = kit::TCustomInstallFile::CreateInContainer<TMarkReadingFile>(&target, source, driver);
+        file->SetName("F");
+        file->SetLog(&log);
+        EXPECT_FALSE(file->ActiveX());
+        EXPECT_EQ(file->asked, std::vector<std::string>{}) << "the settings read the source folder";
+
+        driver->Process();
+        const std::string installed = scratch.Text("dest\\srv.dll");
+        EXPECT_TRUE(ReadFile(installed) == (archiveHoldsServer ? server : plain)) << "not the archive's copy";
+        EXPECT_EQ(file->asked, std::vector<std::string>{installed});
+        EXPECT_EQ(file->ActiveX(), archiveHoldsServer);
+        EXPECT_EQ(log, archiveHoldsServer ? TFileLog{"activex " + installed} : TFileLog{});
+        const std::string key = kit::UninstallKeyOf("Lumora Test");
+        EXPECT_EQ(kit::RegReadString(Machine, key + "\\ActiveX", "File1", "<none>"),
+                  archiveHoldsServer ? installed + ";0" : "<none>");
+        EXPECT_EQ(kit::RegReadString(Machine, key + "\\Files", "File1", "<none>"),
+                  archiveHoldsServer ? "<none>" : installed);
+    }
 }
 
 TEST(KitInstallFile, MissingSourceIsReported)

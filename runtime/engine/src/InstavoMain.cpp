@@ -3,6 +3,7 @@
 // the screensaver named in files.inf.
 #include <kit/ComStartup.h>
 #include <vcl/Application.h>
+#include <vcl/ComSecurity.h>
 #include <vcl/DllSearch.h>
 #include <wizard/DialogUnits.h>
 #include <wizard/PageUnits.h>
@@ -19,6 +20,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     // only.
     vcl::LimitDllSearchToSystemFolder();
     kit::TComStartup com;
+    // Before any object is made: the desktop's shell may be another
+    // account's (vcl/ComSecurity.h).
+    vcl::SetElevatedComSecurity();
     wizard::TDialogUnits dialogUnits({wizard::FrameworkUnits(), wizard::PageUnits()});
     vcl::Application->Initialize();
     engine::TSetupMainForm* setupMainForm = nullptr;

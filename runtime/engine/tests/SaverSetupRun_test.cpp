@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -239,6 +240,79 @@ TEST_F(SaverSetupRun, SecondSaverKeepsTheSharedUninstaller)
     const uninstallertest::RunResult last = UninstallSaver("Forest Screen Saver");
     EXPECT_EQ(last.ExitCode, 0u) << last.Output;
     ExpectSaverRemoved("Forest Screen Saver");
+}
+
+// Files a user put where files.inf says the setup's files came from. On a
+// machine without the maker any user may make that folder; they go again
+// when the test ends, and so does the folder when the test made it.
+class TPlantedWorkFiles {
+public:
+    TPlantedWorkFiles(const std::string& Folder, const std::vector<std::string>& Names, const std::string& Bytes)
+        : folder_(Folder)
+    {
+        madeFolder_ = !Exists(Folder);
+        fs::create_directories(rtl::Utf8Path(Folder));
+        for (const std::string& name : Names) {
+            const std::string path = Folder + "\\" + name;
+            EXPECT_FALSE(Exists(path)) << "already there: " << path;
+            WriteWhole(path, Bytes);
+            planted_.push_back(path);
+        }
+    }
+    ~TPlantedWorkFiles()
+    {
+        std::error_code ignored;
+        for (const std::string& path : planted_)
+            fs::remove(rtl::Utf8Path(path), ignored);
+        if (madeFolder_)
+            fs::remove(rtl::Utf8Path(folder_), ignored);
+    }
+    TPlantedWorkFiles(const TPlantedWorkFiles&) = delete;
+    TPlantedWorkFiles& operator=(const TPlantedWorkFiles&) = delete;
+
+private:
+    std::string folder_;
+    bool madeFolder_ = false;
+    std::vector<std::string> planted_;
+};
+
+// The shared-library count Windows keeps for Path; nothing when it has none.
+std::optional<DWORD> SharedLibraryCount(const std::string& Path)
+{
+    DWORD count = 0;
+    DWORD size = sizeof count;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
+                     rtl::Utf8ToWide(Path).c_str(), RRF_RT_REG_DWORD, nullptr, &count, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    return count;
+}
+
+// A user planted a shared uninstaller and a screensaver whose version block
+// marks a server that registers itself in C:\Lumora\Work, the folder
+// files.inf names as the source of the setup's files. The setup with
+// administrator rights reads nothing there: it installs what its archive
+// holds, takes none of it for a server (no registration, no shared-library
+// count, no server entry in the uninstall record) and completes.
+TEST_F(SaverSetupRun, FilesPlantedInTheMakersWorkFolderDoNotSteerTheSetup)
+{
+    const std::string title = "Ocean Screen Saver";
+    const std::string server = ReadWhole(testsupport::BuiltFolder() + "\\fixture_com_server.dll");
+    ASSERT_FALSE(server.empty());
+    const TPlantedWorkFiles planted("C:\\Lumora\\Work", {"uninstall.exe", title + ".scr", title + ".smf"}, server);
+
+    ASSERT_NO_FATAL_FAILURE(InstallThroughSetup(title));
+    const std::string work = "C:\\Lumora\\Work\\" + title;
+    ExpectSaverInstalled({title, Text(files_.Saver), Text(files_.Media), Text(files_.Uninstaller),
+                          work + ".scr\r\n" + work + ".smf\r\nC:\\Lumora\\Work\\\\uninstall.exe\r\n"},
+                         filesInfSeen_);
+    const std::string key = UninstallRoot + title;
+    EXPECT_FALSE(MachineKeyExists(key + "\\ActiveX")) << "a file was taken for a server";
+    for (const std::string name : {"uninstall.exe", title + ".scr", title + ".smf"})
+        EXPECT_EQ(SharedLibraryCount(InSystem(name)), std::nullopt) << name;
+
+    const uninstallertest::RunResult removal = UninstallSaver(title);
+    EXPECT_EQ(removal.ExitCode, 0u) << removal.Output;
+    ExpectSaverRemoved(title);
 }
 
 // --- a setup that stops before its end ------------------------------------------------------

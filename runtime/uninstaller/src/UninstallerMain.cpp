@@ -10,11 +10,13 @@
 #include "uninstaller/Arguments.h"
 #include "uninstaller/RemovalPlan.h"
 
+#include <kit/ComStartup.h>
 #include <kit/RunRecord.h>
 #include <kit/SetupRunningText.h>
 #include <kit/routines_API.h>
 #include <rtl/FileUtils.h>
 #include <rtl/Unicode.h>
+#include <vcl/ComSecurity.h>
 #include <vcl/DllSearch.h>
 #include <vcl/MessageDialog.h>
 #include <vcl/SetupLock.h>
@@ -126,6 +128,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     // the current directory or along PATH, which whoever starts it chooses.
     // The servers it unregisters are loaded by their full path.
     vcl::LimitDllSearchToSystemFolder();
+    // The servers it unregisters run in this process with COM: the process's
+    // COM security is set first (vcl/ComSecurity.h).
+    kit::TComStartup com;
+    vcl::SetElevatedComSecurity();
     const Arguments args = ParseArguments(rtl::WideToUtf8(GetCommandLineW()));
     try {
         switch (args.RunMode) {

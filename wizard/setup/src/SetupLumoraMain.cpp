@@ -2,6 +2,7 @@
 // product's distributable, or with -b to build that distributable.
 #include <kit/ComStartup.h>
 #include <vcl/Application.h>
+#include <vcl/ComSecurity.h>
 #include <vcl/DllSearch.h>
 #include <wizard/DialogUnits.h>
 #include <wizard/PageUnits.h>
@@ -20,6 +21,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     // system folder only.
     vcl::LimitDllSearchToSystemFolder();
     kit::TComStartup com;  // shell links and the folder browser need COM on this thread
+    // Before any object is made: the desktop's shell may be another
+    // account's (vcl/ComSecurity.h).
+    vcl::SetElevatedComSecurity();
     wizard::TDialogUnits dialogUnits({wizard::FrameworkUnits(), wizard::PageUnits()});
     vcl::Application->Initialize();
     int exitCode = 0;

@@ -56,6 +56,8 @@ void RegisterEXEServer(std::string_view DestFolder, std::string_view DestName, s
                        std::chrono::milliseconds Timeout);
 
 // False for a file without a version block or one that cannot be read.
-bool IsOLESelfRegister(const std::string& SourcePath);
+// Loads Path as data: an installation asks it only of a copy it put where
+// no other account can change it.
+bool IsOLESelfRegister(const std::string& Path);
 
 }  // namespace kit

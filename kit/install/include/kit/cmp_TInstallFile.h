@@ -159,7 +159,11 @@ public:
     virtual void RegisterActiveX();
     virtual void RegisterDLLServer();
     virtual void RegisterEXEServer();
-    virtual bool IsOLESelfRegister(const std::string& SourcePath);
+    // Whether the version block of the file at Path marks a server that
+    // registers itself. Asked only of the copy an install put in its place
+    // (the archive's bytes, in the installation's folder), never of the
+    // source: see TakeServerMarkFrom.
+    virtual bool IsOLESelfRegister(const std::string& Path);
 
     int RegisteredType() const override { return InstallFileKind; }
     void Loaded() override;
@@ -181,6 +185,9 @@ private:
     // change is noted in the run's record (or settled at once without one).
     void PlaceNewCopy();
 
+    // ActiveX becomes true when Copy's version block marks it a server that
+    // registers itself (a file named ".ocx" is one already by its name).
+    void TakeServerMarkFrom(const std::string& Copy);
     void RecordActiveXEntry(const std::string& Key);
     void RecordFileEntry(const std::string& Key);
 
