@@ -163,9 +163,10 @@ void WithdrawMovesOnto(const std::string& DestFolder, const std::string& DestNam
     const std::string folder = rtl::IncludeTrailingPathDelimiter(DestFolder);
     const std::string full = folder + DestName;
     const TMovesOnto onto = PendingMovesOnto(pending, ListedPath(full));
-    // A deletion of the file, or a move whose source lies in another folder,
-    // can be withdrawn only by writing Windows' list back: the run stops
-    // before it writes anything.
+    // A deletion of the file, its move elsewhere, or a move onto it of
+    // another file (not a copy of its own beside it) could be withdrawn only
+    // by writing Windows' list back, or by taking away a file that is not
+    // the setup's: the run stops before it writes anything.
     if (onto.Other)
         RaiseRestartFirst(ComponentName, full);
     TInstallDriver* const driver = CurrentInstall;

@@ -201,6 +201,11 @@ void TCustomInstallFile::DoInstall()
         RaiseBlankDestination(Name());
 
     const std::string fullDest = GetFullDestPath();
+    // A move that an earlier run left for the next start of Windows would
+    // put an older copy over the one this run writes, or over the one it
+    // keeps as new enough: withdrawn first, whether the file is written or
+    // not, or the run stops before it writes anything.
+    WithdrawMovesOnto(GetDestPath(), destName_, Name());
     existedBefore_ = rtl::FileExists(fullDest);
     willInstall_ = false;
     const TOverwriteDecision decision =
@@ -266,9 +271,6 @@ void TCustomInstallFile::ExtractFromArchive(TTrvlCompress& Compressor)
     };
     try {
         MakeFolders(GetDestPath());
-        // A move that an earlier run left for the next start of Windows
-        // would put an older copy over the one this run writes.
-        WithdrawMovesOnto(GetDestPath(), destName_, Name());
         // Killed from here on, the run would leave the compressor's
         // temporary file, and the new copy under its waiting name: the next
         // run removes them.

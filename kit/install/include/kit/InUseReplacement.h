@@ -62,26 +62,28 @@ struct TInUseOutcome {
 std::string NewCopyName(const std::string& DestFolder, const std::string& DestName);
 
 // Before anything is written for DestName in DestFolder. An earlier run may
-// have left a move in Windows' list that puts another file of DestFolder
-// over it at the next start (a failed run's undo puts its old copy back, a
-// run's new copy waits for the file in use): that would replace this run's
-// file with an older one. Each such move is withdrawn by moving its source
-// aside (the Session Manager passes over a move whose source is gone;
-// Windows' list is never written): under a set-aside name of DestName that
-// the running install's record keeps, so that it goes when the run
+// have left a move for the next start of Windows (in Windows' list, or in a
+// move batch) that puts a copy of the file beside it over it: a failed
+// run's undo puts its old copy back, a run's new copy waits for the file in
+// use. That would replace this run's file with an older one. Each such move
+// is withdrawn by moving its source aside (the Session Manager passes over
+// a move whose source is gone, a batch moves only a copy that exists;
+// Windows' list is never written): under a free set-aside name of DestName
+// that the running install's record keeps, so that it goes when the run
 // succeeds and comes back, with its move, when the run is undone; without a
 // record it goes at once. Raises IECustomInstallFile, asking for a restart
 // first, when anything else waits for the file (its deletion, its move
-// elsewhere, a move onto it from another folder) or a source cannot be
-// moved aside.
+// elsewhere, a move onto it of any other file) or a source cannot be moved
+// aside.
 void WithdrawMovesOnto(const std::string& DestFolder, const std::string& DestName, std::string_view ComponentName);
 
 // The new copy is complete under TempName in DestFolder. It is flushed to the
 // disk first (when that fails, IECustomInstallFile is raised and nothing is
 // moved). A free old file is moved aside under the first free of DestName +
-// ".old", ".old2", ... (free: as for NewCopyName) and the new copy is renamed to DestName; when that
-// second rename fails the old file goes back and IECustomInstallFile is
-// raised (the new copy stays under TempName for the caller to remove).
+// ".old", ".old2", ... (free as for NewCopyName) and the new copy is renamed
+// to DestName; when that second rename fails the old file goes back and
+// IECustomInstallFile is raised (the new copy stays under TempName for the
+// caller to remove).
 //
 // An old file that cannot be renamed is in use. On the Windows 95 family the
 // replacement is a [Rename] line of WININIT.INI in 8.3 names. Elsewhere

@@ -7,8 +7,8 @@
 //   ParsePendingMoves   the pairs of the value's data
 //   PendingMovesData    the value's data for a list of pairs
 //   PendingMovePath     the form a full Win32 path takes in the list
-//   PendingMovesOnto    what the list holds for one file: the moves of other
-//                       files of its folder over it, and anything else
+//   PendingMovesOnto    what the list holds for one file: the moves of its
+//                       copies beside it over it, and anything else
 //   PendingSource       whether the list takes a file from a path
 //
 // The list is only ever read here. A setup never writes it back: Windows
