@@ -3,9 +3,12 @@
 #include <windows.h>
 
 #include <optional>
+#include <vector>
 
 #include "MoveBatch.h"
 #include "kit/InstallDriver.h"
+#include "kit/InstallJournal.h"
+#include "kit/PendingMoves.h"
 #include "kit/RunRecord.h"
 #include "kit/exceptions_Tarvel.h"
 #include "kit/routines_API.h"
@@ -23,29 +26,40 @@ bool NameTaken(const std::string& Path)
     return GetFileAttributesW(rtl::Utf8ToWide(Path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// A name is free when no file has it and Windows' list moves or deletes
+// nothing from it at its next start: a file written under a name that an
+// earlier run's move still takes from would be moved over that run's
+// target, or deleted, when Windows starts again.
+bool NameFree(const std::string& Path, const std::vector<TPendingMove>& Pending)
+{
+    return !NameTaken(Path) && (Pending.empty() || !PendingSource(Pending, ListedPath(Path)));
+}
+
 // The first of Base followed by ".1", ".2", ... (with ReplaceExtension: Base
-// with the extension ".1", ".2", ...) that names nothing in Folder (a folder
-// with a trailing backslash).
+// with the extension ".1", ".2", ...) that is free in Folder (a folder with
+// a trailing backslash).
 std::string FreeTemporaryName(const std::string& Folder, const std::string& Base, bool ReplaceExtension)
 {
+    const std::vector<TPendingMove> pending = PendingMovesAtNextStart();
     for (unsigned long n = 1;; ++n) {
         const std::string number = "." + std::to_string(n);
         std::string candidate = ReplaceExtension ? rtl::ChangeFileExt(Base, number) : Base + number;
-        if (!NameTaken(Folder + candidate))
+        if (NameFree(Folder + candidate, pending))
             return candidate;
     }
 }
 
-// The first of Base followed by ".old", ".old2", ".old3", ... that names
-// nothing in Folder: the name the old file waits under while its new copy
-// is written.
+// The first of Base followed by ".old", ".old2", ".old3", ... that is free
+// in Folder: the name the old file waits under while its new copy is
+// written.
 std::string FreeSetAsideName(const std::string& Folder, const std::string& Base)
 {
+    const std::vector<TPendingMove> pending = PendingMovesAtNextStart();
     for (unsigned long n = 1;; ++n) {
         std::string candidate = Base + ".old";
         if (n > 1)
             candidate += std::to_string(n);
-        if (!NameTaken(Folder + candidate))
+        if (NameFree(Folder + candidate, pending))
             return candidate;
     }
 }
@@ -100,6 +114,14 @@ bool Rename(const std::string& From, const std::string& To)
                               {std::string(ComponentName), Full});
 }
 
+[[noreturn]] void RaiseRestartFirst(std::string_view ComponentName, const std::string& Full)
+{
+    throw IECustomInstallFile(fmt,
+                              "%s cannot install the file %s now: Windows changes that file when it next starts. "
+                              "Please restart Windows, then run this setup again.",
+                              {std::string(ComponentName), Full});
+}
+
 }  // namespace
 
 std::string NewCopyName(const std::string& DestFolder, const std::string& DestName)
@@ -114,6 +136,44 @@ std::string NewCopyName(const std::string& DestFolder, const std::string& DestNa
     if (GetWindowsPlatform() == kWindows95Family)
         return FreeTemporaryName(folder, rtl::ExtractFileName(GetShortPath(full)), true);
     return FreeTemporaryName(folder, DestName, false);
+}
+
+void WithdrawMovesOnto(const std::string& DestFolder, const std::string& DestName, std::string_view ComponentName)
+{
+    const std::vector<TPendingMove> pending = PendingMovesAtNextStart();
+    if (pending.empty())
+        return;
+    const std::string folder = rtl::IncludeTrailingPathDelimiter(DestFolder);
+    const std::string full = folder + DestName;
+    const TMovesOnto onto = PendingMovesOnto(pending, ListedPath(full));
+    // A deletion of the file, its move elsewhere, or a move onto it of
+    // another file (not a copy of its own beside it) could be withdrawn only
+    // by writing Windows' list back, or by taking away a file that is not
+    // the setup's: the run stops before it writes anything.
+    if (onto.Other)
+        RaiseRestartFirst(ComponentName, full);
+    TInstallDriver* const driver = CurrentInstall;
+    TInstallJournal* const journal = driver ? driver->RunJournal() : nullptr;
+    TRunRecord* const record = driver ? driver->RunRecord() : nullptr;
+    for (const std::u16string& source : onto.Sources) {
+        const std::string name = rtl::WideToUtf8(std::wstring(source.begin(), source.end()));
+        if (!NameTaken(folder + name))
+            continue;  // already withdrawn: nothing is there to move
+        // The copy the move would bring back (an earlier run's old copy, or
+        // its new copy that waited for the file in use) is older than this
+        // run's: it moves aside like an old copy this run replaces, goes
+        // when the run succeeds, and comes back, with its move, when the
+        // run is undone.
+        const std::string aside = FreeSetAsideName(folder, DestName);
+        if (record)
+            record->NoteSetAside(folder + aside, folder + name);
+        if (!Rename(folder + name, folder + aside))
+            RaiseRestartFirst(ComponentName, full);
+        if (journal)
+            journal->NoteReplacedFile(folder, name, aside);
+        else
+            DropSetAsideFile(folder, aside);
+    }
 }
 
 TInUseOutcome PutNewCopyInPlace(const std::string& DestFolder, const std::string& DestName,

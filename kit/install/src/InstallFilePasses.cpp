@@ -5,6 +5,7 @@
 
 #include "InstallFileShared.h"
 #include "kit/FileRegistration.h"
+#include "kit/InUseReplacement.h"
 #include "kit/InstallDriver.h"
 #include "kit/InstallJournal.h"
 #include "kit/KitState.h"
@@ -200,6 +201,11 @@ void TCustomInstallFile::DoInstall()
         RaiseBlankDestination(Name());
 
     const std::string fullDest = GetFullDestPath();
+    // A move that an earlier run left for the next start of Windows would
+    // put an older copy over the one this run writes, or over the one it
+    // keeps as new enough: withdrawn first, whether the file is written or
+    // not, or the run stops before it writes anything.
+    WithdrawMovesOnto(GetDestPath(), destName_, Name());
     existedBefore_ = rtl::FileExists(fullDest);
     willInstall_ = false;
     const TOverwriteDecision decision =
@@ -320,8 +326,14 @@ void TCustomInstallFile::PlaceNewCopy()
     TInstallJournal* const journal = CurrentInstall ? CurrentInstall->RunJournal() : nullptr;
     const std::string folder = rtl::IncludeTrailingPathDelimiter(GetDestPath());
     if (newCopyName_.empty()) {
+        // Written where no file stood: on the disk before the uninstall
+        // record, or the desktop's settings, name it as installed. After a
+        // power loss they would otherwise name a file of zeros.
+        const std::string path = folder + destName_;
         if (journal)
-            journal->NoteNewFile(folder + destName_);
+            journal->NoteNewFile(path);
+        if (!FileFlush || !FileFlush(path))
+            throw IECustomInstallFile(fmt, "%s cannot write the file %s through to the disk", {Name(), path});
         return;
     }
     const std::string temp = folder + newCopyName_;

@@ -98,8 +98,16 @@ void TInstallJournal::UndoEntry(const TEntry& Entry)
     }
     case TKind::Waiting:
         // Windows must not move anything in its place at the next start: a
-        // later copy may carry the name by then.
-        WithdrawSchedule(Entry.Schedule);
+        // later copy may carry the name by then. Its move is withdrawn by
+        // deleting the waiting copy (Windows' list is never written back).
+        if (!WithdrawSchedule(Entry.Schedule) && Entry.Schedule.Way == TRestartSchedule::SystemMove &&
+            rtl::FileExists(Entry.Schedule.Existing)) {
+            // A program holds the waiting copy: the move stands, and this
+            // run's copy takes the file's place at the next start. Said so.
+            leftOnDisk_.push_back(Entry.Schedule.New);
+            leftovers_.push_back({Entry.Schedule.New, false});
+            break;
+        }
         [[fallthrough]];
     case TKind::NewFile:
         if (!DeleteEvenReadOnly(Entry.Folder) && rtl::FileExists(Entry.Folder))

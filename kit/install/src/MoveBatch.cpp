@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "kit/CleanupBatch.h"
 #include "kit/routines_API.h"
 #include "kit/routines_Registry.h"
@@ -165,6 +167,122 @@ try {
            AddRunOnceValue(*freeName, BatchCommandLine('"' + GetSystemDir() + "\\cmd.exe\"", BatchPath), false);
 } catch (const rtl::Exception&) {
     return false;
+}
+
+namespace {
+
+// The words of a batch line: a text in quotes is one word, without them.
+std::vector<std::string> BatchWords(std::string_view Line)
+{
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (at < Line.size()) {
+        if (Line[at] == ' ') {
+            ++at;
+            continue;
+        }
+        if (Line[at] == '"') {
+            const std::size_t end = Line.find('"', at + 1);
+            if (end == std::string_view::npos)
+                return {};
+            words.emplace_back(Line.substr(at + 1, end - at - 1));
+            at = end + 1;
+            continue;
+        }
+        const std::size_t end = std::min(Line.find(' ', at), Line.size());
+        words.emplace_back(Line.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+// A path as the batch names it, its "%%" read as one "%".
+std::string FromBatch(std::string_view Path)
+{
+    std::string r;
+    for (std::size_t i = 0; i < Path.size(); ++i) {
+        r.push_back(Path[i]);
+        if (Path[i] == '%' && i + 1 < Path.size() && Path[i + 1] == '%')
+            ++i;
+    }
+    return r;
+}
+
+// The batch that Command (a RunOnce value's command) runs, as
+// RegisterMoveBatch writes it; empty for any other command.
+std::string BatchOfCommand(std::string_view Command)
+{
+    constexpr std::string_view opening = " /d /c \"\"";
+    const std::size_t start = Command.find(opening);
+    if (start == std::string_view::npos || !Command.ends_with("\"\""))
+        return {};
+    const std::size_t from = start + opening.size();
+    return from + 2 <= Command.size() ? std::string(Command.substr(from, Command.size() - 2 - from)) : std::string();
+}
+
+// The text of the batch at Path, as far as it is no larger than a batch of
+// ours can be; nothing when it cannot be read.
+std::optional<std::string> ReadBatch(const std::string& Path)
+{
+    const vcl::TKernelHandle file(CreateFileW(rtl::Utf8ToWide(Path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
+        return std::nullopt;
+    std::string bytes(64 * 1024, '\0');
+    DWORD read = 0;
+    if (!ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr))
+        return std::nullopt;
+    bytes.resize(read);
+    return rtl::CodePageToUtf8(GetOEMCP(), bytes);
+}
+
+}  // namespace
+
+std::vector<TBatchMove> BatchMoves(std::string_view Text, std::string_view BatchPath)
+{
+    std::vector<TBatchMove> moves;
+    std::size_t at = 0;
+    while (at < Text.size()) {
+        const std::size_t end = std::min(Text.find("\r\n", at), Text.size());
+        const std::vector<std::string> w = BatchWords(Text.substr(at, end - at));
+        at = end + 2;
+        if (w.size() == 7 && rtl::SameText(w[0], "if") && rtl::SameText(w[1], "exist") && rtl::SameText(w[3], "move") &&
+            rtl::SameText(w[4], "/y") && w[2] == w[5])
+            moves.push_back({FromBatch(w[5]), FromBatch(w[6])});
+        else if (w.size() == 2 && rtl::SameText(w[0], "erase") && !rtl::SameText(FromBatch(w[1]), BatchPath))
+            moves.push_back({FromBatch(w[1]), {}});
+    }
+    return moves;
+}
+
+std::vector<TBatchMove> RegisteredBatchMoves()
+try {
+    // No folder, no batch; a folder that others could have changed is not
+    // read: what it holds decides which files are moved aside.
+    if (!rtl::DirectoryExists(rtl::IncludeTrailingPathDelimiter(GetWindowsDir()) + MoveBatchFolderName))
+        return {};
+    const auto folder = MoveBatchFolder();
+    if (!folder)
+        return {};
+    std::vector<TBatchMove> moves;
+    vcl::TRegistry registry(KEY_READ);
+    registry.SetRootKey(HKEY_LOCAL_MACHINE);
+    if (!registry.OpenKeyReadOnly(RunOnceKey))
+        return {};
+    for (const std::string& name : registry.GetValueNames()) {
+        if (!rtl::StartsText(MoveBatchValueName, name) || registry.GetDataType(name) != vcl::rdString)
+            continue;
+        // Only a batch of the folder that only administrators can write.
+        const std::string batch = BatchOfCommand(registry.ReadString(name));
+        if (batch.empty() || !rtl::SameText(rtl::ExtractFileDir(batch), *folder))
+            continue;
+        if (const auto text = ReadBatch(batch))
+            for (TBatchMove& move : BatchMoves(*text, batch))
+                moves.push_back(std::move(move));
+    }
+    return moves;
+} catch (const rtl::Exception&) {
+    return {};
 }
 
 bool WithdrawMoveBatch(const std::string& BatchPath)

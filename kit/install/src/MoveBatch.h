@@ -8,6 +8,8 @@
 //   WriteMoveBatch       a new replacing batch in MoveBatchFolder
 //   WriteDeleteBatch     a new deleting batch in MoveBatchFolder
 //   RegisterMoveBatch    the batch as a RunOnce value "TarvelBatFile", "TarvelBatFile1", ...
+//   BatchMoves           the moves and deletions a batch's text makes
+//   RegisteredBatchMoves those of every batch a RunOnce value runs
 //
 // The batch replaces the old file only when the new copy exists, so a batch
 // run twice or run after the new copy was lost leaves the old file alone, and
@@ -18,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kit {
 
@@ -65,5 +68,23 @@ bool WithdrawMoveBatch(const std::string& BatchPath);
 // of the RunOnce key among the MoveBatchValueNames names; false when none is
 // free or the value cannot be written.
 bool RegisterMoveBatch(const std::string& BatchPath);
+
+// A move (Source over Target) or deletion (Target empty) that a batch makes.
+struct TBatchMove {
+    std::string Source;
+    std::string Target;
+    bool operator==(const TBatchMove&) const = default;
+};
+
+// The moves and deletions of Text, a batch as MoveBatchText or
+// DeleteBatchText writes it: a move only when its new copy exists (the
+// batch makes it then), a deletion always; the batch's erasing of itself
+// (BatchPath) left out. Lines of any other form are passed over.
+std::vector<TBatchMove> BatchMoves(std::string_view Text, std::string_view BatchPath);
+
+// The moves and deletions of every batch of MoveBatchFolder that a RunOnce
+// value among the move batch's names runs: what the batches will do at the
+// next logon. Nothing for a batch that cannot be read.
+std::vector<TBatchMove> RegisteredBatchMoves();
 
 }  // namespace kit

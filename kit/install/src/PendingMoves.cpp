@@ -57,18 +57,40 @@ std::u16string PendingMovePath(std::u16string_view FullPath)
     return u"\\??\\" + std::u16string(FullPath);
 }
 
-bool RemovePendingMove(std::vector<TPendingMove>& Moves, std::u16string_view Source, std::u16string_view Target)
+TMovesOnto PendingMovesOnto(const std::vector<TPendingMove>& Moves, std::u16string_view Path)
 {
-    for (auto move = Moves.rbegin(); move != Moves.rend(); ++move) {
-        std::u16string_view target = move->Target;
-        if (!Target.empty() && target.starts_with(u'!'))
+    const std::size_t slash = Path.rfind(u'\\');
+    const std::u16string_view folder = Path.substr(0, slash == std::u16string_view::npos ? 0 : slash + 1);
+    TMovesOnto onto;
+    for (const TPendingMove& move : Moves) {
+        std::u16string_view target = move.Target;
+        if (target.starts_with(u'!'))
             target.remove_prefix(1);
-        if (SamePath(move->Source, Source) && SamePath(target, Target)) {
-            Moves.erase(std::next(move).base());
-            return true;
+        if (SamePath(move.Source, Path)) {
+            onto.Other = true;
+            continue;
         }
+        if (target.empty() || !SamePath(target, Path))
+            continue;
+        // Only a copy of the file itself: its name and a further extension
+        // (".old", ".1"), beside it.
+        const std::u16string_view source = move.Source;
+        const std::u16string_view name = source.substr(std::min(folder.size(), source.size()));
+        const std::u16string own = std::u16string(Path.substr(folder.size())) + u'.';
+        if (folder.empty() || !SamePath(source.substr(0, folder.size()), folder) || name.size() <= own.size() ||
+            !SamePath(name.substr(0, own.size()), own) || name.find(u'\\') != std::u16string_view::npos) {
+            onto.Other = true;
+            continue;
+        }
+        if (std::ranges::none_of(onto.Sources, [&](const std::u16string& Known) { return SamePath(Known, name); }))
+            onto.Sources.emplace_back(name);
     }
-    return false;
+    return onto;
+}
+
+bool PendingSource(const std::vector<TPendingMove>& Moves, std::u16string_view Path)
+{
+    return std::ranges::any_of(Moves, [&](const TPendingMove& Move) { return SamePath(Move.Source, Path); });
 }
 
 }  // namespace kit

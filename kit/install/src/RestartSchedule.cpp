@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MoveBatch.h"
+#include "kit/InUseReplacement.h"
 #include "kit/PendingMoves.h"
 #include "kit/routines_API.h"
 #include "rtl/Unicode.h"
@@ -15,15 +16,16 @@
 namespace kit {
 
 TRestartMove RestartMove = &SystemRestartMove;
-TRestartMove WithdrawRestartMove = &SystemWithdrawRestartMove;
 
 namespace {
 
 constexpr int kWindows95Family = 1;
 constexpr const char* kSessionManager = "\\System\\CurrentControlSet\\Control\\Session Manager";
-constexpr const wchar_t* kPendingMoves = L"PendingFileRenameOperations";
+// The Session Manager works through both values, the first one first.
+constexpr const wchar_t* kPendingMoveValues[] = {L"PendingFileRenameOperations", L"PendingFileRenameOperations2"};
 
-// The full path as Windows' list holds it, in UTF-16 code units.
+}  // namespace
+
 std::u16string ListedPath(const std::string& Path)
 {
     const std::wstring wide = rtl::Utf8ToWide(Path);
@@ -36,8 +38,6 @@ std::u16string ListedPath(const std::string& Path)
     return PendingMovePath(std::u16string(full.begin(), full.end()));
 }
 
-}  // namespace
-
 bool SystemRestartMove(const std::string& Existing, const std::string& New)
 {
     // Without the replace flag the move at the next start would find the old
@@ -48,33 +48,35 @@ bool SystemRestartMove(const std::string& Existing, const std::string& New)
                        MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
-bool SystemWithdrawRestartMove(const std::string& Existing, const std::string& New)
-{
-    // Windows offers no call that takes a delayed move back: the entry is
-    // taken out of the Session Manager's list, every other entry left as it
-    // stands.
-    vcl::TRegistry registry(KEY_QUERY_VALUE | KEY_SET_VALUE);
+std::vector<TPendingMove> PendingMovesAtNextStart()
+try {
+    std::vector<TPendingMove> moves;
+    vcl::TRegistry registry(KEY_QUERY_VALUE);
     registry.SetRootKey(HKEY_LOCAL_MACHINE);
-    if (!registry.OpenKey(kSessionManager, false))
-        return false;
-    DWORD type = 0, size = 0;
-    if (RegQueryValueExW(registry.CurrentKey(), kPendingMoves, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-        type != REG_MULTI_SZ)
-        return false;
-    std::u16string data(size / sizeof(char16_t), u'\0');
-    if (RegQueryValueExW(registry.CurrentKey(), kPendingMoves, nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
-                         &size) != ERROR_SUCCESS)
-        return false;
-    data.resize(size / sizeof(char16_t));
-    std::vector<TPendingMove> moves = ParsePendingMoves(data);
-    if (!RemovePendingMove(moves, ListedPath(Existing), New.empty() ? std::u16string() : ListedPath(New)))
-        return false;
-    if (moves.empty())
-        return RegDeleteValueW(registry.CurrentKey(), kPendingMoves) == ERROR_SUCCESS;
-    const std::u16string written = PendingMovesData(moves);
-    return RegSetValueExW(registry.CurrentKey(), kPendingMoves, 0, REG_MULTI_SZ,
-                          reinterpret_cast<const BYTE*>(written.data()),
-                          static_cast<DWORD>(written.size() * sizeof(char16_t))) == ERROR_SUCCESS;
+    const bool opened = registry.OpenKeyReadOnly(kSessionManager);
+    for (const wchar_t* value : kPendingMoveValues) {
+        if (!opened)
+            break;
+        DWORD type = 0, size = 0;
+        if (RegQueryValueExW(registry.CurrentKey(), value, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+            type != REG_MULTI_SZ)
+            continue;
+        std::u16string data(size / sizeof(char16_t), u'\0');
+        if (RegQueryValueExW(registry.CurrentKey(), value, nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+                             &size) != ERROR_SUCCESS)
+            continue;
+        data.resize(size / sizeof(char16_t));
+        for (TPendingMove& move : ParsePendingMoves(data))
+            moves.push_back(std::move(move));
+    }
+    // A move batch does its work at the first logon after the restart, to
+    // whatever file then has the name: it counts as a move of the list.
+    for (const TBatchMove& move : RegisteredBatchMoves())
+        moves.push_back(
+            {ListedPath(move.Source), move.Target.empty() ? std::u16string() : u"!" + ListedPath(move.Target)});
+    return moves;
+} catch (...) {
+    return {};
 }
 
 TRestartSchedule ScheduleAtNextStart(const std::string& Existing, const std::string& New)
@@ -107,7 +109,13 @@ try {
     case TRestartSchedule::None:
         return false;
     case TRestartSchedule::SystemMove:
-        return WithdrawRestartMove && WithdrawRestartMove(Schedule.Existing, Schedule.New);
+        // Windows' list is never written back: it is shared with every other
+        // program that waits for the restart, and a value read and written
+        // again would lose what they added meanwhile.
+        if (Schedule.New.empty())
+            return false;
+        return DeleteEvenReadOnly(Schedule.Existing) ||
+               GetFileAttributesW(rtl::Utf8ToWide(Schedule.Existing).c_str()) == INVALID_FILE_ATTRIBUTES;
     case TRestartSchedule::WininitLine:
         return WritePrivateProfileStringW(L"Rename", rtl::Utf8ToWide(Schedule.Existing).c_str(), nullptr,
                                           L"WININIT.INI") != 0;

@@ -20,6 +20,7 @@
 
 #include "InstallTestObjects.h"
 #include "RegistryScratch.h"
+#include "kit/InstallJournal.h"
 #include "kit/exceptions_Tarvel.h"
 #include "kit/routines_API.h"
 #include "rtl/DataModule.h"
@@ -128,6 +129,20 @@ std::vector<std::wstring> PendingRenames()
         p += entries.back().size() + 1;
     }
     return entries;
+}
+
+// The value's data exactly as the registry holds it; empty when there is none.
+std::wstring PendingRenamesData()
+{
+    DWORD size = 0;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManager, kPendingRenames, RRF_RT_REG_MULTI_SZ | RRF_NOEXPAND,
+                     nullptr, nullptr, &size) != ERROR_SUCCESS)
+        return {};
+    std::wstring data(size / sizeof(wchar_t), L'\0');
+    RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManager, kPendingRenames, RRF_RT_REG_MULTI_SZ | RRF_NOEXPAND, nullptr,
+                 data.data(), &size);
+    data.resize(size / sizeof(wchar_t));
+    return data;
 }
 
 // Takes the pair Source, Target out of the system's delayed moves.
@@ -429,6 +444,130 @@ TEST_F(KitInUseReplacement, OldFileStillHeldAfterTheNewCopyGoesAtTheNextStart)
     ForgetPendingRename(source, L"");
 }
 
+// Withdrawing a move that waits for the next start never writes Windows'
+// list, which other programs write too (a value read and written back would
+// lose what they add meanwhile): the waiting copy goes, and with it the
+// move, which the restart passes over. Another program's move waits in the
+// list byte for byte, and is made.
+TEST_F(KitInUseReplacement, WithdrawnMoveLeavesWindowsListAsItStands)
+{
+    const TRestartLock lock;
+    WriteText(File("foreign.new"), "foreign");
+    ASSERT_TRUE(MoveFileExW(rtl::Utf8ToWide(File("foreign.new")).c_str(), rtl::Utf8ToWide(File("foreign.dll")).c_str(),
+                            MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING));
+    WriteText(File("Name.dll"), "old");
+    THolder holder(File("Name.dll"));
+    TStandInDriver driver(&module_, "D");
+    const auto outcome = Replace("Name.dll", "new");
+    ASSERT_TRUE(outcome.Deferred);
+    ASSERT_EQ(outcome.Schedule.Way, kit::TRestartSchedule::SystemMove);
+    const std::wstring before = PendingRenamesData();
+
+    EXPECT_TRUE(kit::WithdrawSchedule(outcome.Schedule));
+
+    EXPECT_TRUE(PendingRenamesData() == before) << "Windows' list was written";
+    EXPECT_FALSE(Exists(File(outcome.TempName)));
+    holder.Release();
+    RunSystemProgram(L"wineboot.exe", L"-r");
+    EXPECT_EQ(ReadText(File("Name.dll")), "old");
+    EXPECT_EQ(ReadText(File("foreign.dll")), "foreign");
+    EXPECT_TRUE(PendingRenames().empty());
+}
+
+// A failed run's undo left its old copy to come back over its new one at
+// the next start (the new one was in use). A later run that installs the
+// file withdraws that move before it writes anything, by moving the old
+// copy aside, without writing Windows' list. Undone, the later run puts the
+// old copy back, and its move with it; kept, the old copy goes, and at the
+// restart the later run's copy stays. Neither the new copy nor the swap's
+// set-aside copy takes a name that a waiting move still takes from.
+TEST_F(KitInUseReplacement, LaterRunWithdrawsAMoveThatWouldPutAnOlderCopyOverIt)
+{
+    const TRestartLock lock;
+    WriteText(File("foreign.new"), "foreign");
+    ASSERT_TRUE(MoveFileExW(rtl::Utf8ToWide(File("foreign.new")).c_str(), rtl::Utf8ToWide(File("foreign.dll")).c_str(),
+                            MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING));
+    WriteText(File("Name.dll"), "failed run's");
+    WriteText(File("Name.dll.old"), "oldest");
+    ASSERT_TRUE(MoveFileExW(rtl::Utf8ToWide(File("Name.dll.old")).c_str(), rtl::Utf8ToWide(File("Name.dll")).c_str(),
+                            MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING));
+    const std::wstring before = PendingRenamesData();
+
+    for (const bool undone : {true, false}) {
+        SCOPED_TRACE(undone ? "the later run is undone" : "the later run succeeds");
+        kit::TInstallJournal journal;
+        journal.Begin("\\SOFTWARE\\LumoraKitTest\\NoProduct");
+        TStandInDriver driver(&module_, "D");
+        driver.journal = &journal;
+
+        kit::WithdrawMovesOnto(folder_, "Name.dll", "InstallFile1");
+        EXPECT_FALSE(Exists(File("Name.dll.old"))) << "the move still finds its source";
+        const auto outcome = Replace("Name.dll", "newest");
+        ASSERT_FALSE(outcome.Deferred);
+        EXPECT_NE(outcome.SetAsideName, "Name.dll.old");
+        journal.NoteReplacedFile(folder_, "Name.dll", outcome.SetAsideName);
+        EXPECT_EQ(ReadText(File("Name.dll")), "newest");
+        EXPECT_TRUE(PendingRenamesData() == before) << "Windows' list was written";
+
+        if (undone) {
+            journal.Undo();
+            EXPECT_EQ(ReadText(File("Name.dll")), "failed run's");
+            EXPECT_EQ(ReadText(File("Name.dll.old")), "oldest");
+            EXPECT_TRUE(journal.Leftovers().empty());
+            continue;
+        }
+        journal.Keep();
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(rtl::Utf8Path(folder_)))
+            names.insert(rtl::PathToUtf8(entry.path().filename()));
+        EXPECT_EQ(names, (std::set<std::string>{"Name.dll", "foreign.new"}));
+    }
+    EXPECT_TRUE(PendingRenamesData() == before) << "Windows' list was written";
+    RunSystemProgram(L"wineboot.exe", L"-r");
+    EXPECT_EQ(ReadText(File("Name.dll")), "newest");
+    EXPECT_EQ(ReadText(File("foreign.dll")), "foreign");
+}
+
+// What waits for the file at the next start and cannot be withdrawn without
+// writing Windows' list (its deletion, its move elsewhere, a move onto it
+// from another folder) stops the run before anything is written: Windows
+// must start again first.
+TEST_F(KitInUseReplacement, WhatCannotBeWithdrawnAsksForARestartFirst)
+{
+    const TRestartLock lock;
+    fs::create_directories(rtl::Utf8Path(File("other")));
+    const struct {
+        const char* what;
+        const char* source;  // below the test's folder
+        const char* target;  // nothing: a deletion
+    } cases[] = {
+        {"its deletion", "Name.dll", nullptr},
+        {"its move elsewhere", "Name.dll", "Other.dll"},
+        {"a move onto it from another folder", "other\\Name.dll", "Name.dll"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(File("Name.dll"), "installed");
+        WriteText(File("other\\Name.dll"), "other");
+        const std::wstring source = rtl::Utf8ToWide(File(c.source));
+        const std::wstring target = c.target ? rtl::Utf8ToWide(File(c.target)) : std::wstring();
+        ASSERT_TRUE(MoveFileExW(source.c_str(), c.target ? target.c_str() : nullptr,
+                                MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING));
+        TStandInDriver driver(&module_, "D");
+        try {
+            kit::WithdrawMovesOnto(folder_, "Name.dll", "InstallFile1");
+            ADD_FAILURE() << "no exception";
+        } catch (const kit::IECustomInstallFile& e) {
+            EXPECT_EQ(e.Message(), "InstallFile1 cannot install the file " + File("Name.dll") +
+                                       " now: Windows changes that file when it next starts. Please restart "
+                                       "Windows, then run this setup again.");
+        }
+        EXPECT_EQ(ReadText(File("Name.dll")), "installed");
+        EXPECT_EQ(ReadText(File("other\\Name.dll")), "other");
+        ForgetPendingRename(L"\\??\\" + source, c.target ? L"!\\??\\" + target : L"");
+    }
+}
+
 // The whole cycle: the new copy is written under the temporary name, the
 // program lets go of the old file, Windows restarts.
 TEST_F(KitInUseReplacement, RestartPutsTheNewCopyInPlace)
@@ -640,6 +779,41 @@ TEST_F(KitInUseMoveBatch, BatchThatCannotWorkRaises)
         EXPECT_EQ(Batches(), before);
         EXPECT_EQ(ReadText(File(c.name)), "old");
     }
+}
+
+// A move batch does its work at the first logon after the restart, to
+// whatever file then has the name. A later run that installs the file
+// withdraws a batch's move of an older copy over it as it withdraws a move
+// of Windows' list: the copy moves aside, and the batch, which moves only a
+// copy that exists, leaves the later run's file alone. A batch that deletes
+// the file asks for a restart first.
+TEST_F(KitInUseMoveBatch, LaterRunWithdrawsABatchMoveOrAsksForARestart)
+{
+    const TRestartLock lock;
+    const kittest::TRegistryScratch registry;
+    const std::string name = "My 100% Library.dll";
+    WriteText(File(name), "failed run's");
+    WriteText(File(name + ".old"), "oldest");
+    const kit::TRestartSchedule back = kit::ScheduleAtNextStart(File(name + ".old"), File(name));
+    ASSERT_EQ(back.Way, kit::TRestartSchedule::MoveBatch);
+    TStandInDriver driver(&module_, "D");
+
+    EXPECT_EQ(kit::NewCopyName(folder_, name), name + ".1");
+    kit::WithdrawMovesOnto(folder_, name, "InstallFile1");
+    EXPECT_FALSE(Exists(File(name + ".old")));
+    EXPECT_EQ(Batches().count(rtl::ExtractFileName(back.Existing)), 1u) << "the batch is no setup's to delete";
+    // The set-aside name the batch still moves from is not used again.
+    const auto outcome = Replace(name, "newest");
+    EXPECT_NE(outcome.SetAsideName, name + ".old");
+    RunSystemProgram(L"cmd.exe", L"/c \"" + rtl::Utf8ToWide(back.Existing) + L"\"");
+    EXPECT_EQ(ReadText(File(name)), "newest");
+    EXPECT_FALSE(Exists(back.Existing));
+
+    const kit::TRestartSchedule deletion = kit::ScheduleAtNextStart(File(name), {});
+    ASSERT_EQ(deletion.Way, kit::TRestartSchedule::MoveBatch);
+    EXPECT_THROW(kit::WithdrawMovesOnto(folder_, name, "InstallFile1"), kit::IECustomInstallFile);
+    EXPECT_EQ(ReadText(File(name)), "newest");
+    EXPECT_TRUE(kit::WithdrawSchedule(deletion));
 }
 
 // Without an install driver nobody writes a batch: a refused delayed move

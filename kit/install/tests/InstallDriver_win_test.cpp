@@ -37,6 +37,7 @@
 #include "testsupport/Process.h"
 #include "rtl/DataModule.h"
 #include "rtl/FileUtils.h"
+#include "rtl/StrUtils.h"
 #include "vcl/Application.h"
 #include "vcl/CommandLineSplit.h"
 #include "vcl/MessageDialog.h"
@@ -542,6 +543,46 @@ TEST(KitInstallDriver, AnUpdateListsWhatItInstallsAndRemovesWhatItNoLongerDoes)
     EXPECT_FALSE(run.driver->Reboot());
 }
 
+// The seam of the file flushes: the name of each file flushed, and
+// " listed" when the product's uninstall record named the file that it
+// becomes (its name, or a waiting copy's name without its ".1") already.
+std::vector<std::string> gFlushes;
+bool RecordedFlush(const std::string& Path)
+{
+    const std::vector<std::string> listed = ListedFiles(kit::UninstallKeyOf("Lumora Driver Test"));
+    const bool named = std::ranges::any_of(listed, [&](const std::string& File) {
+        return rtl::SameText(File, Path) || rtl::SameText(File + ".1", Path);
+    });
+    gFlushes.push_back(rtl::ExtractFileName(Path) + (named ? " listed" : ""));
+    return kit::SystemFileFlush(Path);
+}
+
+// Every file a run installs is on the disk before the uninstall record names
+// it: a file written where none stood as much as a new copy that replaces an
+// old one. The record is written through to the disk at the end of the run;
+// after a power loss it (and the desktop's settings) would otherwise name a
+// file of zeros.
+TEST(KitInstallDriver, EveryFileIsOnTheDiskBeforeTheRecordNamesIt)
+{
+    TFileRun run;
+    run.File("new.txt", "where nothing stood");
+    run.File("replaced.txt", "new copy");
+    run.Build();
+    run.scratch.Write("dest\\replaced.txt", "old copy");
+    gFlushes.clear();
+    kit::FileFlush = &RecordedFlush;
+
+    run.Run();
+    kit::FileFlush = &kit::SystemFileFlush;
+
+    EXPECT_TRUE(run.Heard("D <- nmGoodInstall from Install"));
+    std::ranges::sort(gFlushes);
+    EXPECT_EQ(gFlushes, (std::vector<std::string>{"new.txt", "replaced.txt.1"}));
+    std::vector<std::string> listed = ListedFiles(kit::UninstallKeyOf("Lumora Driver Test"));
+    std::ranges::sort(listed);
+    EXPECT_EQ(listed, (std::vector<std::string>{run.scratch.File("dest\\new.txt"), run.scratch.File("dest\\replaced.txt")}));
+}
+
 // A shared file counts once for the product however often it is installed:
 // an update raises no count the earlier installation raised, and an earlier
 // list that held the file twice (two counts) gives one count back.
@@ -610,38 +651,32 @@ std::vector<std::string> KeyDump(const std::string& Key)
     return lines;
 }
 
-// The seams of the moves at the next start: every move asked for, in order,
-// and those that stand (were not taken back).
-std::vector<std::string> gRestartMoves, gStandingMoves;
+// The seam of the moves at the next start: every move asked for, in order.
+// A move stands while its source is there: a withdrawn move has lost it
+// (Windows' list itself is never written back).
+std::vector<std::string> gRestartMoves;
 bool RecordedRestartMove(const std::string& Existing, const std::string& New)
 {
     gRestartMoves.push_back(Existing + ">" + New);
-    gStandingMoves.push_back(Existing + ">" + New);
     return true;
 }
-bool RecordedWithdrawal(const std::string& Existing, const std::string& New)
+std::vector<std::string> StandingMoves()
 {
-    const auto standing = std::ranges::find(gStandingMoves, Existing + ">" + New);
-    if (standing == gStandingMoves.end())
-        return false;
-    gStandingMoves.erase(standing);
-    return true;
+    std::vector<std::string> standing;
+    for (const std::string& move : gRestartMoves)
+        if (rtl::FileExists(move.substr(0, move.find('>'))))
+            standing.push_back(move);
+    return standing;
 }
 
-// Points both seams of the moves at the next start at the records while it lives.
+// Points the seam of the moves at the next start at the record while it lives.
 struct TRecordedRestartMoves {
     TRecordedRestartMoves()
     {
         gRestartMoves.clear();
-        gStandingMoves.clear();
         kit::RestartMove = &RecordedRestartMove;
-        kit::WithdrawRestartMove = &RecordedWithdrawal;
     }
-    ~TRecordedRestartMoves()
-    {
-        kit::RestartMove = &kit::SystemRestartMove;
-        kit::WithdrawRestartMove = &kit::SystemWithdrawRestartMove;
-    }
+    ~TRecordedRestartMoves() { kit::RestartMove = &kit::SystemRestartMove; }
 };
 
 struct TStoppedRun {
@@ -721,7 +756,7 @@ TEST_P(KitInstallDriverStoppedRun, LeavesTheMachineAsItFoundIt)
         EXPECT_EQ(gRestartMoves, std::vector<std::string>{dest + "\\first.txt.1>" + dest + "\\first.txt"})
             << "the first file did not wait for the restart";
     }
-    EXPECT_EQ(gStandingMoves, std::vector<std::string>{}) << "a move of the failed run waits for the next start";
+    EXPECT_EQ(StandingMoves(), std::vector<std::string>{}) << "a move of the failed run waits for the next start";
     EXPECT_EQ(run.driver->UndoLeftovers(), std::vector<kit::TUndoLeftover>{});
 }
 
@@ -834,7 +869,7 @@ TEST_P(KitInstallDriverUndoInUse, LeavesTheFileInUseToTheNextStartAndSaysSo)
     if (c.windowsMoves) {
         EXPECT_EQ(gRestartMoves, (std::vector<std::string>{dest + "\\Ocean.smf.1>" + dest + "\\Ocean.smf",
                                                            dest + "\\Ocean.scr.old>" + dest + "\\Ocean.scr"}));
-        EXPECT_EQ(gStandingMoves, std::vector<std::string>{dest + "\\Ocean.scr.old>" + dest + "\\Ocean.scr"});
+        EXPECT_EQ(StandingMoves(), std::vector<std::string>{dest + "\\Ocean.scr.old>" + dest + "\\Ocean.scr"});
         return;
     }
     // The media file's batch is gone with its RunOnce value; one batch puts

@@ -124,6 +124,7 @@ public:
     const vcl::TPicture* DialogThemeBitmap() const override { return dialogThemeBitmap; }
     bool AllUsersShellFolders() const override { return allUsersShellFolders; }
     std::vector<kit::TUndoLeftover> UndoLeftovers() const override { return undoLeftovers; }
+    kit::TInstallJournal* RunJournal() override { return journal; }
 
     kit::TDistributeType distributeType = kit::dtTraditional;
     bool running = false;
@@ -133,6 +134,7 @@ public:
     std::string archivePath = "C:\\Src\\files.1";
     bool reboot = false;
     std::vector<std::string> unfinished;  // "Text;Kind" in the order added
+    kit::TInstallJournal* journal = nullptr;  // the run's record, not owned
     bool abortOnCancel = true;
     const vcl::TPicture* dialogThemeBitmap = nullptr;  // not owned
     bool allUsersShellFolders = false;

@@ -58,25 +58,53 @@ TEST(PendingMoves, PathsTakeTheFormOfTheList)
     EXPECT_EQ(kit::PendingMovePath(u"\\\\?\\C:\\Long\\Ocean.scr"), u"\\??\\C:\\Long\\Ocean.scr");
 }
 
-// Only the pair asked for goes (the last one when it stands twice), found
-// whatever the case of its letters and whether or not its target replaces;
-// every other pair stays as it was.
-TEST(PendingMoves, RemovesOnlyThePairAskedFor)
+// For one file: the moves of its copies beside it that would put them over
+// it (each name once, whatever the case of its letters, with "!"
+// or without), apart from whatever else waits for it, which a setup can
+// only leave to the restart.
+TEST(PendingMoves, TellsWhatWaitsForAFile)
 {
-    std::vector<TPendingMove> moves = GoldenMoves;
-    moves.push_back({u"\\??\\c:\\saver\\ocean.SCR.1", u"\\??\\C:\\Saver\\Ocean.scr"});
+    const std::u16string saver = u"\\??\\C:\\Saver\\Ocean.scr";
+    const struct {
+        const char* what;
+        std::vector<TPendingMove> moves;
+        std::vector<std::u16string> sources;
+        bool other;
+    } cases[] = {
+        {"nothing for it", {GoldenMoves[1], GoldenMoves[2]}, {}, false},
+        {"a run's copy waiting for it in use", GoldenMoves, {u"Ocean.scr.1"}, false},
+        {"another file's move", {{u"\\??\\C:\\Saver\\Ocean.smf.1", u"!\\??\\C:\\Saver\\Ocean.smf"}}, {}, false},
+        {"a failed run's old copy back over it",
+         {{u"\\??\\C:\\Saver\\Ocean.scr.old", u"!\\??\\C:\\Saver\\Ocean.scr"},
+          {u"\\??\\c:\\saver\\OCEAN.SCR.OLD", u"\\??\\c:\\saver\\ocean.scr"},
+          {u"\\??\\C:\\Saver\\Ocean.scr.1", u"!\\??\\C:\\SAVER\\Ocean.scr"}},
+         {u"Ocean.scr.old", u"Ocean.scr.1"},
+         false},
+        {"its deletion", {{saver, u""}}, {}, true},
+        {"its move elsewhere", {{saver, u"!\\??\\C:\\Saver\\Other.scr"}}, {}, true},
+        {"a move onto it from another folder", {{u"\\??\\D:\\Ocean.scr", u"!" + saver}}, {}, true},
+        {"a move onto it of another file of its folder", {{u"\\??\\C:\\Saver\\Other.scr", u"!" + saver}}, {}, true},
+        {"a move onto it of a name it begins", {{u"\\??\\C:\\Saver\\Ocean.scrx", u"!" + saver}}, {}, true},
+        {"a move onto it of its name and a dot", {{u"\\??\\C:\\Saver\\Ocean.scr.", u"!" + saver}}, {}, true},
+        {"a move onto it from a folder below", {{u"\\??\\C:\\Saver\\In\\Ocean.scr", u"!" + saver}}, {}, true},
+        {"a move of the folder onto it", {{u"\\??\\C:\\Saver\\", u"!" + saver}}, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const kit::TMovesOnto onto = kit::PendingMovesOnto(c.moves, saver);
+        EXPECT_EQ(onto.Sources, c.sources);
+        EXPECT_EQ(onto.Other, c.other);
+    }
+}
 
-    EXPECT_TRUE(kit::RemovePendingMove(moves, u"\\??\\C:\\Saver\\Ocean.scr.1", u"\\??\\C:\\Saver\\Ocean.scr"));
-    EXPECT_EQ(moves, GoldenMoves);
-    EXPECT_TRUE(kit::RemovePendingMove(moves, u"\\??\\C:\\Saver\\Ocean.scr.1", u"\\??\\C:\\Saver\\Ocean.scr"));
-    EXPECT_EQ(moves, (std::vector<TPendingMove>{GoldenMoves[1], GoldenMoves[2]}));
-
-    // A deletion is not a move, nor a move a deletion.
-    EXPECT_FALSE(kit::RemovePendingMove(moves, u"\\??\\C:\\Saver\\Ocean.scr.old", u"\\??\\C:\\Saver\\Ocean.scr"));
-    EXPECT_FALSE(kit::RemovePendingMove(moves, u"\\??\\D:\\a", u""));
-    EXPECT_FALSE(kit::RemovePendingMove(moves, u"\\??\\D:\\b", u"\\??\\D:\\a"));
-    EXPECT_TRUE(kit::RemovePendingMove(moves, u"\\??\\C:\\Saver\\Ocean.scr.old", u""));
-    EXPECT_EQ(moves, std::vector<TPendingMove>{GoldenMoves[2]});
+// A name that a move or deletion still takes from is not free, whatever
+// the case of its letters; a target is no source.
+TEST(PendingMoves, KnowsTheNamesItTakesFrom)
+{
+    EXPECT_TRUE(kit::PendingSource(GoldenMoves, u"\\??\\c:\\saver\\ocean.scr.OLD"));
+    EXPECT_TRUE(kit::PendingSource(GoldenMoves, u"\\??\\D:\\a"));
+    EXPECT_FALSE(kit::PendingSource(GoldenMoves, u"\\??\\D:\\b"));
+    EXPECT_FALSE(kit::PendingSource(GoldenMoves, u"\\??\\C:\\Saver\\Ocean.scr"));
 }
 
 }  // namespace

@@ -513,7 +513,8 @@ std::string ListText(HWND Window)
 // for the next start; the saver is replaced; then, while the uninstaller is
 // unpacked, the screensaver starts again from the new saver and the user
 // cancels. The undo takes the media file's move at the next start back and
-// deletes its waiting copy, but cannot put the old saver back under its
+// deletes its waiting copy (the move, left in Windows' list, finds nothing
+// to move), but cannot put the old saver back under its
 // name: "Setup incomplete" names the saver, Windows is asked to put the old
 // copy back when it starts again, and the saver's uninstall record lists
 // the old copy that waits beside the new one until then.
@@ -546,13 +547,75 @@ TEST_F(SaverSetupRun, CancelledUpdateNamesTheFileInUseItLeavesToTheNextStart)
     const std::string pending = uninstallertest::PendingMovesText();
     EXPECT_NE(pending.find(rtl::LowerCase("\\??\\" + saver + ".old|!\\??\\" + saver + "|")), std::string::npos)
         << "the old saver is not put back at the next start: " << pending;
-    EXPECT_EQ(pending.find(rtl::LowerCase(title + ".smf")), std::string::npos)
-        << "a move of the cancelled run waits for the next start: " << pending;
+    // The media file's move is withdrawn by its waiting copy's going: the
+    // restart passes over it. Windows' list, which other programs write
+    // too, is never written back.
+    EXPECT_NE(pending.find(rtl::LowerCase("\\??\\" + media + ".1|!\\??\\" + media + "|")), std::string::npos)
+        << "Windows' list was written back: " << pending;
     const auto record = MachineKeyLines(rtl::Utf8ToWide(std::string(UninstallRoot) + title));
     EXPECT_TRUE(std::ranges::any_of(record, [&](const std::string& Line) {
         return Line.ends_with("=" + saver + ".old");
     })) << "the old saver waiting beside the new one is not in the uninstall record";
     EXPECT_TRUE(std::ranges::any_of(record, [&](const std::string& Line) { return Line.ends_with("=" + saver); }));
+}
+
+// Two setups around a restart that has not come yet. The first is cancelled
+// while programs hold the saver's files, as above: Windows is to put the old
+// saver back over the first setup's when it starts again. A second setup
+// succeeds before that restart. It withdraws that move before it writes the
+// saver, without writing Windows' list (another program's move waits in it
+// as it was), so that after the restart the saver is the second setup's, as
+// its uninstall record says.
+TEST_F(SaverSetupRun, LaterSetupBeforeTheRestartKeepsItsOwnSaver)
+{
+    const std::string title = "Ocean Screen Saver";
+    const std::string saver = InSystem(title + ".scr");
+    const std::string media = InSystem(title + ".smf");
+    // The saver installed first differs from the one the second setup brings.
+    const TSaverFiles second = files_;
+    files_.Saver.insert(files_.Saver.end(), 64, 'E');
+    ASSERT_NO_FATAL_FAILURE(InstallThroughSetup(title));
+    files_ = second;
+    const std::string foreign = root_ + "\\foreign.new";
+    WriteWhole(foreign, "another program's");
+    ASSERT_TRUE(MoveFileExW(rtl::Utf8ToWide(foreign).c_str(), rtl::Utf8ToWide(root_ + "\\foreign.dll").c_str(),
+                            MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING));
+    const std::string foreignPending = uninstallertest::PendingMovesText();
+    ASSERT_TRUE(foreignPending.ends_with("||")) << foreignPending;
+
+    const TSaverFiles cancelled{RandomBytes(1500000, 6), RandomBytes(1500000, 7), RandomBytes(1500000, 8)};
+    vcl::TKernelHandle heldMedia = HoldOpen(media);
+    ASSERT_TRUE(heldMedia);
+    vcl::TKernelHandle heldSaver;
+    ASSERT_NO_FATAL_FAILURE(StartSetup(title, cancelled));
+    ASSERT_NO_FATAL_FAILURE(CancelCopyingWithin(72, 92, [&] { heldSaver = HoldOpen(saver); }));
+    ASSERT_NO_FATAL_FAILURE(FinishEndingPage(L"Setup incomplete"));
+    heldMedia.Reset();
+    heldSaver.Reset();
+    ASSERT_TRUE(ReadWhole(saver) == Text(cancelled.Saver)) << "the cancelled setup's saver is not in use";
+    // Only added to: the other program's move first, as it was, then the
+    // first setup's two.
+    const std::string pending = uninstallertest::PendingMovesText();
+    EXPECT_EQ(pending, foreignPending.substr(0, foreignPending.size() - 1) +
+                           rtl::LowerCase("\\??\\" + media + ".1|!\\??\\" + media + "|\\??\\" + saver +
+                                          ".old|!\\??\\" + saver + "||"));
+
+    ASSERT_NO_FATAL_FAILURE(InstallThroughSetup(title));
+    EXPECT_EQ(uninstallertest::PendingMovesText(), pending) << "Windows' list was written";
+
+    wchar_t system[MAX_PATH + 1];
+    GetSystemDirectoryW(system, MAX_PATH + 1);
+    testsupport::ChildProcess restart(std::wstring(system) + L"\\wineboot.exe", L"-r");
+    ASSERT_TRUE(restart.Wait(120s).has_value());
+
+    const std::string work = "C:\\Lumora\\Work\\" + title;
+    ExpectSaverInstalled({title, Text(files_.Saver), Text(files_.Media), Text(files_.Uninstaller),
+                          work + ".scr\r\n" + work + ".smf\r\nC:\\Lumora\\Work\\\\uninstall.exe\r\n"},
+                         filesInfSeen_);
+    const auto record = MachineKeyLines(rtl::Utf8ToWide(std::string(UninstallRoot) + title));
+    EXPECT_TRUE(std::ranges::any_of(record, [&](const std::string& Line) { return Line.ends_with("=" + saver); }));
+    EXPECT_FALSE(Exists(saver + ".old"));
+    EXPECT_EQ(ReadWhole(root_ + "\\foreign.dll"), "another program's");
 }
 
 // The cleanup batch of an engine that runs with administrator rights runs

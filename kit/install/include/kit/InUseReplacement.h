@@ -7,6 +7,9 @@
 //                        the disk, the old file moves aside and the new copy
 //                        takes its name; an old file in use is replaced at
 //                        the next start of Windows instead
+//   WithdrawMovesOnto    before a file is written: what waits to replace it
+//                        at the next start of Windows is withdrawn, or the
+//                        run stops
 //   DropSetAsideFile     the old copy set aside is no longer needed
 //   RestoreSetAsideFile  the old copy set aside comes back under its name
 //   (DeleteEvenReadOnly and the seams of the swap's file-system calls,
@@ -49,7 +52,8 @@ struct TInUseOutcome {
 // DestFolder without or with a trailing backslash; DestName the file's name
 // there. Empty when nothing stands at DestName: the new copy can be written
 // under its own name. Otherwise the first of DestName followed by ".1", ".2",
-// ... that names nothing in the folder: a name that carries the whole name
+// ... that names nothing in the folder and that Windows' list takes no file
+// from at its next start: a name that carries the whole name
 // of its file, so that the new copies of two files of one folder never wait
 // under one name ("Ocean.scr.1", "Ocean.smf.1"), not even when one copy has
 // gone while Windows still holds its move. On the Windows 95 family, whose
@@ -57,12 +61,29 @@ struct TInUseOutcome {
 // extension ".1", ".2", ... instead.
 std::string NewCopyName(const std::string& DestFolder, const std::string& DestName);
 
+// Before anything is written for DestName in DestFolder. An earlier run may
+// have left a move for the next start of Windows (in Windows' list, or in a
+// move batch) that puts a copy of the file beside it over it: a failed
+// run's undo puts its old copy back, a run's new copy waits for the file in
+// use. That would replace this run's file with an older one. Each such move
+// is withdrawn by moving its source aside (the Session Manager passes over
+// a move whose source is gone, a batch moves only a copy that exists;
+// Windows' list is never written): under a free set-aside name of DestName
+// that the running install's record keeps, so that it goes when the run
+// succeeds and comes back, with its move, when the run is undone; without a
+// record it goes at once. Raises IECustomInstallFile, asking for a restart
+// first, when anything else waits for the file (its deletion, its move
+// elsewhere, a move onto it of any other file) or a source cannot be moved
+// aside.
+void WithdrawMovesOnto(const std::string& DestFolder, const std::string& DestName, std::string_view ComponentName);
+
 // The new copy is complete under TempName in DestFolder. It is flushed to the
 // disk first (when that fails, IECustomInstallFile is raised and nothing is
 // moved). A free old file is moved aside under the first free of DestName +
-// ".old", ".old2", ... and the new copy is renamed to DestName; when that
-// second rename fails the old file goes back and IECustomInstallFile is
-// raised (the new copy stays under TempName for the caller to remove).
+// ".old", ".old2", ... (free as for NewCopyName) and the new copy is renamed
+// to DestName; when that second rename fails the old file goes back and
+// IECustomInstallFile is raised (the new copy stays under TempName for the
+// caller to remove).
 //
 // An old file that cannot be renamed is in use. On the Windows 95 family the
 // replacement is a [Rename] line of WININIT.INI in 8.3 names. Elsewhere

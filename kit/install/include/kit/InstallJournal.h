@@ -63,7 +63,9 @@ public:
     // its new one.
     void Keep() noexcept;
     // The run failed or was cancelled: from the last entry to the first, a
-    // waiting copy's move at the next start is taken back, a new file or
+    // waiting copy's move at the next start is taken back (WithdrawSchedule;
+    // a waiting copy that a program holds keeps its move, and the file it
+    // replaces then is named among the leftovers), a new file or
     // waiting copy is deleted, an old copy is put back under its name, a new
     // folder is removed when it is empty; then the uninstall key is written
     // back as it was. The record is closed. Never raises: a file that cannot

@@ -7,10 +7,16 @@
 //   ParsePendingMoves   the pairs of the value's data
 //   PendingMovesData    the value's data for a list of pairs
 //   PendingMovePath     the form a full Win32 path takes in the list
-//   RemovePendingMove   takes one pair out of a list
+//   PendingMovesOnto    what the list holds for one file: the moves of its
+//                       copies beside it over it, and anything else
+//   PendingSource       whether the list takes a file from a path
 //
-// The texts are UTF-16 code units as the registry holds them, so the pairs
-// of other programs are written back exactly as they were read. Portable.
+// The list is only ever read here. A setup never writes it back: Windows
+// and other programs (Windows Update among them) add to it at any time, and
+// a value read and written again would lose what they added in between. A
+// move of the list is withdrawn by taking its source file away: the Session
+// Manager passes over a move whose source is gone. The texts are UTF-16 code
+// units as the registry holds them. Portable.
 #pragma once
 
 #include <string>
@@ -36,9 +42,20 @@ std::u16string PendingMovesData(const std::vector<TPendingMove>& Moves);
 // and "\??\" in place of the "\\?\" of a path that has it.
 std::u16string PendingMovePath(std::u16string_view FullPath);
 
-// Removes the last pair that moves Source to Target ("!" before Target or
-// not), or that deletes Source when Target is empty; paths compare without
-// regard to the case of ASCII letters. False when there is none.
-bool RemovePendingMove(std::vector<TPendingMove>& Moves, std::u16string_view Source, std::u16string_view Target);
+// What Moves holds for the file at Path (in the list's form): Sources, the
+// names of the copies of the file beside it (its name with a further
+// extension: "Ocean.scr.old", "Ocean.scr.1") that a move puts over it (a
+// move withdrawn by taking its source away), each once and in the list's
+// order; Other, whether anything else waits for the file: its deletion, its
+// move to another place, or a move onto it of any other file. Paths compare
+// without regard to the case of ASCII letters.
+struct TMovesOnto {
+    std::vector<std::u16string> Sources;
+    bool Other = false;
+};
+TMovesOnto PendingMovesOnto(const std::vector<TPendingMove>& Moves, std::u16string_view Path);
+
+// Whether a move or deletion of Moves takes its file from Path.
+bool PendingSource(const std::vector<TPendingMove>& Moves, std::u16string_view Path);
 
 }  // namespace kit
