@@ -307,7 +307,7 @@ TEST_F(SaverSetupRun, FilesPlantedInTheMakersWorkFolderDoNotSteerTheSetup)
                          filesInfSeen_);
     const std::string key = UninstallRoot + title;
     EXPECT_FALSE(MachineKeyExists(key + "\\ActiveX")) << "a file was taken for a server";
-    for (const std::string name : {"uninstall.exe", title + ".scr", title + ".smf"})
+    for (const std::string& name : {std::string("uninstall.exe"), title + ".scr", title + ".smf"})
         EXPECT_EQ(SharedLibraryCount(InSystem(name)), std::nullopt) << name;
 
     const uninstallertest::RunResult removal = UninstallSaver(title);
