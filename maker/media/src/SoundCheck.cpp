@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include "ByteFields.h"
 #include "media/MediaKind.h"
 #include "media/WaveLayout.h"
 #include "mp3core/ByteSource.h"
@@ -15,22 +16,9 @@ namespace {
 
 using Bytes = std::span<const std::uint8_t>;
 
-bool HasText(Bytes bytes, std::size_t at, std::string_view text)
-{
-    if (at > bytes.size() || bytes.size() - at < text.size())
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (bytes[at + i] != static_cast<std::uint8_t>(text[i]))
-            return false;
-    return true;
-}
-
-std::uint32_t Le32(Bytes bytes, std::size_t at)
-{
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
-}
-
-std::uint16_t Le16(Bytes bytes, std::size_t at) { return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8); }
+using bytefields::HasText;
+using bytefields::Le16;
+using bytefields::Le32;
 
 // The refusal of MPEG audio of a layer Windows has no codec for, in the
 // words of both a .mp3 and a .wav file that holds it.

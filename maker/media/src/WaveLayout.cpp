@@ -1,28 +1,16 @@
 #include "media/WaveLayout.h"
 
-#include <algorithm>
-#include <string_view>
+#include "ByteFields.h"
 
 namespace media {
 namespace {
 
-using Bytes = std::span<const std::uint8_t>;
+using bytefields::HasText;
+using bytefields::Le32;
 
-constexpr std::size_t kHeadSize = 12;   // "RIFF", its size, "WAVE"
-constexpr std::size_t kChunkHead = 8;   // a chunk's name and size
+constexpr std::size_t kHeadSize = 12;  // "RIFF", its size, "WAVE"
+constexpr std::size_t kChunkHead = 8;  // a chunk's name and size
 constexpr std::size_t kCommonFormat = 16;
-
-bool HasText(Bytes bytes, std::size_t at, std::string_view text)
-{
-    return at <= bytes.size() && bytes.size() - at >= text.size() &&
-           std::equal(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                      [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; });
-}
-
-std::uint32_t Le32(Bytes bytes, std::size_t at)
-{
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
-}
 
 void PutLe32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value)
 {
@@ -52,10 +40,10 @@ WaveLayout ReadWaveLayout(std::span<const std::uint8_t> bytes)
         } else if (HasText(bytes, at, "data")) {
             layout.lengthUnknown = size == kLengthUnknown;
             const std::size_t held = layout.lengthUnknown ? left : size;
-            layout.fault = !format      ? WaveFault::NoFormatBeforeData
-                           : held == 0  ? WaveFault::EmptyData
+            layout.fault = !format       ? WaveFault::NoFormatBeforeData
+                           : held == 0   ? WaveFault::EmptyData
                            : held > left ? WaveFault::DataCutShort
-                                        : WaveFault::None;
+                                         : WaveFault::None;
             if (layout.fault == WaveFault::None) {
                 layout.dataAt = at + kChunkHead;
                 layout.dataSize = held;

@@ -34,8 +34,7 @@ bool ListedAsOwnFolder(const std::wstring& path)
 // only there.
 void RemoveIfEmpty(const std::wstring& path)
 {
-    const vcl::TKernelHandle folder(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
-                                                OPEN_EXISTING,
+    const vcl::TKernelHandle folder(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
                                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!folder)
         return;  // gone, or held open by a program that uses it

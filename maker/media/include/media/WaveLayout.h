@@ -25,12 +25,12 @@ inline constexpr std::uint32_t kLengthUnknown = 0xFFFFFFFF;
 
 enum class WaveFault {
     None,
-    NotWave,            // no "RIFF" ... "WAVE" head
-    FormatCutShort,     // a "fmt " chunk smaller than the 16 bytes of the common fields
-    NoFormatBeforeData, // the "data" chunk comes before any "fmt " chunk
-    EmptyData,          // the "data" chunk holds nothing
-    DataCutShort,       // the "data" chunk states more bytes than the file holds after it
-    NoData,             // the file ends (or its chunks stop) before a "data" chunk
+    NotWave,             // no "RIFF" ... "WAVE" head
+    FormatCutShort,      // a "fmt " chunk smaller than the 16 bytes of the common fields
+    NoFormatBeforeData,  // the "data" chunk comes before any "fmt " chunk
+    EmptyData,           // the "data" chunk holds nothing
+    DataCutShort,        // the "data" chunk states more bytes than the file holds after it
+    NoData,              // the file ends (or its chunks stop) before a "data" chunk
 };
 
 struct WaveLayout {

@@ -47,8 +47,7 @@ inline bool StartUnixProgram(const wchar_t* program, std::wstring commandLine)
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &started))
+    if (!CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
         return false;
     if (started.hThread)
         CloseHandle(started.hThread);
@@ -67,8 +66,7 @@ inline bool MakeUnixLink(const std::filesystem::path& link, const std::filesyste
 {
     const std::wstring from = detail::UnixName(link), to = detail::UnixName(target);
     return !from.empty() && !to.empty() &&
-           detail::StartUnixProgram(L"Z:\\bin\\ln", L"ln -s -- \"" + to + L"\" \"" + from + L"\"") &&
-           WaitUntil([&] {
+           detail::StartUnixProgram(L"Z:\\bin\\ln", L"ln -s -- \"" + to + L"\" \"" + from + L"\"") && WaitUntil([&] {
                const DWORD attributes = detail::AttributesOf(link);
                return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
            });

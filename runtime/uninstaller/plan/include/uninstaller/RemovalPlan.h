@@ -83,7 +83,8 @@ enum class ActionKind {
     WriteSharedCounter,   // Path names the SharedDLLs value, Count its new count
     DeleteSharedCounter,  // Path names the SharedDLLs value
     RemoveEmptyFolder,    // only when empty
-    RemoveEmptyUserFolders,  // the empty folders in Path named by IsUserFolderName, never a link
+    // The empty folders in Path named by IsUserFolderName, never a link.
+    RemoveEmptyUserFolders,
     ClearWinIniSaver,
     ClearSystemIniSaver,
     ClearDesktopSaver,
