@@ -26,6 +26,7 @@
 #include "kit/routines_Registry.h"
 #include "rtl/Unicode.h"
 #include "rtl/Utf8Path.h"
+#include "testsupport/UnixLink.h"
 #include "testsupport/Wait.h"
 #include "vcl/ProtectedFolder.h"
 #include "vcl/Registry.h"
@@ -93,46 +94,6 @@ vcl::TLocalMemory StandInDescriptor(HANDLE Object)
     return kit::SystemReadHeldDescriptor(Object);
 }
 
-// The Unix path of the Windows path Path (Wine's own call).
-std::string UnixPath(const std::string& Path)
-{
-    using UnixNameFn = char* (*)(const wchar_t*);
-    const auto unixName = reinterpret_cast<UnixNameFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    char* name = unixName ? unixName(rtl::Utf8ToWide(Path).c_str()) : nullptr;
-    const std::string text = name ? name : "";
-    HeapFree(GetProcessHeap(), 0, name);
-    return text;
-}
-
-// Starts the Unix program Program (a Windows path to it) with the command
-// line Command. Wine hands it to the system and returns at once: what it
-// does shows a moment later.
-bool RunUnix(const wchar_t* Program, const std::string& Command)
-{
-    std::wstring command = rtl::Utf8ToWide(Command);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(Program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return false;
-    WaitForSingleObject(process.hProcess, 30000);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    return true;
-}
-
-// A Unix link at Link to Target (both Windows paths), made by /bin/ln;
-// true when Windows' calls list it as a link.
-bool MakeUnixLink(const std::string& Target, const std::string& Link)
-{
-    RunUnix(L"Z:\\bin\\ln", "ln -s \"" + UnixPath(Target) + "\" \"" + UnixPath(Link) + "\"");
-    const std::wstring link = rtl::Utf8ToWide(Link);
-    testsupport::WaitUntil([&] { return GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES; });
-    const DWORD attributes = GetFileAttributesW(link.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
 bool RecordThere()
 {
     vcl::TRegistry registry(KEY_READ);
@@ -168,10 +129,8 @@ protected:
         SetFileAttributesW(rtl::Utf8ToWide(folder_ + "\\read-only.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
         // By the Unix rm, which removes links as links: Windows' calls would
         // reach their targets under Wine.
-        if (Exists(folder_)) {
-            RunUnix(L"Z:\\bin\\rm", "rm -rf \"" + UnixPath(folder_) + "\"");
-            testsupport::WaitUntil([&] { return !Exists(folder_); });
-        }
+        if (Exists(folder_))
+            testsupport::RemoveUnixTree(rtl::Utf8Path(folder_));
     }
 
     // The record a run killed in the folder leaves.
@@ -226,9 +185,11 @@ TEST_F(RunRecordSweep, NothingBehindALinkIsDeleted)
     const std::string empty = outside_.File("empty");
     fs::create_directories(rtl::Utf8Path(empty));
     const std::string file = outside_.Write("file.txt", "kept too");
-    ASSERT_TRUE(MakeUnixLink(full, folder_ + "\\inner\\full-link")) << "no Unix link could be made";
-    ASSERT_TRUE(MakeUnixLink(empty, folder_ + "\\empty-link"));
-    MakeUnixLink(file, folder_ + "\\file-link");  // Wine may not list it as a link: it must stay all the same
+    ASSERT_TRUE(testsupport::MakeUnixLink(rtl::Utf8Path(folder_ + "\\inner\\full-link"), rtl::Utf8Path(full)))
+        << "no Unix link could be made";
+    ASSERT_TRUE(testsupport::MakeUnixLink(rtl::Utf8Path(folder_ + "\\empty-link"), rtl::Utf8Path(empty)));
+    // Wine may not list it as a link: it must stay all the same.
+    testsupport::MakeUnixLink(rtl::Utf8Path(folder_ + "\\file-link"), rtl::Utf8Path(file));
     RecordKilledRun();
     closedStandIns.push_back(IdOf(folder_));
 

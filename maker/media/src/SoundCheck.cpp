@@ -4,7 +4,9 @@
 #include <iterator>
 #include <string>
 
+#include "ByteFields.h"
 #include "media/MediaKind.h"
+#include "media/WaveLayout.h"
 #include "mp3core/ByteSource.h"
 #include "mp3core/FrameReader.h"
 #include "mp3core/StreamStart.h"
@@ -14,22 +16,9 @@ namespace {
 
 using Bytes = std::span<const std::uint8_t>;
 
-bool HasText(Bytes bytes, std::size_t at, std::string_view text)
-{
-    if (at > bytes.size() || bytes.size() - at < text.size())
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (bytes[at + i] != static_cast<std::uint8_t>(text[i]))
-            return false;
-    return true;
-}
-
-std::uint32_t Le32(Bytes bytes, std::size_t at)
-{
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
-}
-
-std::uint16_t Le16(Bytes bytes, std::size_t at) { return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8); }
+using bytefields::HasText;
+using bytefields::Le16;
+using bytefields::Le32;
 
 // The refusal of MPEG audio of a layer Windows has no codec for, in the
 // words of both a .mp3 and a .wav file that holds it.
@@ -133,32 +122,30 @@ std::optional<std::string> WaveFormatProblem(Bytes bytes, std::size_t at, std::s
 
 std::optional<std::string> WaveProblem(Bytes bytes)
 {
-    if (!HasText(bytes, 0, "RIFF") || !HasText(bytes, 8, "WAVE"))
+    // Read as the screensaver's player reads it, so that what passes here
+    // is what it plays: a data size of kLengthUnknown runs to the end of the
+    // file.
+    const WaveLayout layout = ReadWaveLayout(bytes);
+    if (layout.fault == WaveFault::NotWave)
         return "it holds no WAV sound";
-    bool format = false;
-    for (std::size_t at = 12; bytes.size() - at >= 8;) {
-        const std::uint32_t size = Le32(bytes, at + 4);
-        const std::size_t left = bytes.size() - at - 8;
-        if (HasText(bytes, at, "fmt ")) {
-            if (size < 16 || left < 16)
-                return "its sound format is cut short";
-            if (auto problem = WaveFormatProblem(bytes, at + 8, std::min<std::size_t>(size, left)))
-                return problem;
-            format = true;
-        } else if (HasText(bytes, at, "data")) {
-            if (!format)
-                return "it holds no sound format before its sound data";
-            if (size == 0)
-                return "it holds no sound data";
-            if (size > left)
-                return "it is cut short (the file ends inside its sound data)";
-            return std::nullopt;
-        }
-        if (size > left)
-            break;
-        at += 8 + size + (size & 1);
-        if (at > bytes.size())
-            break;
+    if (layout.fault == WaveFault::FormatCutShort)
+        return "its sound format is cut short";
+    if (layout.formatSize > 0)
+        if (auto problem = WaveFormatProblem(bytes, layout.formatAt, layout.formatSize))
+            return problem;
+    switch (layout.fault) {
+    case WaveFault::None:
+        return std::nullopt;
+    case WaveFault::NoFormatBeforeData:
+        return "it holds no sound format before its sound data";
+    case WaveFault::EmptyData:
+        return "it holds no sound data";
+    case WaveFault::DataCutShort:
+        return "it is cut short (the file ends inside its sound data)";
+    case WaveFault::NotWave:
+    case WaveFault::FormatCutShort:
+    case WaveFault::NoData:
+        break;
     }
     return "it holds no sound data (the file is cut short)";
 }

@@ -79,6 +79,10 @@ TEST(SoundProblem, PlayableSoundsPass)
     }
     EXPECT_EQ(SoundProblem(WithId3Tag(Mp3Frames(3), 300000), "C:\\cover art.MP3"), std::nullopt);
     EXPECT_EQ(SoundProblem(Wave(1000, 1000), "tone.wav"), std::nullopt);
+    // A recorder that streams its sound cannot state its length: the sound
+    // runs to the end of the file, here with half a sample at its end.
+    EXPECT_EQ(SoundProblem(testsupport::StreamedWave(Wave(1000, 1000)), "streamed.wav"), std::nullopt);
+    EXPECT_EQ(SoundProblem(testsupport::StreamedWave(Joined(Wave(1000, 1000), {7})), "streamed.wav"), std::nullopt);
     EXPECT_EQ(SoundProblem(Mp3Frames(3), "no extension"), std::nullopt) << "judged by its content";
 }
 
@@ -105,6 +109,10 @@ TEST(SoundProblem, UnplayableSoundsAreRefusedWithTheReason)
         {"corrupt WAV", garbage, "a.wav", "it holds no WAV sound"},
         {"WAV cut in its header", Bytes(wav.begin(), wav.begin() + 30), "a.wav", "its sound format is cut short"},
         {"WAV cut in its data", Wave(100000, 500), "a.wav", "it is cut short"},
+        {"WAV of a size past the end that is not the unknown length", Wave(0xFFFFFFFE, 500), "a.wav",
+         "it is cut short (the file ends inside its sound data)"},
+        {"WAV of an unknown length and no sound", testsupport::StreamedWave(Wave(0, 0)), "a.wav",
+         "it holds no sound data"},
         {"WAV without data", Wave(0, 0), "a.wav", "it holds no sound data"},
         {"MIDI of another kind", wav, "a.mid", "it holds no MIDI sound"},
         {"a picture", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10}, "a.jpg", "it is not a sound"},

@@ -2,6 +2,7 @@
 
 #include "ShowSource.h"
 
+#include <media/WaveLayout.h>
 #include <mp3core/Playback.h>
 #include <mpegdll/MpegDllApi.h>
 #include <mpegplay/MPEGPlay.h>
@@ -273,6 +274,10 @@ std::unique_ptr<ShowSound> StartShowSound(const std::string& mediaPath, const Sh
             extension = rtl::ExtractFileExt(plan.sound->sourcePath);
         if (extension.empty())
             extension = ".wav";
+        // A streaming recorder's WAV states no length; MCI reads the sizes
+        // the file states, so its copy states the real ones.
+        if (plan.soundKind == media::MediaKind::Wave)
+            *bytes = media::WithTrueSizes(std::move(*bytes));
         return std::make_unique<MciSound>(*bytes, extension);
     } catch (const std::exception&) {
         return nullptr;  // the show runs silent

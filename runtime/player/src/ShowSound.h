@@ -5,7 +5,9 @@
 // MP3 goes through the decoder library in the system folder when it is
 // there, and otherwise through the decoder built into this program, so a
 // machine that never had the maker still hears the show. Other sounds go
-// through MCI, from a temporary file removed when the sound stops.
+// through MCI, from a temporary file removed when the sound stops; a WAV
+// file whose recorder could not state its length gets the real one there
+// (media::WithTrueSizes), so that MCI plays it to its end.
 #pragma once
 
 #include <player/ShowPlan.h>

@@ -1,6 +1,7 @@
 #include "PlanApplier.h"
 
 #include "MachineRecords.h"
+#include "UserFolderRemoval.h"
 
 #include <kit/routines_Registry.h>
 #include <rtl/FileUtils.h>
@@ -157,6 +158,9 @@ std::vector<std::string> ApplyPlan(const std::vector<Action>& plan, const std::s
                 break;
             case ActionKind::RemoveEmptyFolder:
                 RemoveDirectoryW(path.c_str());  // fails, as it should, while the folder holds anything
+                break;
+            case ActionKind::RemoveEmptyUserFolders:
+                RemoveEmptyUserFolders(action.Path);
                 break;
             case ActionKind::ClearWinIniSaver:
                 vcl::TIniFile("win.ini").DeleteKey("boot", kSaverValue);

@@ -244,10 +244,46 @@ TEST(RemovalPlan, ListedFoldersGoWhenEmptyDeepestFirst)
                                         "delete C:\\Start\\Lumora\\Lumora 20.LNK",
                                         "delete after exit C:\\Program Files\\Lumora\\Corvane.exe",
                                         "remove folder if empty C:\\Start\\Lumora",
+                                        "remove empty user folders in C:\\Program Files\\Lumora",
                                         "remove folder if empty C:\\Program Files\\Lumora",
+                                        "remove empty user folders in C:\\Lumora\\Result",
                                         "remove folder if empty C:\\Lumora\\Result",
+                                        "remove empty user folders in C:\\Lumora\\Work",
                                         "remove folder if empty C:\\Lumora\\Work",
+                                        "remove empty user folders in C:\\Lumora",
                                         "remove folder if empty C:\\Lumora", "delete uninstall key"}));
+}
+
+// The names the maker gives each user's build folder: the user's SID, or
+// that SID, a dot and 16 hex digits for a fresh one; nothing else.
+TEST(UserFolderName, TheUsersSidAloneOrWithAFreshPart)
+{
+    struct Case {
+        const char* name;
+        bool user;
+    };
+    const Case cases[] = {
+        {"S-1-5-21-0-0-0-1000", true},
+        {"S-1-5-21-3623811015-3361044348-30300820-1013", true},
+        {"S-1-5-18", true},
+        {"s-1-5-21-0-0-0-1000", true},
+        {"S-1-5-21-0-0-0-1000.0123456789abcdef", true},
+        {"S-1-5-21-0-0-0-1000.0123456789ABCDEF", true},
+        {"S-1-5", false},
+        {"S-1-", false},
+        {"S-2-5-18", false},
+        {"S-1-5--18", false},
+        {"S-1-5-18-", false},
+        {"S-1-5-x", false},
+        {"S-1-5-21-0-0-0-1000.0123456789abcde", false},
+        {"S-1-5-21-0-0-0-1000.0123456789abcdefa", false},
+        {"S-1-5-21-0-0-0-1000.0123456789abcdeg", false},
+        {"S-1-5-21-0-0-0-1000.", false},
+        {"My Show", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsUserFolderName(c.name), c.user) << c.name;
 }
 
 TEST(RemovalPlan, SystemIniAliasIsTheEnginesForAccentedNames)

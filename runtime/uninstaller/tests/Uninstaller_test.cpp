@@ -12,6 +12,7 @@
 #include <vcl/ProtectedFolder.h>
 #include <vcl/Registry.h>
 #include <testsupport/Process.h>
+#include <testsupport/UnixLink.h>
 #include <testsupport/Wait.h>
 #include <testsupport/Window.h>
 
@@ -19,12 +20,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "PendingRemoval.h"
 #include "ProgramOutput.h"
@@ -392,6 +395,69 @@ TEST_F(UninstallerRun, OwnFileGoesOnceEndedWithAFolderOnlyWhenThatFolderIsRemove
                 << "the emptied shortcut folder goes once the uninstaller's file has";
         }
         EXPECT_TRUE(Exists(root_)) << "the emptied product folder was never to be removed";
+    }
+}
+
+// The folders that the product's programs made for each user in a folder it
+// lists (the maker's build folder, "<SID>" and "<SID>.<16 hex>"): the empty
+// ones go, and the listed folder after them; what a user left in one keeps
+// it, and the listed folder with it. A link named like a user's folder is
+// never passed on: the empty folder it leads to stays (Wine deletes the
+// target of a link handed to it).
+TEST_F(UninstallerRun, EmptyUserFoldersGoBeforeTheListedFolderThatHoldsThem)
+{
+    constexpr const char* kUser = "S-1-5-21-0-0-0-1000";
+    constexpr const char* kOther = "S-1-5-21-0-0-0-1001";
+    const std::string fresh = std::string(kUser) + ".0123456789abcdef";
+    struct Case {
+        const char* what;
+        std::vector<std::string> empty;  // empty folders in the listed one
+        const char* file;                // a file a user left there, or none
+        const char* link;                // a link there to an empty folder elsewhere, or none
+        std::vector<std::string> gone;   // what the removal takes
+        bool listedGoes;
+    };
+    const Case cases[] = {
+        {"empty user folders", {kUser, fresh}, nullptr, nullptr, {kUser, fresh}, true},
+        {"a user's build left", {kUser}, "S-1-5-21-0-0-0-1001\\Show.smf", nullptr, {kUser}, false},
+        {"a folder of another name", {kUser, "Project"}, nullptr, nullptr, {kUser}, false},
+        {"a link named like a user's folder", {kUser}, nullptr, kOther, {kUser}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string listed = root_ + "\\Work", elsewhere = root_ + "\\Elsewhere";
+        fs::remove_all(rtl::Utf8Path(listed));
+        fs::create_directories(rtl::Utf8Path(elsewhere));
+        for (const std::string& name : c.empty)
+            fs::create_directories(rtl::Utf8Path(listed + "\\" + name));
+        if (c.file)
+            Touch(listed + "\\" + c.file);
+        // Removed whatever the outcome: a Windows call would take the
+        // folder it leads to, and leave the link in the way of the next run.
+        rtl::ScopeExit unlink([&] {
+            if (c.link)
+                testsupport::RemoveUnixLink(rtl::Utf8Path(listed + "\\" + c.link));
+        });
+        if (c.link)
+            ASSERT_TRUE(testsupport::MakeUnixLink(rtl::Utf8Path(listed + "\\" + c.link), rtl::Utf8Path(elsewhere)));
+        if (!Exists(uninstaller_))
+            fs::copy_file(testsupport::BuiltProgram(L"UnInstall.exe"), rtl::Utf8Path(uninstaller_));
+        kit::RegWriteString(kMachine, Key(product_), "UninstallString", "\"" + uninstaller_ + "\" " + product_);
+        kit::RegWriteString(kMachine, Key(product_) + "\\Folders", "Folder1", listed);
+        kit::RegWriteString(kMachine, Key(product_) + "\\Folders", "Entries", "1");
+
+        ASSERT_EQ(RunQuiet(product_), 0u);
+
+        for (const std::string& name : c.empty) {
+            const bool goes = std::ranges::find(c.gone, name) != c.gone.end();
+            EXPECT_EQ(Exists(listed + "\\" + name), !goes) << name;
+        }
+        if (c.file)
+            EXPECT_TRUE(Exists(listed + "\\" + c.file)) << "what a user left";
+        EXPECT_EQ(Exists(listed), !c.listedGoes);
+        EXPECT_TRUE(fs::is_directory(rtl::Utf8Path(elsewhere))) << "the folder a link leads to";
+        // The uninstaller's file goes after it ends; the next run needs it.
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !Exists(uninstaller_); }));
     }
 }
 

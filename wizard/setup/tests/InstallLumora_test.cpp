@@ -504,8 +504,12 @@ TEST_F(InstallLumora, SetupInstallsTheMakerForAllUsersAndItsUninstallerRemovesIt
     EXPECT_FALSE(fs::exists(UserDecoderCopy()));
 
     // A user's setup in the result folder keeps that folder, and the
-    // maker's folder around it; the empty build folder goes.
+    // maker's folder around it; the build folder goes with the empty
+    // folders a Create left in it for its user (Wine's user's SID, and a
+    // fresh one beside it).
     std::ofstream(InMakerFolder("Result\\Sunset.exe"), std::ios::binary) << "a user's setup";
+    for (const char* build : {"Work\\S-1-5-21-0-0-0-1000", "Work\\S-1-5-21-0-0-0-1000.00112233445566ff"})
+        fs::create_directory(InMakerFolder(build));
     ASSERT_NO_FATAL_FAILURE(UninstallThroughTheList());
     ExpectRemoved();
     EXPECT_FALSE(fs::exists(InMakerFolder("Work")));

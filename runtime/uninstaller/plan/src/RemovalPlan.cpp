@@ -193,8 +193,10 @@ private:
                 folders.push_back(folder);
         }
         std::stable_sort(folders.begin(), folders.end(), [](auto& a, auto& b) { return a.size() > b.size(); });
-        for (auto& folder : folders)
+        for (auto& folder : folders) {
+            actions_.push_back({ActionKind::RemoveEmptyUserFolders, folder, 0});
             actions_.push_back({ActionKind::RemoveEmptyFolder, std::move(folder), 0});
+        }
     }
 
     bool NamesRemovedFile(std::string_view setting, bool bareName, bool systemAlias) const
@@ -256,6 +258,35 @@ std::vector<Action> PlanRemoval(const RecordedKey& key, const MachineFacts& fact
     return Planner(key, facts).Plan();
 }
 
+bool IsUserFolderName(std::string_view name)
+{
+    constexpr std::size_t kFreshDigits = 16;
+    if (const auto dot = name.find('.'); dot != std::string_view::npos) {
+        const std::string_view fresh = name.substr(dot + 1);
+        if (fresh.size() != kFreshDigits || !std::ranges::all_of(fresh, [](char c) {
+                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+            }))
+            return false;
+        name = name.substr(0, dot);
+    }
+    if (name.size() < 4 || (name[0] != 'S' && name[0] != 's') || name.substr(1, 3) != "-1-")
+        return false;
+    // The authority, then at least one sub-authority: numbers joined by "-".
+    int numbers = 0;
+    std::size_t digits = 0;
+    for (const char c : name.substr(4)) {
+        if (c >= '0' && c <= '9') {
+            ++digits;
+            continue;
+        }
+        if (c != '-' || digits == 0)
+            return false;
+        ++numbers;
+        digits = 0;
+    }
+    return digits > 0 && numbers >= 1;
+}
+
 std::string Describe(const Action& action)
 {
     switch (action.Kind) {
@@ -271,6 +302,8 @@ std::string Describe(const Action& action)
         return "delete shared count " + action.Path;
     case ActionKind::RemoveEmptyFolder:
         return "remove folder if empty " + action.Path;
+    case ActionKind::RemoveEmptyUserFolders:
+        return "remove empty user folders in " + action.Path;
     case ActionKind::ClearWinIniSaver:
         return "clear WIN.INI [boot] SCRNSAVE.EXE";
     case ActionKind::ClearSystemIniSaver:

@@ -8,6 +8,7 @@
 //   Id3v2Tag           an ID3v2 tag of a given size, as a tag with a cover
 //                      picture is to a reader of MPEG audio
 //   WaveFile           a RIFF WAVE file of any sound format
+//   StreamedWave       one whose RIFF and data sizes say "unknown length"
 //   UnplayableSounds   the sounds the installed screensaver cannot play (empty,
 //                      corrupt, cut, MPEG audio Layers I and II, sound too far
 //                      in, WAV formats Windows has no codec for)
@@ -210,6 +211,16 @@ inline OddBytes ExtensibleFields(std::uint16_t bits, std::uint16_t subformat)
     return b;
 }
 
+// A WAV file as a recorder streams it, unable to state its length: the
+// RIFF and "data" sizes of `wave` (as WaveFile writes it, no chunk after the
+// data) set to 0xFFFFFFFF, its sound running to the end of the file.
+inline OddBytes StreamedWave(OddBytes wave)
+{
+    for (std::size_t at : {std::size_t{4}, std::size_t{40}})
+        std::fill_n(wave.begin() + static_cast<std::ptrdiff_t>(at), 4, std::uint8_t{0xFF});
+    return wave;
+}
+
 // pv_tone.mp3 (MPEG-2 Layer III, 22.05 kHz mono, 32 kbit/s: 104-byte
 // frames) in a WAV file, as the MP3 codec states it.
 inline OddBytes Mp3InWave()
@@ -290,6 +301,11 @@ inline std::vector<OddFile> PlayableSounds()
         {"a-law.wav", ReadTestData("wav_alaw.wav"), "A-law"},
         {"mu-law.wav", ReadTestData("wav_mulaw.wav"), "mu-law"},
         {"mp3.wav", Mp3InWave(), "MPEG Layer-3"},
+        // Silence first and the tone last, with half a sample after it:
+        // heard only when the player reads the data to the end of the file.
+        {"streamed.wav",
+         StreamedWave(Joined(WaveFile(pcm(false), Joined(OddBytes(16000, 0), ToneSamples(false))), {0x01})),
+         "a length the recorder could not state"},
     };
 }
 

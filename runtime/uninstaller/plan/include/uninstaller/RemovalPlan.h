@@ -8,6 +8,7 @@
 //   Action          one step (delete a file, lower a shared-file counter ...)
 //   PlanRemoval     the ordered actions
 //   Describe        one action as a line of text (reports and tests)
+//   IsUserFolderName  a folder's name that a program gives a user's own folder
 //
 // Rules the plan keeps:
 //   - only full paths listed under "ActiveX", "Files", "Files1", ... and the
@@ -20,6 +21,9 @@
 //     "Folders", is removed only when empty and never when it is one of the
 //     shell's own folders; listed folders go after the shortcuts' folders,
 //     a folder before the folder that holds it;
+//   - just before a listed folder, the empty folders in it that the
+//     product's programs made for each of its users (IsUserFolderName) go,
+//     so that the listed folder can: never one that is a link;
 //   - the list of files a screensaver setup leaves in the system folder
 //     (files.inf) goes with the uninstaller of the system folder, that is
 //     when the last product that uses that uninstaller is removed;
@@ -79,6 +83,8 @@ enum class ActionKind {
     WriteSharedCounter,   // Path names the SharedDLLs value, Count its new count
     DeleteSharedCounter,  // Path names the SharedDLLs value
     RemoveEmptyFolder,    // only when empty
+    // The empty folders in Path named by IsUserFolderName, never a link.
+    RemoveEmptyUserFolders,
     ClearWinIniSaver,
     ClearSystemIniSaver,
     ClearDesktopSaver,
@@ -100,6 +106,12 @@ bool NamesThisUninstaller(const RecordedKey& key, const MachineFacts& facts);
 std::vector<Action> PlanRemoval(const RecordedKey& key, const MachineFacts& facts);
 
 std::string Describe(const Action& action);
+
+// Whether `name` is one that a program of the product gives the folder it
+// makes for one user in a folder its users share: the user's SID ("S-1-",
+// the authority, then each sub-authority after a "-"), alone or followed by
+// "." and 16 hex digits (a fresh folder made while the first one was taken).
+bool IsUserFolderName(std::string_view name);
 
 // The program path of an UninstallString (the kit's layout).
 using kit::uninstall_layout::UninstallerPathOf;
