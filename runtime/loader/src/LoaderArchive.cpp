@@ -35,10 +35,15 @@ bool IsDeviceName(const wchar_t* name, std::size_t length)
         ++base;
     while (base > 0 && name[base - 1] == L' ')
         --base;
-    static const char* const fixed[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
-    for (const char* word : fixed)
+    // The names one after another, each with its end: one text, no table of
+    // addresses (each of which the stub would have to relocate).
+    static constexpr char fixed[] = "con\0prn\0aux\0nul\0conin$\0conout$";
+    for (const char* word = fixed; word < fixed + sizeof fixed;) {
         if (AsciiEqualNoCase(name, base, word))
             return true;
+        while (*word++) {
+        }
+    }
     if (base == 4 && (AsciiEqualNoCase(name, 3, "com") || AsciiEqualNoCase(name, 3, "lpt"))) {
         wchar_t d = name[3];
         return (d >= L'0' && d <= L'9') || d == 0x00B9 || d == 0x00B2 || d == 0x00B3;
