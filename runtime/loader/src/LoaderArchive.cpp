@@ -11,13 +11,6 @@ namespace {
 constexpr DWORD InputBufferSize = 65536;
 constexpr DWORD OutputBufferSize = 65536;
 
-voidpf ZAlloc(voidpf, uInt items, uInt size)
-{
-    return HeapAlloc(GetProcessHeap(), 0, static_cast<SIZE_T>(items) * size);
-}
-
-void ZFree(voidpf, voidpf p) { HeapPut(p); }
-
 // Owns the two buffers and the zlib state of one inflation.
 struct Inflation {
     z_stream z{};
@@ -42,10 +35,15 @@ bool IsDeviceName(const wchar_t* name, std::size_t length)
         ++base;
     while (base > 0 && name[base - 1] == L' ')
         --base;
-    static const char* const fixed[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
-    for (const char* word : fixed)
+    // The names one after another, each with its end: one text, no table of
+    // addresses (each of which the stub would have to relocate).
+    static constexpr char fixed[] = "con\0prn\0aux\0nul\0conin$\0conout$";
+    for (const char* word = fixed; word < fixed + sizeof fixed;) {
         if (AsciiEqualNoCase(name, base, word))
             return true;
+        while (*word++) {
+        }
+    }
     if (base == 4 && (AsciiEqualNoCase(name, 3, "com") || AsciiEqualNoCase(name, 3, "lpt"))) {
         wchar_t d = name[3];
         return (d >= L'0' && d <= L'9') || d == 0x00B9 || d == 0x00B2 || d == 0x00B3;
@@ -184,8 +182,8 @@ InflateResult InflateEntry(const ArchiveSource& archive, const EntryRow& row, HA
                            void* context)
 {
     Inflation inf;
-    inf.z.zalloc = ZAlloc;
-    inf.z.zfree = ZFree;
+    // zlib allocates with its default functions, which the stub defines
+    // (InflateSupport.cpp).
     // The stream version the archives were first written with; zlib checks
     // only its major number.
     if (inflateInit_(&inf.z, "1.0.4", static_cast<int>(sizeof inf.z)) != Z_OK)
@@ -233,9 +231,9 @@ InflateResult InflateEntry(const ArchiveSource& archive, const EntryRow& row, HA
 
 void SetFileDateFrom(HANDLE file, double dateTime)
 {
-    // Days 29221 and 73415 are 1980-01-01 and 2100-01-01; outside them a date
+    // Days 29221 and 73051 are 1980-01-01 and 2100-01-01; outside them a date
     // has no file date form. Whole seconds are enough: the form counts in two.
-    if (!(dateTime >= 29221.0 && dateTime < 73415.0))
+    if (!(dateTime >= 29221.0 && dateTime < 73051.0))
         return;
     int days = static_cast<int>(dateTime);
     int seconds = static_cast<int>((dateTime - days) * 86400.0 + 0.0005);
@@ -243,23 +241,16 @@ void SetFileDateFrom(HANDLE file, double dateTime)
         ++days;
         seconds -= 86400;
     }
-    // Civil date from the day count (days since 0000-03-01 for the algorithm,
-    // which stays positive and within 32 bits here).
-    int z = days - 25569 + 719468;
-    int era = z / 146097;
-    int doe = z - era * 146097;
-    int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    int mp = (5 * doy + 2) / 153;
-    int day = doy - (153 * mp + 2) / 5 + 1;
-    int month = mp < 10 ? mp + 3 : mp - 9;
-    int year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-    if (year < 1980 || year > 2099)
+    if (days >= 73051)
         return;
-    WORD dosDate = static_cast<WORD>((year - 1980) << 9 | month << 5 | day);
-    WORD dosTime = static_cast<WORD>((seconds / 3600) << 11 | (seconds / 60 % 60) << 5 | (seconds % 60) / 2);
-    FILETIME local, utc;
-    if (DosDateTimeToFileTime(dosDate, dosTime, &local) && LocalFileTimeToFileTime(&local, &utc))
+    // The local time as a file time: 100-nanosecond steps since 1601-01-01,
+    // which is day -109205 of the count, in the even seconds the file date
+    // form holds.
+    const unsigned long long steps =
+        (static_cast<unsigned long long>(days + 109205) * 86400 + (seconds & ~1)) * 10000000;
+    FILETIME local{static_cast<DWORD>(steps), static_cast<DWORD>(steps >> 32)};
+    FILETIME utc;
+    if (LocalFileTimeToFileTime(&local, &utc))
         SetFileTime(file, nullptr, nullptr, &utc);
 }
 

@@ -705,12 +705,6 @@ bool Loader::StartSetupProgram()
 
 }  // namespace loader
 
-// zlib's inflate needs crc32 only for gzip streams, which an inflateInit
-// stream never accepts; defining it here keeps zlib's CRC tables (8 KB and
-// more) out of the stub. Should it ever be called, the process stops rather
-// than accept unchecked data.
-extern "C" unsigned long crc32(unsigned long, const unsigned char*, unsigned int) { __builtin_trap(); }
-
 // The process starts here (no C library start-up code).
 extern "C" void LoaderEntry()
 {

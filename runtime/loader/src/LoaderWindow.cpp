@@ -20,40 +20,13 @@ int HalfRounded(int twice)
 
 LRESULT CALLBACK LoaderWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_NCCREATE: {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        break;
-    }
-    case WM_PAINT: {
-        auto bitmap = reinterpret_cast<HBITMAP>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        if (bitmap) {
-            RECT client;
-            GetClientRect(hwnd, &client);
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            HDC memory = CreateCompatibleDC(dc);
-            HGDIOBJ old = SelectObject(memory, bitmap);
-            BitBlt(dc, 10, HalfRounded(client.bottom - 32), 32, 32, memory, 0, 0, SRCCOPY);
-            SelectObject(memory, old);
-            DeleteDC(memory);
-            EndPaint(hwnd, &ps);
-        }
-        break;
-    }
-    case WM_DESTROY:
+    if (message == WM_DESTROY)
         PostQuitMessage(0);
-        break;
-    default:
-        break;
-    }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 bool LoaderWindow::Create(HINSTANCE instance)
 {
-    bitmap_ = LoadBitmapW(instance, L"BITMAP1");
     WNDCLASSW wc{};
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = WndProc;
@@ -69,12 +42,20 @@ bool LoaderWindow::Create(HINSTANCE instance)
     int left = HalfRounded(GetSystemMetrics(SM_CXMAXIMIZED) - 400);
     int top = HalfRounded(GetSystemMetrics(SM_CYMAXIMIZED) - 90);
     window_ = CreateWindowExW(0, ClassName, L"Initializing...", WS_OVERLAPPED | WS_BORDER, left, top, 400, 90, nullptr,
-                              nullptr, instance, bitmap_);
+                              nullptr, instance, nullptr);
     if (!window_)
         return false;
 
     RECT client;
     GetClientRect(window_, &client);
+    // The picture: the icon's colour image, which shows its transparent
+    // part in the light grey it holds there, at its own 32 x 32, drawn by
+    // the system's static control.
+    HWND picture = CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_BITMAP, 10,
+                                   HalfRounded(client.bottom - 32), 32, 32, window_, nullptr, instance, nullptr);
+    ICONINFO icon;
+    if (picture && GetIconInfo(static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, 32, 32, 0)), &icon))
+        SendMessageW(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(icon.hbmColor));
     progress_ =
         CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_CLIPSIBLINGS, 52, HalfRounded(client.bottom - 20),
                         client.right - 62, 20, window_, nullptr, instance, nullptr);

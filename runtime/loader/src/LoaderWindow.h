@@ -29,7 +29,6 @@ private:
 
     HWND window_ = nullptr;
     HWND progress_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
     int shownPercent_ = 0;
 };
 
