@@ -18,18 +18,14 @@ int HalfRounded(int twice)
     return low % 2 == 0 ? low : low + 1;
 }
 
-LRESULT CALLBACK LoaderWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_DESTROY)
-        PostQuitMessage(0);
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
 bool LoaderWindow::Create(HINSTANCE instance)
 {
     WNDCLASSW wc{};
     wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = WndProc;
+    // The window only shows the picture and the bar: it has no message loop
+    // and is never destroyed before the process ends, so the system's
+    // default handling is all it needs.
+    wc.lpfnWndProc = DefWindowProcW;
     wc.hInstance = instance;
     wc.hIcon = LoadIconW(instance, L"MAINICON");
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
@@ -56,14 +52,14 @@ bool LoaderWindow::Create(HINSTANCE instance)
     ICONINFO icon;
     if (picture && GetIconInfo(static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, 32, 32, 0)), &icon))
         SendMessageW(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(icon.hbmColor));
-    progress_ =
-        CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_CLIPSIBLINGS, 52, HalfRounded(client.bottom - 20),
-                        client.right - 62, 20, window_, nullptr, instance, nullptr);
+    // Visible from the start: the window around it is not shown yet, and
+    // shows it with itself.
+    progress_ = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 52,
+                                HalfRounded(client.bottom - 20), client.right - 62, 20, window_, nullptr, instance,
+                                nullptr);
     if (progress_) {
         SendMessageW(progress_, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
         SendMessageW(progress_, PBM_SETSTEP, 10, 0);
-        ShowWindow(progress_, SW_SHOW);
-        UpdateWindow(progress_);
     }
     return true;
 }

@@ -25,7 +25,6 @@ public:
     bool HasProgressBar() const { return progress_ != nullptr; }
 
 private:
-    static LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND window_ = nullptr;
     HWND progress_ = nullptr;
