@@ -1,16 +1,24 @@
-# Third-party libraries: zlib from Debian's mingw package (or the host's for
-# the native build); libjpeg-turbo and libmpg123 built from Debian's source
-# packages by scripts/setup into LUMORA_DEPS/<triple>.
+# Third-party libraries, built from Debian's source packages by scripts/setup
+# into LUMORA_DEPS/<triple> for the Windows builds: zlib without gzip
+# (ZLIB::ZLIB; its inflate alone for the loader, deps::inflate),
+# libjpeg-turbo and libmpg123. The native build takes the host's zlib.
 
-set(ZLIB_USE_STATIC_LIBS ON)
-find_package(ZLIB REQUIRED)
+if(NOT WIN32)
+  set(ZLIB_USE_STATIC_LIBS ON)
+  find_package(ZLIB REQUIRED)
+endif()
 
 if(WIN32)
   set(LUMORA_DEPS /opt/lumora CACHE PATH "where scripts/setup put the built dependencies")
   set(_deps ${LUMORA_DEPS}/${MINGW_TRIPLE})
-  if(NOT EXISTS ${_deps}/lib/libjpeg.a OR NOT EXISTS ${_deps}/lib/libmpg123.a)
-    message(FATAL_ERROR "libjpeg/libmpg123 for ${MINGW_TRIPLE} are missing under ${_deps}: run scripts/setup")
-  endif()
+  foreach(_lib libjpeg.a libmpg123.a libzstream.a libzinflate.a)
+    if(NOT EXISTS ${_deps}/lib/${_lib})
+      message(FATAL_ERROR "${_lib} for ${MINGW_TRIPLE} is missing under ${_deps}: run scripts/setup")
+    endif()
+  endforeach()
+  add_library(ZLIB::ZLIB STATIC IMPORTED GLOBAL)
+  set_target_properties(ZLIB::ZLIB PROPERTIES IMPORTED_LOCATION ${_deps}/lib/libzstream.a
+                                              INTERFACE_INCLUDE_DIRECTORIES ${_deps}/include/zstream)
   add_library(deps::jpeg STATIC IMPORTED GLOBAL)
   set_target_properties(deps::jpeg PROPERTIES IMPORTED_LOCATION ${_deps}/lib/libjpeg.a
                                               INTERFACE_INCLUDE_DIRECTORIES ${_deps}/include)
@@ -18,14 +26,7 @@ if(WIN32)
   set_target_properties(deps::mpg123 PROPERTIES IMPORTED_LOCATION ${_deps}/lib/libmpg123.a
                                                 INTERFACE_INCLUDE_DIRECTORIES ${_deps}/include
                                                 INTERFACE_LINK_LIBRARIES shlwapi)
-  # zlib's inflate alone, built for size from Debian's zlib source (the
-  # loader); the full zlib stands in where scripts/setup has not built it yet.
   add_library(deps::inflate INTERFACE IMPORTED GLOBAL)
-  if(EXISTS ${_deps}/lib/libzinflate.a)
-    set_target_properties(deps::inflate PROPERTIES INTERFACE_LINK_LIBRARIES ${_deps}/lib/libzinflate.a
-                                                   INTERFACE_INCLUDE_DIRECTORIES ${_deps}/include/zinflate)
-  else()
-    message(WARNING "${_deps}/lib/libzinflate.a is missing (run scripts/setup): the loader links the full zlib")
-    set_target_properties(deps::inflate PROPERTIES INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
-  endif()
+  set_target_properties(deps::inflate PROPERTIES INTERFACE_LINK_LIBRARIES ${_deps}/lib/libzinflate.a
+                                                 INTERFACE_INCLUDE_DIRECTORIES ${_deps}/include/zinflate)
 endif()

@@ -6,6 +6,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/AppResources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/DelayLoad.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/PackedPrograms.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/CxxrtLinkCheck.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/UnwindGc.cmake)
 
 if(LUMORA_SANITIZE AND NOT WIN32)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -27,16 +28,28 @@ if(WIN32)
   # function and datum in a section of its own so that the linker can drop
   # what no program reaches, and no debugging information or symbols in any
   # executable (the static C++ run-time would otherwise bring megabytes of
-  # its own). The mingw linker keeps every function that has unwind data,
-  # which on x64 is nearly all of them: what a program carries is mostly
-  # decided by the object files it pulls in, so a rarely needed part that
-  # drags a large library in belongs in a file of its own. The test programs
-  # are built the same way: the same code is tested, and they link and load
-  # faster.
+  # its own). On x64 the linker's default script would keep every function
+  # that has unwind data; cmake/UnwindGc.cmake links with a script that
+  # does not. The 32-bit build keeps every function that has DWARF unwind
+  # data: there what a program carries is decided by the object files it
+  # pulls in, so a rarely needed part that drags a large library in belongs
+  # in a file of its own. The test programs are built the same way: the
+  # same code is tested, and they link and load faster.
   set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
   set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
   add_compile_options(-ffunction-sections -fdata-sections)
   add_link_options(-Wl,--gc-sections)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    # A shipped 64-bit program is optimized as a whole when it is linked
+    # (lumora_shipped): each object file holds the compiler's intermediate
+    # code beside its machine code, which every other link (the tests) uses
+    # as before (-fno-lto). The link runs in one partition: when the whole-program
+    # optimizer splits a program, this compiler fails on the inline
+    # functions it shares between the parts.
+    set(LUMORA_WHOLE_PROGRAM ON)
+    add_compile_options(-flto -ffat-lto-objects)
+    add_link_options(-fno-lto)
+  endif()
   if(LUMORA_DEBUG_FILES)
     add_compile_options(-g)
   else()
@@ -59,6 +72,16 @@ function(lumora_shipped target)
   endif()
   target_link_options(${target} PRIVATE "LINKER:--defsym,${_u}_ZN9__gnu_cxx27__verbose_terminate_handlerEv=${_u}abort")
   lumora_check_cxxrt_link(${target})
+  if(LUMORA_WHOLE_PROGRAM)
+    target_link_options(${target} PRIVATE -flto -flto-partition=one)
+  endif()
+  if(LUMORA_UNWIND_GC_SCRIPT)
+    # The entries of functions the linker dropped leave the exception table,
+    # and the table is checked (cmake/UnwindGc.cmake).
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/unwind-table $<TARGET_FILE:${target}>
+      VERBATIM)
+  endif()
   if(LUMORA_DEBUG_FILES)
     set(_objcopy ${MINGW_TRIPLE}-objcopy)
     add_custom_command(TARGET ${target} POST_BUILD

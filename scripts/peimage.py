@@ -11,7 +11,9 @@ import struct
 RT_MANIFEST = 24
 DIRECTORY_IMPORT = 1
 DIRECTORY_RESOURCE = 2
+DIRECTORY_EXCEPTION = 3
 DIRECTORY_DELAY_IMPORT = 13
+SECTION_EXECUTE = 0x20000000
 
 
 class NotAnImage(ValueError):
@@ -46,13 +48,18 @@ class PeImage:
         else:
             raise NotAnImage('%s: unknown optional header 0x%x' % (path, magic))
         (count,) = struct.unpack_from('<I', d, directories - 4)
+        self.directories_offset = directories
         self.directories = [struct.unpack_from('<II', d, directories + 8 * i) for i in range(min(count, 16))]
         self.sections = []
+        self.executable = []  # (start, end) RVAs of the sections that hold code
         for i in range(sections):
             at = optional + optional_size + 40 * i
             name = d[at:at + 8].rstrip(b'\0').decode('ascii', 'replace')
             size, rva, raw_size, raw = struct.unpack_from('<IIII', d, at + 8)
+            (flags,) = struct.unpack_from('<I', d, at + 36)
             self.sections.append((name, rva, max(size, raw_size), raw, raw_size))
+            if flags & SECTION_EXECUTE:
+                self.executable.append((rva, rva + max(size, raw_size)))
 
     # --- addresses -------------------------------------------------------------
 
@@ -75,6 +82,9 @@ class PeImage:
             return None
         end = self.data.find(b'\0', at)
         return self.data[at:end].decode('ascii', 'replace') if end >= 0 else None
+
+    def in_code(self, rva):
+        return any(start <= rva < end for start, end in self.executable)
 
     def directory(self, index):
         return self.directories[index] if index < len(self.directories) else (0, 0)
