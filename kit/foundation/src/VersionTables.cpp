@@ -1,7 +1,6 @@
 #include "kit/VersionTables.h"
 
 #include <array>
-#include <cstdio>
 
 #include "rtl/Exception.h"
 
@@ -33,10 +32,13 @@ std::uint16_t CharacterSetCode(TCharacterSet CharacterSet)
 
 std::string StringTablePath(TLanguage Language, TCharacterSet CharacterSet)
 {
-    char digits[9];
-    std::snprintf(digits, sizeof digits, "%04X%04X", unsigned{LanguageCode(Language)},
-                  unsigned{CharacterSetCode(CharacterSet)});
-    return std::string("\\StringFileInfo\\") + digits + "\\";
+    // Both codes as four upper-case hex digits each.
+    const std::uint32_t value =
+        (std::uint32_t{LanguageCode(Language)} << 16) | std::uint32_t{CharacterSetCode(CharacterSet)};
+    std::string path = "\\StringFileInfo\\";
+    for (int shift = 28; shift >= 0; shift -= 4)
+        path += "0123456789ABCDEF"[(value >> shift) & 15];
+    return path + "\\";
 }
 
 std::string FileOSText(std::uint32_t FileOS)

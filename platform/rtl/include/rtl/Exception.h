@@ -16,9 +16,14 @@
 
 namespace rtl {
 
+// The text of Format's directive f, n, e or g (`type`) for `v`, with the
+// directive's precision (negative: none given).
+std::string FormatFloatText(char type, int precision, double v);
+
 // One argument of Format: a string, a signed or unsigned 64-bit integer or a
 // double. Built implicitly from the usual types so calls read naturally:
 //   rtl::Format("%s has %d items", {name, count})
+// A double brings the formatter of its directives with it.
 class FormatArg {
 public:
     enum class Kind { String, Signed, Unsigned, Double };
@@ -32,7 +37,7 @@ public:
     template <std::unsigned_integral T>
     requires(!std::same_as<T, bool>) FormatArg(T v) : kind_(Kind::Unsigned), unsigned_(static_cast<std::uint64_t>(v)) {}
     template <std::floating_point T>
-    FormatArg(T v) : kind_(Kind::Double), double_(static_cast<double>(v))
+    FormatArg(T v) : kind_(Kind::Double), double_(static_cast<double>(v)), floatText_(&FormatFloatText)
     {}
 
     Kind kind() const noexcept { return kind_; }
@@ -40,6 +45,8 @@ public:
     std::int64_t signedValue() const noexcept { return signed_; }
     std::uint64_t unsignedValue() const noexcept { return unsigned_; }
     double doubleValue() const noexcept { return double_; }
+    using TFloatText = std::string (*)(char type, int precision, double v);
+    TFloatText floatText() const noexcept { return floatText_; }
 
 private:
     Kind kind_;
@@ -47,6 +54,7 @@ private:
     std::int64_t signed_ = 0;
     std::uint64_t unsigned_ = 0;
     double double_ = 0.0;
+    TFloatText floatText_ = nullptr;
 };
 
 // Formats `tmpl` with the classic directives:
