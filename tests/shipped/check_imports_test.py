@@ -7,20 +7,13 @@ passes the shipped loader.
 Usage: check_imports_test.py FIXTURE LOADER [unittest arguments...]
 FIXTURE is fixture_forwarded_imports.exe (tests/fixtures), LOADER the built
 TarvelLoadProgram.exe."""
-import importlib.machinery
-import importlib.util
-import os
 import sys
 import unittest
 
-SCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts')
-sys.path.insert(0, SCRIPTS)
+from scripts_under_test import load
 from shipped_programs import Shipped, shipped  # noqa: E402
 
-_loader = importlib.machinery.SourceFileLoader('check_imports', os.path.join(SCRIPTS, 'check-imports'))
-_spec = importlib.util.spec_from_loader('check_imports', _loader)
-check_imports = importlib.util.module_from_spec(_spec)
-_loader.exec_module(check_imports)
+check_imports = load('check-imports')
 
 FIXTURE = LOADER = None
 

@@ -9,8 +9,6 @@ refused, and the file deleted when the script was to fix it.
 Usage: unwind_table_test.py SHIPPED UNCOMPACTED [unittest arguments...]
 SHIPPED is a built shipped program (its table already compacted by the
 build), UNCOMPACTED a test program linked the same way."""
-import importlib.machinery
-import importlib.util
 import os
 import shutil
 import struct
@@ -18,14 +16,10 @@ import sys
 import tempfile
 import unittest
 
-SCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts')
-sys.path.insert(0, SCRIPTS)
+from scripts_under_test import load
 from peimage import PeImage  # noqa: E402
 
-_loader = importlib.machinery.SourceFileLoader('unwind_table', os.path.join(SCRIPTS, 'unwind-table'))
-_spec = importlib.util.spec_from_loader('unwind_table', _loader)
-unwind_table = importlib.util.module_from_spec(_spec)
-_loader.exec_module(unwind_table)
+unwind_table = load('unwind-table')
 
 SHIPPED = UNCOMPACTED = None
 

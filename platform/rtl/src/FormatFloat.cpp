@@ -27,12 +27,9 @@ std::string PrintfText(char conversion, int precision, double v)
     return std::string(buf, static_cast<std::size_t>(n));
 }
 
+// FixedText, ScientificText and GeneralText take a finite value.
 std::string FixedText(double v, int decimals)
 {
-    if (std::isnan(v))
-        return "NAN";
-    if (std::isinf(v))
-        return v > 0 ? "INF" : "-INF";
     std::string s = PrintfText('f', decimals, v);
     if (s.empty())
         return "0";
@@ -45,10 +42,6 @@ std::string FixedText(double v, int decimals)
 // Exponent written as E+ddd / E-ddd (scientific) or as E+d / E-d trimmed (general).
 std::string ScientificText(double v, int precision)
 {
-    if (std::isnan(v))
-        return "NAN";
-    if (std::isinf(v))
-        return v > 0 ? "INF" : "-INF";
     if (precision < 1)
         precision = 15;
     if (precision > 18)
@@ -67,10 +60,6 @@ std::string ScientificText(double v, int precision)
 
 std::string GeneralText(double v, int precision)
 {
-    if (std::isnan(v))
-        return "NAN";
-    if (std::isinf(v))
-        return v > 0 ? "INF" : "-INF";
     if (precision < 1 || precision > 15)
         precision = 15;
     if (v == 0)
@@ -104,13 +93,15 @@ std::string WithThousands(const std::string& fixed)
 
 std::string FormatFloatText(char type, int precision, double v)
 {
+    if (std::isnan(v))
+        return "NAN";
+    if (std::isinf(v))
+        return v > 0 ? "INF" : "-INF";
     switch (type) {
     case 'f':
         return FixedText(v, precision < 0 ? 2 : precision);
-    case 'n': {
-        std::string text = FixedText(v, precision < 0 ? 2 : precision);
-        return std::isfinite(v) ? WithThousands(text) : text;
-    }
+    case 'n':
+        return WithThousands(FixedText(v, precision < 0 ? 2 : precision));
     case 'e':
         return ScientificText(v, precision < 0 ? 15 : precision);
     default:
