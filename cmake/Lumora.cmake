@@ -43,7 +43,8 @@ if(WIN32)
     # A shipped 64-bit program is optimized as a whole when it is linked
     # (lumora_shipped): each object file holds the compiler's intermediate
     # code beside its machine code, which every other link (the tests) uses
-    # as before (-fno-lto). The link runs in one partition: when the whole-program
+    # as before (-fno-lto); the tests' own files hold machine code only. The
+    # link runs in one partition: when the whole-program
     # optimizer splits a program, this compiler fails on the inline
     # functions it shares between the parts.
     set(LUMORA_WHOLE_PROGRAM ON)
@@ -161,6 +162,9 @@ function(lumora_pch_target kind)
   if(kind MATCHES "test")
     list(APPEND _headers ${LUMORA_PCH_TEST_STD} <gtest/gtest.h>)
     target_link_libraries(${_base} PRIVATE GTest::gtest)
+    if(LUMORA_WHOLE_PROGRAM)
+      target_compile_options(${_base} PRIVATE -fno-lto)
+    endif()
   endif()
   target_precompile_headers(${_base} PRIVATE ${_headers})
 endfunction()
@@ -268,6 +272,10 @@ function(lumora_test name)
   endif()
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${LUMORA_WARNINGS})
+  if(LUMORA_WHOLE_PROGRAM)
+    # A test's own code goes into no shipped program: machine code only.
+    target_compile_options(${name} PRIVATE -fno-lto)
+  endif()
   # The portable test helpers (tests/support) come with every test; the
   # Windows ones (testsupport) are named in LIBS where they are used.
   target_link_libraries(${name} PRIVATE ${A_LIBS} testsupport_portable GTest::gtest_main)
