@@ -1,7 +1,8 @@
 # Third-party libraries, built from Debian's source packages by scripts/setup
 # into LUMORA_DEPS/<triple> for the Windows builds: zlib without gzip
-# (ZLIB::ZLIB; its inflate alone for the loader, deps::inflate),
-# libjpeg-turbo and libmpg123. The native build takes the host's zlib.
+# (ZLIB::ZLIB, every function in a section of its own, so that the loader
+# carries its inflate alone), libjpeg-turbo and libmpg123. The native build
+# takes the host's zlib.
 
 if(NOT WIN32)
   set(ZLIB_USE_STATIC_LIBS ON)
@@ -11,7 +12,7 @@ endif()
 if(WIN32)
   set(LUMORA_DEPS /opt/lumora CACHE PATH "where scripts/setup put the built dependencies")
   set(_deps ${LUMORA_DEPS}/${MINGW_TRIPLE})
-  foreach(_lib libjpeg.a libmpg123.a libzstream.a libzinflate.a)
+  foreach(_lib libjpeg.a libmpg123.a libzstream.a)
     if(NOT EXISTS ${_deps}/lib/${_lib})
       message(FATAL_ERROR "${_lib} for ${MINGW_TRIPLE} is missing under ${_deps}: run scripts/setup")
     endif()
@@ -26,7 +27,4 @@ if(WIN32)
   set_target_properties(deps::mpg123 PROPERTIES IMPORTED_LOCATION ${_deps}/lib/libmpg123.a
                                                 INTERFACE_INCLUDE_DIRECTORIES ${_deps}/include
                                                 INTERFACE_LINK_LIBRARIES shlwapi)
-  add_library(deps::inflate INTERFACE IMPORTED GLOBAL)
-  set_target_properties(deps::inflate PROPERTIES INTERFACE_LINK_LIBRARIES ${_deps}/lib/libzinflate.a
-                                                 INTERFACE_INCLUDE_DIRECTORIES ${_deps}/include/zinflate)
 endif()

@@ -44,9 +44,9 @@ if(WIN32)
     # (lumora_shipped): each object file holds the compiler's intermediate
     # code beside its machine code, which every other link (the tests) uses
     # as before (-fno-lto); the tests' own files hold machine code only. The
-    # link runs in one partition: when the whole-program
-    # optimizer splits a program, this compiler fails on the inline
-    # functions it shares between the parts.
+    # link runs in one partition: when the whole-program optimizer splits a
+    # program, this compiler fails on the inline functions it shares between
+    # the parts.
     set(LUMORA_WHOLE_PROGRAM ON)
     add_compile_options(-flto -ffat-lto-objects)
     add_link_options(-fno-lto)

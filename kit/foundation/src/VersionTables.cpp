@@ -3,6 +3,7 @@
 #include <array>
 
 #include "rtl/Exception.h"
+#include "rtl/StrUtils.h"
 
 namespace kit::version {
 
@@ -32,13 +33,8 @@ std::uint16_t CharacterSetCode(TCharacterSet CharacterSet)
 
 std::string StringTablePath(TLanguage Language, TCharacterSet CharacterSet)
 {
-    // Both codes as four upper-case hex digits each.
-    const std::uint32_t value =
-        (std::uint32_t{LanguageCode(Language)} << 16) | std::uint32_t{CharacterSetCode(CharacterSet)};
-    std::string path = "\\StringFileInfo\\";
-    for (int shift = 28; shift >= 0; shift -= 4)
-        path += "0123456789ABCDEF"[(value >> shift) & 15];
-    return path + "\\";
+    return "\\StringFileInfo\\" + rtl::IntToHex(LanguageCode(Language), 4) +
+           rtl::IntToHex(CharacterSetCode(CharacterSet), 4) + "\\";
 }
 
 std::string FileOSText(std::uint32_t FileOS)
